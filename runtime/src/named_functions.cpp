@@ -1,7 +1,95 @@
-// Placeholder until the registry lands.
+// The runtime's named functions, and the registry through which compiled
+// code fetches them by name.
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
 #include "internal.h"
+
 namespace dorvel::runtime {
-void BuildFunctionRegistry() {}
-NamedFunction LookupFunction(const char*) { return nullptr; }
-int32_t CopyTensor(RuntimeContext, int64_t, void**, void*) { return kStatusBadArguments; }
+namespace {
+
+struct FunctionEntry {
+  const char* name;
+  NamedFunction function;
+};
+
+// Every function the runtime offers by name.
+constexpr FunctionEntry kNamedFunctions[] = {
+    {"CopyTensor", CopyTensor},
+    {"MaxRG", MaxRG},
+    {"Ordering", Ordering},
+};
+constexpr std::size_t kFunctionCount = std::size(kNamedFunctions);
+
+// The answer to a name the runtime does not have.
+int32_t UnknownFunction(RuntimeContext, int64_t, void**, void*) {
+  return kStatusBadArguments;
+}
+
+// The entries sorted by name, for a binary search.
+struct Registry {
+  FunctionEntry entries[kFunctionCount];
+};
+
+Registry MakeRegistry() {
+  Registry registry{};
+  std::copy(std::begin(kNamedFunctions), std::end(kNamedFunctions), registry.entries);
+  std::sort(std::begin(registry.entries), std::end(registry.entries),
+            [](const FunctionEntry& a, const FunctionEntry& b) {
+              return std::strcmp(a.name, b.name) < 0;
+            });
+  return registry;
+}
+
+// Built on first use; the compiler guards the initialisation, so threads
+// that create their first contexts at the same time all see one registry.
+const Registry& TheRegistry() {
+  static const Registry registry = MakeRegistry();
+  return registry;
+}
+
+bool IsTensor(MTensor t) {
+  return t != nullptr && IsElementType(t->type) && t->rank >= 0 &&
+         (t->rank == 0 || t->dims != nullptr) && (t->count == 0 || t->data != nullptr);
+}
+
+}  // namespace
+
+void BuildFunctionRegistry() {
+  (void)TheRegistry();
+}
+
+NamedFunction LookupFunction(const char* name) {
+  if (name == nullptr) return UnknownFunction;
+  const Registry& registry = TheRegistry();
+  const FunctionEntry* begin = std::begin(registry.entries);
+  const FunctionEntry* end = std::end(registry.entries);
+  const FunctionEntry* found = std::lower_bound(
+      begin, end, name,
+      [](const FunctionEntry& entry, const char* key) { return std::strcmp(entry.name, key) < 0; });
+  if (found == end || std::strcmp(found->name, name) != 0) return UnknownFunction;
+  return found->function;
+}
+
+// CopyTensor(source cell) -> result cell: the result gets the source's type,
+// shape and elements. When memory runs out the result cell keeps what it had.
+int32_t CopyTensor(RuntimeContext, int64_t argc, void** args, void* result) {
+  if (argc != 1 || args == nullptr || args[0] == nullptr || result == nullptr) {
+    return kStatusBadArguments;
+  }
+  auto* source_cell = static_cast<MTensorCell*>(args[0]);
+  auto* result_cell = static_cast<MTensorCell*>(result);
+  const MTensor source = *source_cell;
+  if (!IsTensor(source)) return kStatusBadArguments;
+  if (result_cell == source_cell || *result_cell == source) return kStatusSuccess;
+
+  const int32_t status =
+      EnsureTensor(result_cell, source->type, source->rank, source->dims, kStatusOutOfMemory);
+  if (status != kStatusSuccess) return status;
+  const std::size_t bytes = static_cast<std::size_t>(source->count) * ElementSize(source->type);
+  if (bytes > 0) std::memcpy((*result_cell)->data, source->data, bytes);
+  return kStatusSuccess;
+}
+
 }  // namespace dorvel::runtime
