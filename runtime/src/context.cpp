@@ -16,8 +16,6 @@ struct SetBlock {
 
 MTensorCell* InlineSlots(SetBlock* block) { return reinterpret_cast<MTensorCell*>(block + 1); }
 
-SetBlock* BlockOf(WorkingTensors* set) { return reinterpret_cast<SetBlock*>(set); }
-
 struct ContextState {
   RuntimeContextRecord record;  // first, so that a RuntimeContext is its address
   SetBlock** sets;              // the stack, bottom first
@@ -29,9 +27,14 @@ struct ContextState {
 
 ContextState* StateOf(RuntimeContext context) { return reinterpret_cast<ContextState*>(context); }
 
+// Bytes of n cells; a count that no allocation could hold is out of memory.
+std::size_t CellBytes(int64_t n, std::size_t extra) {
+  if (static_cast<uint64_t>(n) > (SIZE_MAX - extra) / sizeof(MTensorCell)) OutOfMemory();
+  return extra + static_cast<std::size_t>(n) * sizeof(MTensorCell);
+}
+
 SetBlock* NewSet(int64_t n) {
-  auto* block = static_cast<SetBlock*>(
-      AllocateOrDie(sizeof(SetBlock) + static_cast<std::size_t>(n) * sizeof(MTensorCell)));
+  auto* block = static_cast<SetBlock*>(AllocateOrDie(CellBytes(n, sizeof(SetBlock))));
   block->slots_inline = true;
   block->set.slots = InlineSlots(block);
   block->set.length = n;
@@ -42,8 +45,7 @@ SetBlock* NewSet(int64_t n) {
 
 // Gives a free set n cells: its tensors first, empty cells after.
 void GrowSet(SetBlock* block, int64_t n) {
-  auto* slots = static_cast<MTensorCell*>(AllocateOrDie(static_cast<std::size_t>(n) *
-                                                        sizeof(MTensorCell)));
+  auto* slots = static_cast<MTensorCell*>(AllocateOrDie(CellBytes(n, 0)));
   WorkingTensors& set = block->set;
   for (int64_t i = 0; i < n; ++i) slots[i] = i < set.length ? set.slots[i] : nullptr;
   if (!block->slots_inline) Release(set.slots);
