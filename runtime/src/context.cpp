@@ -1,5 +1,6 @@
 // Runtime contexts: the working-set stack and the call scratch.
 #include <cstring>
+#include <iterator>
 
 #include "dorvel/runtime_testing.h"
 #include "internal.h"
@@ -18,11 +19,14 @@ MTensorCell* InlineSlots(SetBlock* block) { return reinterpret_cast<MTensorCell*
 
 struct ContextState {
   RuntimeContextRecord record;  // first, so that a RuntimeContext is its address
-  SetBlock** sets;              // the stack, bottom first
+  SetBlock** sets;              // the stack, bottom first: inline_sets or a block
   int64_t set_count;
   int64_t set_capacity;
   void* scratch;
   std::size_t scratch_bytes;
+  // Room for the first sets, so that lending one needs no allocation for
+  // the stack and a full release leaves the context holding nothing.
+  SetBlock* inline_sets[4];
 };
 
 ContextState* StateOf(RuntimeContext context) { return reinterpret_cast<ContextState*>(context); }
@@ -56,13 +60,13 @@ void GrowSet(SetBlock* block, int64_t n) {
 
 void PushSet(ContextState* state, SetBlock* block) {
   if (state->set_count == state->set_capacity) {
-    const int64_t capacity = state->set_capacity == 0 ? 4 : 2 * state->set_capacity;
+    const int64_t capacity = 2 * state->set_capacity;
     auto* sets = static_cast<SetBlock**>(
         AllocateOrDie(static_cast<std::size_t>(capacity) * sizeof(SetBlock*)));
     if (state->set_count > 0) {
       std::memcpy(sets, state->sets, static_cast<std::size_t>(state->set_count) * sizeof(SetBlock*));
     }
-    Release(state->sets);
+    if (state->sets != state->inline_sets) Release(state->sets);
     state->sets = sets;
     state->set_capacity = capacity;
   }
@@ -105,7 +109,10 @@ void ReleaseTemporaries(RuntimeContext context, int32_t all) {
   state->scratch_bytes = 0;
   if (all == 0) return;
   for (int64_t i = 0; i < state->set_count; ++i) FreeSet(state->sets[i]);
+  if (state->sets != state->inline_sets) Release(state->sets);
+  state->sets = state->inline_sets;
   state->set_count = 0;
+  state->set_capacity = std::size(state->inline_sets);
 }
 
 void* ContextScratch(RuntimeContext context, std::size_t bytes) {
@@ -129,9 +136,9 @@ RuntimeContext CreateRuntimeContext(int32_t version) {
   BuildFunctionRegistry();
   auto* state = static_cast<ContextState*>(AllocateOrDie(sizeof(ContextState)));
   state->record.services = &kCompiledServices;
-  state->sets = nullptr;
+  state->sets = state->inline_sets;
   state->set_count = 0;
-  state->set_capacity = 0;
+  state->set_capacity = std::size(state->inline_sets);
   state->scratch = nullptr;
   state->scratch_bytes = 0;
   return &state->record;
