@@ -1,1 +1,150 @@
+// AllocateTensor: shapes, reuse of a cell's storage, and failures that must
+// leave the cell as it was.
 #include <gtest/gtest.h>
+
+#include <complex>
+#include <cstdint>
+#include <vector>
+
+#include "dorvel/runtime.h"
+#include "dorvel/runtime_testing.h"
+#include "tensor_helpers.h"
+
+namespace {
+
+using dorvel::testing::Elements;
+using dorvel::testing::Extents;
+using dorvel::testing::Fill;
+using dorvel::testing::LiveBlocks;
+using dorvel::testing::OwnedCell;
+using dorvel::testing::Services;
+
+int32_t Allocate(MTensorCell* cell, int32_t type, std::vector<int64_t>& extents) {
+  return Services().AllocateTensor(cell, type, static_cast<int64_t>(extents.size()),
+                                   extents.data());
+}
+
+TEST(AllocateTensor, EmptyCellGetsTypeShapeAndCount) {
+  struct Case {
+    int32_t type;
+    std::vector<int64_t> extents;
+    int64_t count;
+  };
+  const Case cases[] = {
+      {kTypeReal, {}, 1},        {kTypeInteger, {4}, 4},          {kTypeComplex, {2, 3}, 6},
+      {kTypeReal, {2, 0, 5}, 0}, {kTypeInteger, {1, 1, 1, 1}, 1},
+  };
+  for (const Case& c : cases) {
+    OwnedCell cell;
+    std::vector<int64_t> extents = c.extents;
+    ASSERT_EQ(Allocate(&cell.tensor, c.type, extents), kStatusSuccess);
+    MTensor t = cell.tensor;
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->type, c.type);
+    EXPECT_EQ(t->rank, static_cast<int64_t>(c.extents.size()));
+    EXPECT_EQ(Extents(t), c.extents);
+    EXPECT_EQ(t->count, c.count);
+    if (c.count > 0) {
+      ASSERT_NE(t->data, nullptr);
+      // The storage must hold count elements of the type.
+      const std::size_t element = c.type == kTypeComplex ? 16 : 8;
+      std::memset(t->data, 0xab, static_cast<std::size_t>(c.count) * element);
+    }
+  }
+}
+
+TEST(AllocateTensor, NegativeExtentsBecomeZeroInTheCallersArray) {
+  OwnedCell cell;
+  std::vector<int64_t> extents = {3, -2, -7};
+  ASSERT_EQ(Allocate(&cell.tensor, kTypeReal, extents), kStatusSuccess);
+  EXPECT_EQ(extents, (std::vector<int64_t>{3, 0, 0}));
+  EXPECT_EQ(Extents(cell.tensor), (std::vector<int64_t>{3, 0, 0}));
+  EXPECT_EQ(cell.tensor->count, 0);
+}
+
+TEST(AllocateTensor, SameTypeAndShapeKeepsHandleAndData) {
+  OwnedCell cell;
+  Fill<double>(&cell.tensor, {2, 2}, {1, 2, 3, 4});
+  MTensor before = cell.tensor;
+  const int64_t allocations = RuntimeAllocationCount();
+  std::vector<int64_t> extents = {2, 2};
+  ASSERT_EQ(Allocate(&cell.tensor, kTypeReal, extents), kStatusSuccess);
+  EXPECT_EQ(cell.tensor, before);
+  EXPECT_EQ(Elements<double>(cell.tensor), (std::vector<double>{1, 2, 3, 4}));
+  EXPECT_EQ(RuntimeAllocationCount(), allocations);
+}
+
+TEST(AllocateTensor, OtherTypeOrShapeTakesTheNewOne) {
+  struct Case {
+    int32_t type;
+    std::vector<int64_t> extents;
+  };
+  const Case cases[] = {
+      {kTypeInteger, {2, 2}},  // same shape, other type
+      {kTypeReal, {4}},        // same count, other shape
+      {kTypeReal, {1}},        // smaller
+      {kTypeComplex, {3, 5}},  // larger, other type
+      {kTypeReal, {}},         // rank 0
+  };
+  for (const Case& c : cases) {
+    OwnedCell cell;
+    Fill<double>(&cell.tensor, {2, 2}, {1, 2, 3, 4});
+    const int64_t live = LiveBlocks();
+    std::vector<int64_t> extents = c.extents;
+    ASSERT_EQ(Allocate(&cell.tensor, c.type, extents), kStatusSuccess);
+    EXPECT_EQ(cell.tensor->type, c.type);
+    EXPECT_EQ(Extents(cell.tensor), c.extents);
+    EXPECT_EQ(LiveBlocks(), live) << "the old storage is reused or freed";
+  }
+}
+
+// Checks that a failed call left the cell exactly as it was.
+void ExpectUntouched(MTensor now, MTensor before, const std::vector<double>& data) {
+  EXPECT_EQ(now, before);
+  if (before == nullptr) return;
+  EXPECT_EQ(now->type, kTypeReal);
+  EXPECT_EQ(Extents(now), (std::vector<int64_t>{static_cast<int64_t>(data.size())}));
+  EXPECT_EQ(Elements<double>(now), data);
+}
+
+TEST(AllocateTensor, CountOverflowFailsWithFiveAndLeavesTheCell) {
+  const int64_t big = INT64_C(1) << 32;
+  const std::vector<std::vector<int64_t>> overflowing = {
+      {big, big},          // count beyond int64
+      {INT64_MAX, 2},      // likewise
+      {3, INT64_MAX / 2},  // likewise, after a first extent
+      {INT64_C(1) << 61},  // count fits, its bytes do not
+  };
+  for (bool filled : {false, true}) {
+    for (const auto& shape : overflowing) {
+      OwnedCell cell;
+      if (filled) Fill<double>(&cell.tensor, {2}, {5, 6});
+      MTensor before = cell.tensor;
+      const int64_t live = LiveBlocks();
+      std::vector<int64_t> extents = shape;
+      EXPECT_EQ(Allocate(&cell.tensor, kTypeComplex, extents), kStatusOutOfMemory);
+      ExpectUntouched(cell.tensor, before,
+                      filled ? std::vector<double>{5, 6} : std::vector<double>{});
+      EXPECT_EQ(LiveBlocks(), live);
+    }
+  }
+}
+
+TEST(AllocateTensor, AllocationFailureFailsWithFiveAndLeavesTheCell) {
+  for (bool filled : {false, true}) {
+    OwnedCell cell;
+    if (filled) Fill<double>(&cell.tensor, {2}, {5, 6});
+    MTensor before = cell.tensor;
+    const int64_t live = LiveBlocks();
+    std::vector<int64_t> extents = {40, 40};  // needs new storage either way
+    RuntimeFailAllocation(1);
+    const int32_t status = Allocate(&cell.tensor, kTypeReal, extents);
+    RuntimeFailAllocation(0);
+    EXPECT_EQ(status, kStatusOutOfMemory);
+    ExpectUntouched(cell.tensor, before,
+                    filled ? std::vector<double>{5, 6} : std::vector<double>{});
+    EXPECT_EQ(LiveBlocks(), live);
+  }
+}
+
+}  // namespace
