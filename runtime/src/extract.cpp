@@ -21,6 +21,9 @@ struct Level {
   int64_t count;  // 1 for a single position
   int64_t extent;
   int64_t stride;
+  // A single position is read once, here: the caller's int64 may lie in
+  // storage that the result overwrites.
+  int64_t single;
 };
 
 // Per-level working storage: on the stack for usual ranks, else allocated.
@@ -72,7 +75,8 @@ bool ReadSpec(MTensor source, int64_t i, int32_t kind, void* spec, Level* level)
   if (spec == nullptr) return false;
   level->extent = source->dims[i];
   if (kind == kKindSingle) {
-    level->positions = static_cast<const int64_t*>(spec);
+    level->single = *static_cast<const int64_t*>(spec);
+    level->positions = &level->single;
     level->count = 1;
   } else if (kind == kKindList) {
     const MTensor list = *static_cast<MTensorCell*>(spec);

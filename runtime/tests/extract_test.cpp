@@ -312,6 +312,18 @@ TEST(ExtractParts, ResultCellHoldingThePositions) {
   EXPECT_EQ(LiveBlocks(), live);
 }
 
+TEST(ExtractParts, SinglePositionStoredInTheResult) {
+  OwnedCell source, result, columns;
+  Fill<int64_t>(&source.tensor, {3, 3}, IndexDigits({3, 3}));
+  Fill<int64_t>(&result.tensor, {3}, {2, 9, 9});
+  Fill<int64_t>(&columns.tensor, {3}, {3, 2, 1});
+  int32_t kinds[] = {0, 1};
+  void* specs[] = {result.tensor->data, &columns.tensor};  // the row is the result's first element
+  ASSERT_EQ(Services().ExtractParts(&result.tensor, source.tensor, 2, kinds, specs),
+            kStatusSuccess);
+  EXPECT_EQ(Elements<int64_t>(result.tensor), (std::vector<int64_t>{23, 22, 21}));
+}
+
 TEST(ExtractParts, OutOfMemoryLeavesTheResultAsItWas) {
   OwnedCell source;
   Fill<double>(&source.tensor, {3}, {1, 2, 3});
