@@ -4,9 +4,9 @@
 // The positions are sorted, never the data, by a stable merge sort that
 // skips every merge whose halves are already in order: a list already in
 // order costs n - 1 comparisons and no moves, any other O(n log n)
-// comparisons. Every step only moves positions between the result and the
-// scratch array, so the answer is a permutation of 1..n whatever the
-// comparisons say, NaNs included.
+// comparisons. Every step only moves positions between the list being
+// sorted and the scratch array, so the answer is a permutation of 1..n
+// whatever the comparisons say, NaNs included.
 #include <cstring>
 
 #include "internal.h"
@@ -14,9 +14,9 @@
 namespace dorvel::runtime {
 namespace {
 
-// Lists up to this length sort with a scratch array on the stack, so that
-// the solver's ranking of three values needs no allocation at all.
-constexpr int64_t kStackPositions = 32;
+// Up to this many scratch positions live on the stack, so that short lists,
+// such as the solver's ranking of three values, need no allocation at all.
+constexpr int64_t kStackPositions = 64;
 
 // Rows compare element by element from the first; the first position at
 // which they differ decides. Each Less returns whether `a` comes before `b`
@@ -164,11 +164,11 @@ int32_t Ordering(RuntimeContext context, int64_t argc, void** args, void* result
 
   // Scratch: n positions to merge through, and n more for the sorted
   // positions themselves when the result cannot hold them yet.
-  int64_t stack[2 * kStackPositions];
+  int64_t stack[kStackPositions];
   int64_t* scratch = nullptr;
   if (sorts) {
     const int64_t needed = in_place ? 2 * n : n;
-    if (needed <= 2 * kStackPositions) {
+    if (needed <= kStackPositions) {
       scratch = stack;
     } else if (context == nullptr || static_cast<uint64_t>(needed) > SIZE_MAX / sizeof(int64_t) ||
                (scratch = static_cast<int64_t*>(ContextScratch(

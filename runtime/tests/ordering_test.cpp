@@ -138,7 +138,7 @@ TEST_F(OrderingTest, SortsRowsStably) {
 // Long lists go through the context's scratch; compare with a stable sort
 // of positions by value.
 TEST_F(OrderingTest, LongListsMatchStableSort) {
-  for (int64_t n : {33, 100, 1000}) {
+  for (int64_t n : {64, 65, 1000}) {
     SCOPED_TRACE(n);
     std::vector<std::vector<int64_t>> lists(3, std::vector<int64_t>(n));
     uint64_t state = 12345;
@@ -161,7 +161,7 @@ TEST_F(OrderingTest, LongListsMatchStableSort) {
 }
 
 TEST_F(OrderingTest, NaNsStillGiveAPermutation) {
-  for (int64_t n : {2, 3, 5, 32, 33, 200}) {
+  for (int64_t n : {2, 3, 5, 64, 65, 200}) {
     for (int64_t every : {1, 2, 3, 7}) {
       SCOPED_TRACE(testing::Message() << "n " << n << ", NaN every " << every);
       std::vector<double> values(n);
@@ -237,7 +237,7 @@ TEST_F(OrderingTest, ReplacesAResultOfAnotherShape) {
 // Making the result in the argument's own cell must not destroy the data
 // before it is sorted.
 TEST_F(OrderingTest, ResultInTheArgumentCell) {
-  for (int64_t n : {3, 40}) {
+  for (int64_t n : {3, 32, 33}) {
     SCOPED_TRACE(n);
     std::vector<double> values(n);
     for (int64_t i = 0; i < n; ++i) values[i] = static_cast<double>(n - i);
