@@ -122,8 +122,8 @@ class Solve {
       double* values;
       if ((status = RealList(0, &values)) != kStatusSuccess) return status;
       values[0] = y2;
-      values[1] = before[3];
-      values[2] = before[2];
+      values[1] = y1;
+      values[2] = y0;
       if ((status = Rank(2, 0, &ranked)) != kStatusSuccess) return status;
       y1 = ranked[0];
       y0 = ranked[1];

@@ -5,6 +5,10 @@
 #include "dorvel/runtime_testing.h"
 #include "solver_fixture.h"
 
+// An order tensor dropped by a test that resets the module stays reachable
+// here, as it would in the module (external linkage keeps the store).
+MTensor retired_order = nullptr;
+
 namespace {
 
 using deviation::module;
@@ -143,6 +147,7 @@ TEST_F(LifecycleTest, SolveBeforeAnyInitialisationIsRefused) {
 }
 
 TEST_F(LifecycleTest, AllocationFailureLeavesTheModuleUninitialised) {
+  retired_order = module.initial_order;
   module = deviation::ModuleState{};
   RuntimeFailAllocation(1);
   EXPECT_EQ(Initialize_dorvel(context_), kStatusOutOfMemory);

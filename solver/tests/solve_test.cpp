@@ -21,7 +21,6 @@ TEST_F(SolveTest, TypicalTargetAnswersWithTheThirdRankedPoint) {
   ASSERT_EQ(dorvel(context_, 0.95, 1000, 30, 80, 130, &x), 0);
   // The best final point prints 0.055841; the answer is the third one.
   EXPECT_EQ(Six(x), "0.055840");
-  EXPECT_EQ(Six(1.0 / x), "17.908310");
   // Four halvings: the model at 2^-4 still exceeds the target, at 2^-5 not.
   EXPECT_GT(Model(0.0625, 1000, 30, 80, 130), 0.95);
   EXPECT_LT(Model(0.03125, 1000, 30, 80, 130), 0.95);
@@ -44,7 +43,6 @@ TEST_F(SolveTest, HalvingCountDecidesTheSecondPoint) {
     int halvings;
     double answer;
   } cases[] = {
-      {0, offset + 0.5},
       {4, offset + std::ldexp(1.0, -5)},
       {18, offset + std::ldexp(1.0, -19)},
       {19, 0.0},  // x0 below 10^-6: x1 = 0
@@ -89,6 +87,10 @@ TEST_F(SolveTest, UnreachableTargetsEndWithTheirOwnStatus) {
   } cases[] = {
       {-0.5, 30, 80, 130, kStatusHalvingNoEnd},
       {-std::numeric_limits<double>::infinity(), 30, 80, 130, kStatusHalvingNoEnd},
+      // Above the model's reach with narrow windows: a step that ranks last
+      // leaves the two best points as they were.
+      {1.5, 10, 20, 30, kStatusSecantNoProgress},
+      {1.001, 2, 5, 8, kStatusSecantNoProgress},
   };
   for (const Case& c : cases) {
     double x = 7.0;

@@ -20,7 +20,8 @@ inline uint64_t BitsOf(double value) {
 class SolverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    context_ = CreateRuntimeContext(kRuntimeInterfaceVersion);
+    // One context for the whole run: the runtime never frees contexts.
+    if (context_ == nullptr) context_ = CreateRuntimeContext(kRuntimeInterfaceVersion);
     ASSERT_NE(context_, nullptr);
     Uninitialize_dorvel(context_);
     ASSERT_EQ(Initialize_dorvel(context_), 0);
