@@ -27,3 +27,11 @@ test: test-release test-asan
 
 clean:
 	rm -rf build build-asan
+
+# Benchmarks: the solve against its plain-double baseline, then the whole
+# program against the floor program (see README). Not part of `make test`.
+.PHONY: bench
+bench: build
+	./build/bench/dorvel_bench --benchmark_out=build/bench/results.json --benchmark_out_format=json
+	python3 bench/ratios.py solve build/bench/results.json
+	bench/compare_startup.sh build/dorvel build/bench/dorvel_floor build/bench/dorvel_startup_timer

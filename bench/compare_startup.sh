@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Compares the whole program with the floor program (bench/floor.c): both
+# answer the five numbers of bench/input.txt, fresh processes, many runs.
+#
+#   1. Median wall time, the two programs run in strict alternation by
+#      startup_timer (hyperfine 1.15 has no --input, and runs one command's
+#      runs after the other's, which lets machine drift into the ratio).
+#   2. hyperfine -N on both with standard input closed: start-up, prompts
+#      and output only, as a second view.
+#   3. Peak memory (maximum resident set) of each, from /usr/bin/time -v.
+#
+# Usage: bench/compare_startup.sh PROGRAM FLOOR STARTUP_TIMER [RUNS]
+set -euo pipefail
+
+if [ $# -lt 3 ]; then
+  echo "usage: $0 PROGRAM FLOOR STARTUP_TIMER [RUNS]" >&2
+  exit 2
+fi
+here=$(cd "$(dirname "$0")" && pwd)
+program=$(realpath "$1")
+floor=$(realpath "$2")
+timer=$(realpath "$3")
+runs=${4:-1000}
+input=$here/input.txt
+goal=1.15
+
+# One CPU for every run: moving between CPUs is the largest noise here.
+pin=()
+cpu=$(($(nproc) - 1))
+if command -v taskset >/dev/null 2>&1 && taskset -c "$cpu" true 2>/dev/null; then
+  pin=(taskset -c "$cpu")
+fi
+
+echo "program / floor, answering five numbers ($(nproc) cores; goal: at most $goal)"
+timing=$("${pin[@]}" "$timer" "$input" "$runs" "$program" "$floor")
+awk -v goal="$goal" -v runs="$runs" '
+  $1 == "program" || $1 == "floor" {
+    printf "  %-8s median %.4f ms  (p10 %.4f, p90 %.4f) over %d runs\n", $1, $2, $3, $4, runs
+  }
+  $1 == "ratio" { printf "  ratio %.4f   goal %s\n", $2, ($2 <= goal ? "met" : "MISSED") }
+' <<<"$timing"
+
+if command -v hyperfine >/dev/null 2>&1; then
+  echo "hyperfine -N, standard input closed (start-up and prompts only)"
+  json=$(mktemp)
+  log=$(mktemp)
+  trap 'rm -f "$json" "$log"' EXIT
+  if "${pin[@]}" hyperfine -N --style none --warmup 50 --runs "$runs" --export-json "$json" \
+    -n program "$program" -n floor "$floor" >/dev/null 2>"$log"; then
+    python3 "$here/ratios.py" medians "$json"
+  else
+    cat "$log" >&2
+  fi
+else
+  echo "hyperfine not installed: skipping its view"
+fi
+
+# Median of five runs of the maximum resident set, in kB.
+peak_kb() {
+  for _ in 1 2 3 4 5; do
+    /usr/bin/time -v "$1" <"$input" 2>&1 >/dev/null | awk -F: '/Maximum resident set size/ {print $2 + 0}'
+  done | sort -n | sed -n 3p
+}
+if [ -x /usr/bin/time ]; then
+  program_kb=$(peak_kb "$program")
+  floor_kb=$(peak_kb "$floor")
+  echo "peak memory (maximum resident set, /usr/bin/time -v)"
+  awk -v p="$program_kb" -v f="$floor_kb" \
+    'BEGIN { printf "  program %d kB, floor %d kB, ratio %.3f\n", p, f, p / f }'
+else
+  echo "/usr/bin/time not installed: skipping peak memory"
+fi
