@@ -2,7 +2,11 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake
 
-.PHONY: all build build-asan run test test-release test-asan clean
+.PHONY: all build build-asan run test test-release test-asan clean windows windows-build \
+	windows-for-tests
+
+# The cross compiler of the Windows build.
+MINGW_CXX ?= x86_64-w64-mingw32-g++
 
 all: build
 
@@ -17,7 +21,27 @@ build-asan:
 run: build
 	./build/dorvel
 
-test-release: build
+# build-windows/dorvel.exe, cross-built with mingw-w64; installs the cross
+# toolchain and wine64 first when they are missing and can be installed.
+windows:
+	bash .ci/install-deps windows
+	$(MAKE) --no-print-directory windows-build
+
+windows-build:
+	$(CMAKE) -S . -B build-windows -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+	$(CMAKE) --build build-windows -j $(JOBS)
+
+# The Windows program for the wine tests of `make test`, when the cross
+# compiler is there; without it those tests report themselves skipped.
+windows-for-tests:
+	@if command -v $(MINGW_CXX) >/dev/null 2>&1; then \
+	  $(MAKE) --no-print-directory windows-build; \
+	else \
+	  echo "make: no $(MINGW_CXX), so no Windows build: its tests will be skipped"; \
+	fi
+
+test-release: build windows-for-tests
 	cd build && ctest --output-on-failure -j $(JOBS)
 
 test-asan: build-asan
@@ -26,7 +50,7 @@ test-asan: build-asan
 test: test-release test-asan
 
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-windows
 
 # Benchmarks: the solve against its plain-double baseline, then the whole
 # program against the floor program (see README). Not part of `make test`.
@@ -35,3 +59,31 @@ bench: build
 	./build/bench/dorvel_bench --benchmark_out=build/bench/results.json --benchmark_out_format=json
 	python3 bench/ratios.py solve build/bench/results.json
 	bench/compare_startup.sh build/dorvel build/bench/dorvel_floor build/bench/dorvel_startup_timer
+
+# Robustness: the fuzz targets (fuzz/, a clang build of its own) run for 15
+# seconds each, and the concurrency test runs under ThreadSanitizer.
+FUZZ_CC ?= clang
+FUZZ_CXX ?= clang++
+
+.PHONY: fuzz test-fuzz build-tsan test-tsan clean-robustness
+
+fuzz:
+	$(CMAKE) -S fuzz -B build-fuzz -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_C_COMPILER=$(FUZZ_CC) -DCMAKE_CXX_COMPILER=$(FUZZ_CXX)
+	$(CMAKE) --build build-fuzz -j $(JOBS)
+
+test-fuzz: fuzz
+	cd build-fuzz && ctest --output-on-failure -j $(JOBS)
+
+build-tsan:
+	$(CMAKE) -S . -B build-tsan -DCMAKE_BUILD_TYPE=Release -DDORVEL_TSAN=ON
+	$(CMAKE) --build build-tsan -j $(JOBS) --target concurrency_tests
+
+test-tsan: build-tsan
+	cd build-tsan && ctest --output-on-failure -R '^ConcurrencyTest\.'
+
+test: test-fuzz test-tsan
+
+clean: clean-robustness
+clean-robustness:
+	rm -rf build-fuzz build-tsan
