@@ -48,8 +48,8 @@ inline constexpr Case kCases[] = {
      "", 0},
     {"Exponents", "95e-2 1e3 3.0e1 800E-1 +130\n", ALL_PROMPTS TYPICAL_RESULT, "", 0},
     {"ZeroTarget", "0 1000 30 80 130\n", ALL_PROMPTS "\na:10.000000\ns:0.100000", "", 10},
-    {"InfiniteCount", "0.95 inf 30 80 130\n", ALL_PROMPTS "\na:0.060019\ns:16.661440", "", 0},
-    {"NanWindow", "0.95 1000 30 80 nan\n", ALL_PROMPTS "\na:0.500000\ns:2.000000", "", 0},
+    {"InfiniteCount", "0.95 Infinity 30 80 130\n", ALL_PROMPTS "\na:0.060019\ns:16.661440", "", 0},
+    {"NanWindow", "0.95 1000 30 80 NaN\n", ALL_PROMPTS "\na:0.500000\ns:2.000000", "", 0},
 
     // A failed solve: the output and status of the untouched 0.0, and a line
     // that names the failure.
