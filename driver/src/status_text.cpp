@@ -22,6 +22,8 @@ const char* StatusText(int32_t status) {
       return "the model stays above the target down to 0, so the halving has no end";
     case kStatusSecantNoProgress:
       return "the secant steps stopped making progress";
+    case kStatusNoNumber:
+      return "the model or the secant steps gave no number";
     default:
       return "unknown status";
   }

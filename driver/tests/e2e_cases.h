@@ -13,10 +13,9 @@
 //   reciprocal 16.66144...: both from a separate plain-double
 //   re-computation of the model and of the search, step by step as
 //   documented, outside this code base.
-// - A NaN window makes every model value NaN: no halving, and the first
-//   secant point is NaN. Three NaN residuals keep their list order in the
-//   ranking (the newest point, x1, x0), so the third point is x0 = 0.5:
-//   a:0.500000, s:2.000000.
+// - A NaN window makes every model value NaN, and a NaN target makes every
+//   residual NaN: the solve fails with status 23 rather than answer with
+//   whichever point a ranking of NaNs leaves third.
 // - A negative target is never met by the model, which is never negative:
 //   the solve fails with status 21 and the output is that of the 0.0
 //   result, a:0.000000 and s:inf with status 0.
@@ -49,12 +48,15 @@ inline constexpr Case kCases[] = {
     {"Exponents", "95e-2 1e3 3.0e1 800E-1 +130\n", ALL_PROMPTS TYPICAL_RESULT, "", 0},
     {"ZeroTarget", "0 1000 30 80 130\n", ALL_PROMPTS "\na:10.000000\ns:0.100000", "", 10},
     {"InfiniteCount", "0.95 Infinity 30 80 130\n", ALL_PROMPTS "\na:0.060019\ns:16.661440", "", 0},
-    {"NanWindow", "0.95 1000 30 80 NaN\n", ALL_PROMPTS "\na:0.500000\ns:2.000000", "", 0},
 
     // A failed solve: the output and status of the untouched 0.0, and a line
     // that names the failure.
     {"NegativeTarget", "-0.5 1000 30 80 130\n", ALL_PROMPTS "\na:0.000000\ns:inf",
      "dorvel: the solve failed: status 21 (", 0},
+    {"NanWindow", "0.95 1000 30 80 NaN\n", ALL_PROMPTS "\na:0.000000\ns:inf",
+     "dorvel: the solve failed: status 23 (", 0},
+    {"NanTarget", "nan 1000 30 80 130\n", ALL_PROMPTS "\na:0.000000\ns:inf",
+     "dorvel: the solve failed: status 23 (", 0},
 
     // A value that cannot be read stops the dialogue at its prompt.
     {"NoInput", "", "input acc% (0~1):\n",

@@ -9,6 +9,7 @@
 //
 // Every arithmetic step is one rounded double operation in the written
 // order: divisions stay divisions and nothing is regrouped.
+#include <cmath>
 #include <cstring>
 
 #include "dorvel/solver.h"
@@ -80,6 +81,10 @@ class Solve {
     if ((status = module.max_real(context_, 4, max_args, &x1)) != kStatusSuccess) return status;
     double y1;
     if ((status = Model(x1, &y1)) != kStatusSuccess) return status;
+    // A NaN here (a NaN input, a circle count of 0 or below) would only be
+    // ranked somewhere, and whichever point came out third would look like
+    // an answer.
+    if (std::isnan(y0) || std::isnan(y1)) return kStatusNoNumber;
 
     double step = x1 - x0;
     for (int64_t steps = 0; Holds(kDescending, step * step, c_.min_squared_step); ++steps) {
@@ -134,6 +139,10 @@ class Solve {
         return kStatusSecantNoProgress;
       }
     }
+    // The two best points are numbers when the steps converged; infinite or
+    // NaN ones (a NaN target, or a target far out of reach of a flat model)
+    // mean the steps ran away, and the third point is no answer.
+    if (!std::isfinite(x0) || !std::isfinite(x1)) return kStatusNoNumber;
     *answer = x2;
     return kStatusSuccess;
   }

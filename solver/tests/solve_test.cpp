@@ -80,21 +80,34 @@ TEST_F(SolveTest, FractionalCircleCountGoesThrough) {
   EXPECT_TRUE((two < half && half < three) || (two > half && half > three));
 }
 
-TEST_F(SolveTest, UnreachableTargetsEndWithTheirOwnStatus) {
+TEST_F(SolveTest, UnreachableTargetsAndNonNumbersEndWithTheirOwnStatus) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
   struct Case {
-    double target, w300, w100, w50;
+    double target, circles, w300, w100, w50;
     int32_t status;
   } cases[] = {
-      {-0.5, 30, 80, 130, kStatusHalvingNoEnd},
-      {-std::numeric_limits<double>::infinity(), 30, 80, 130, kStatusHalvingNoEnd},
+      {-0.5, 1000, 30, 80, 130, kStatusHalvingNoEnd},
+      {-inf, 1000, 30, 80, 130, kStatusHalvingNoEnd},
       // Above the model's reach with narrow windows: a step that ranks last
       // leaves the two best points as they were.
-      {1.5, 10, 20, 30, kStatusSecantNoProgress},
-      {1.001, 2, 5, 8, kStatusSecantNoProgress},
+      {1.5, 1000, 10, 20, 30, kStatusSecantNoProgress},
+      {1.001, 1000, 2, 5, 8, kStatusSecantNoProgress},
+      // Above the reach of a model that is flat near 0.5: the steps run off
+      // to infinity.
+      {5.0, 1000, 30, 80, 130, kStatusNoNumber},
+      {inf, 1000, 30, 80, 130, kStatusNoNumber},
+      // Inputs that leave the model or the residuals without a number.
+      {nan, 1000, 30, 80, 130, kStatusNoNumber},
+      {0.95, nan, 30, 80, 130, kStatusNoNumber},
+      {0.95, 1000, 30, 80, nan, kStatusNoNumber},
+      {0.95, -5.0, 30, 80, 130, kStatusNoNumber},
+      {0.95, 0.0, 30, 80, 130, kStatusNoNumber},
   };
   for (const Case& c : cases) {
     double x = 7.0;
-    EXPECT_EQ(dorvel(context_, c.target, 1000, c.w300, c.w100, c.w50, &x), c.status) << c.target;
+    EXPECT_EQ(dorvel(context_, c.target, c.circles, c.w300, c.w100, c.w50, &x), c.status)
+        << c.target << " " << c.circles << " " << c.w50;
     EXPECT_EQ(x, 7.0);
   }
 }

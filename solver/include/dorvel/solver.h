@@ -21,7 +21,8 @@ extern "C" {
 enum {
   kStatusNotInitialized = 20,  /* dorvel before a successful Initialize_dorvel */
   kStatusHalvingNoEnd = 21,    /* the model stays above the target down to x = 0 */
-  kStatusSecantNoProgress = 22 /* the secant steps stopped making progress */
+  kStatusSecantNoProgress = 22, /* the secant steps stopped making progress */
+  kStatusNoNumber = 23          /* the model or the secant steps gave no number */
 };
 
 /* Prepares the module: keeps the context's service table, creates the
