@@ -20,6 +20,16 @@ struct FactorMemo {
 };
 thread_local FactorMemo tls_factor_memo = {53.0, 1.0};
 
+// Computes the factor of a tolerance and keeps it in the memo. Out of line:
+// the memo almost always holds the factor already, and the comparison that
+// calls this stays small without the call's set-up.
+[[gnu::noinline]] double MemoiseFactor(double t) {
+  const double f = ToleranceFactor(t);
+  tls_factor_memo.factor = f;
+  tls_factor_memo.tolerance = t;
+  return f;
+}
+
 // Comparisons with a NaN are false throughout, so a NaN counts as neither
 // zero nor negative, and -0 counts as zero but not as negative.
 inline int CompareUnderTolerance(double t, double x, double y) {
@@ -55,9 +65,7 @@ inline int CompareUnderTolerance(double t, double x, double y) {
     // shortcut is skipped: it would answer differently from the memo path.
     const bool far_apart = ref >= 1.0 ? diff >= ref * 0.5 : diff + diff >= ref;
     if (far_apart && !(t > 52.0)) return sign;
-    f = ToleranceFactor(t);
-    memo.factor = f;
-    memo.tolerance = t;
+    f = MemoiseFactor(t);
   }
   // Below 1 the bound ref * f could lose bits to underflow; divide instead.
   if (ref >= 1.0) return ref * f > diff ? 0 : sign;
@@ -119,6 +127,15 @@ inline bool RelationHolds(const Relation& relation, double tolerance, int64_t n,
   return true;
 }
 
+// CompareReals over a list of any length; out of line, so that the common
+// test of two values does not pay for the walk's set-up.
+[[gnu::noinline]] int32_t CompareRealList(const Relation& relation, double tolerance, int64_t n,
+                                          const double* values) {
+  return RelationHolds(relation, tolerance, n, [=](int64_t i, int64_t j) {
+    return CompareUnderTolerance(tolerance, values[i], values[j]);
+  });
+}
+
 // Status of CompareComplex when an order test meets a value that is not
 // real.
 constexpr int32_t kStatusNotReal = kStatusPositionOutOfRange;
@@ -142,9 +159,11 @@ double ToleranceFactor(double t) {
 
 int32_t CompareReals(int32_t code, double tolerance, int64_t n, const double* values) {
   if (!IsRelationCode(code)) return 0;
-  return RelationHolds(kRelations[code], tolerance, n, [=](int64_t i, int64_t j) {
-    return CompareUnderTolerance(tolerance, values[i], values[j]);
-  });
+  // Two values make one pair, whichever pairs the relation examines.
+  if (n == 2) {
+    return Passes(kRelations[code].pass, CompareUnderTolerance(tolerance, values[0], values[1]));
+  }
+  return CompareRealList(kRelations[code], tolerance, n, values);
 }
 
 int32_t CompareComplex(int32_t code, double tolerance, int64_t n, const double* values,

@@ -116,10 +116,43 @@ void CopySelection(MTensor source, const Level* levels, int64_t n, int64_t run, 
   }
 }
 
-}  // namespace
+// Copies the elements at the checked positions, each kElementBytes long.
+template <std::size_t kElementBytes>
+void Gather(const char* from, int64_t extent, const int64_t* positions, int64_t count, char* to) {
+  for (int64_t j = 0; j < count; ++j) {
+    std::memcpy(to + static_cast<std::size_t>(j) * kElementBytes,
+                from + static_cast<std::size_t>(OffsetOf(positions[j], extent)) * kElementBytes,
+                kElementBytes);
+  }
+}
 
-int32_t ExtractParts(MTensorCell* result, MTensor source, int64_t n, const int32_t* kinds,
-                     void** specs) {
+// A list of positions picked from a rank-1 tensor into a cell that holds
+// neither the source nor the list: the general path's checks and result,
+// without its per-level bookkeeping. Solvers rank short lists this way in
+// their inner loops.
+int32_t ExtractFromVector(MTensorCell* result, MTensor source, MTensor list) {
+  const int64_t extent = source->dims[0];
+  const auto* positions = static_cast<const int64_t*>(list->data);
+  const int64_t count = list->count;
+  for (int64_t j = 0; j < count; ++j) {
+    if (!InRange(positions[j], extent)) return kStatusPositionOutOfRange;
+  }
+  const int32_t status = EnsureTensor(result, source->type, 1, &count, kStatusOutOfMemory);
+  if (status != kStatusSuccess) return status;
+  const char* from = static_cast<const char*>(source->data);
+  char* to = static_cast<char*>((*result)->data);
+  if (source->type == kTypeComplex) {
+    Gather<2 * sizeof(double)>(from, extent, positions, count, to);
+  } else {
+    Gather<sizeof(int64_t)>(from, extent, positions, count, to);
+  }
+  return kStatusSuccess;
+}
+
+// Any selection. Kept out of line, so that the short path of ExtractParts
+// does not pay for this one's stack frame.
+[[gnu::noinline]] int32_t ExtractSelection(MTensorCell* result, MTensor source, int64_t n,
+                                           const int32_t* kinds, void** specs) {
   if (result == nullptr || !IsTensor(source) || n < 0 || n > source->rank ||
       (n > 0 && (kinds == nullptr || specs == nullptr))) {
     return kStatusPositionOutOfRange;
@@ -172,6 +205,20 @@ int32_t ExtractParts(MTensorCell* result, MTensor source, int64_t n, const int32
     *result = fresh;
   }
   return kStatusSuccess;
+}
+
+}  // namespace
+
+int32_t ExtractParts(MTensorCell* result, MTensor source, int64_t n, const int32_t* kinds,
+                     void** specs) {
+  if (n == 1 && result != nullptr && kinds != nullptr && specs != nullptr &&
+      kinds[0] == kKindList && specs[0] != nullptr && IsTensor(source) && source->rank == 1) {
+    const MTensor list = *static_cast<MTensorCell*>(specs[0]);
+    if (IsPositionList(list) && *result != source && *result != list) {
+      return ExtractFromVector(result, source, list);
+    }
+  }
+  return ExtractSelection(result, source, n, kinds, specs);
 }
 
 }  // namespace dorvel::runtime

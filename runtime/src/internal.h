@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "dorvel/runtime.h"
 
@@ -31,13 +32,64 @@ inline bool IsElementType(int32_t type) {
   return type == kTypeInteger || type == kTypeReal || type == kTypeComplex;
 }
 
-// Makes *cell hold a tensor of this type, rank and extents (all >= 0). The
-// storage of the tensor already in the cell is reused when it fits; its
-// element data is then left as it was. A new tensor comes zero-filled.
-// When the element count overflows or memory runs out, returns
-// `no_memory_status` and leaves the cell as it was.
-int32_t EnsureTensor(MTensorCell* cell, int32_t type, int64_t rank, const int64_t* extents,
-                     int32_t no_memory_status);
+// Whether the tensor has this element type, rank and extents.
+inline bool HasShape(const MTensorRecord& t, int32_t type, int64_t rank, const int64_t* extents) {
+  if (t.type != type || t.rank != rank) return false;
+  for (int64_t i = 0; i < rank; ++i) {
+    if (t.dims[i] != extents[i]) return false;
+  }
+  return true;
+}
+
+// EnsureTensor for a cell whose tensor (if any) has another type or shape.
+int32_t RefitTensor(MTensorCell* cell, int32_t type, int64_t rank, const int64_t* extents,
+                    int32_t no_memory_status);
+
+// Makes *cell hold a tensor of this type, rank and extents (all >= 0). A
+// tensor already of that type and shape is kept as it is; otherwise the
+// storage of the tensor in the cell is reused when it fits, with its data
+// zero-filled, and a new tensor comes zero-filled. When the element count
+// overflows or memory runs out, returns `no_memory_status` and leaves the
+// cell as it was.
+//
+// Inline because loops refill the same cells: there the tensor fits and
+// the answer is a few compares, cheaper than the call.
+inline int32_t EnsureTensor(MTensorCell* cell, int32_t type, int64_t rank, const int64_t* extents,
+                            int32_t no_memory_status) {
+  const MTensor held = *cell;
+  if (held != nullptr && HasShape(*held, type, rank, extents)) return kStatusSuccess;
+  return RefitTensor(cell, type, rank, extents, no_memory_status);
+}
+
+// Copies and zero-fills `bytes` (a multiple of 8) of element data.
+// Tensors here are mostly a few elements long: up to four words are moved
+// one by one, as straight-line code that the compiler cannot turn into a
+// string instruction, which is slow to start for so little data.
+inline void CopyElements(void* to, const void* from, std::size_t bytes) {
+  if (bytes > 32) {
+    std::memcpy(to, from, bytes);
+    return;
+  }
+  auto* out = static_cast<char*>(to);
+  const auto* in = static_cast<const char*>(from);
+  if (bytes >= 8) std::memcpy(out, in, 8);
+  if (bytes >= 16) std::memcpy(out + 8, in + 8, 8);
+  if (bytes >= 24) std::memcpy(out + 16, in + 16, 8);
+  if (bytes >= 32) std::memcpy(out + 24, in + 24, 8);
+}
+
+inline void ZeroElements(void* to, std::size_t bytes) {
+  if (bytes > 32) {
+    std::memset(to, 0, bytes);
+    return;
+  }
+  auto* out = static_cast<char*>(to);
+  const int64_t zero = 0;
+  if (bytes >= 8) std::memcpy(out, &zero, 8);
+  if (bytes >= 16) std::memcpy(out + 8, &zero, 8);
+  if (bytes >= 24) std::memcpy(out + 16, &zero, 8);
+  if (bytes >= 32) std::memcpy(out + 24, &zero, 8);
+}
 
 // Frees a tensor made by EnsureTensor (NULL is allowed).
 void FreeTensor(MTensor tensor);

@@ -9,6 +9,7 @@
 // work (kKernelAllowParallel) only permits splitting; this runtime has no
 // worker threads, so it never splits.
 #include <array>
+#include <bit>
 #include <cmath>
 #include <complex>
 #include <limits>
@@ -110,8 +111,7 @@ bool IntegerPower(int64_t b, int64_t e, bool detect, int64_t* out) {
   }
 
   // Square and multiply, from the bit below the most significant one.
-  int bit = 62;
-  while (((e >> bit) & 1) == 0) --bit;
+  int bit = std::bit_width(static_cast<uint64_t>(e)) - 1;
   int64_t g = b;
   for (--bit; bit >= 0; --bit) {
     const int64_t square = WrappingProduct(g, g);

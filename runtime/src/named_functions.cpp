@@ -88,7 +88,7 @@ int32_t CopyTensor(RuntimeContext, int64_t argc, void** args, void* result) {
       EnsureTensor(result_cell, source->type, source->rank, source->dims, kStatusOutOfMemory);
   if (status != kStatusSuccess) return status;
   const std::size_t bytes = static_cast<std::size_t>(source->count) * ElementSize(source->type);
-  if (bytes > 0) std::memcpy((*result_cell)->data, source->data, bytes);
+  if (bytes > 0) CopyElements((*result_cell)->data, source->data, bytes);
   return kStatusSuccess;
 }
 

@@ -8,6 +8,7 @@
 // sorted and the scratch array, so the answer is a permutation of 1..n
 // whatever the comparisons say, NaNs included.
 #include <cstring>
+#include <utility>
 
 #include "internal.h"
 
@@ -60,8 +61,14 @@ class RowSorter {
   RowSorter(const void* data, int64_t row_length, int64_t* scratch)
       : data_(static_cast<const Element*>(data)), row_length_(row_length), scratch_(scratch) {}
 
-  // Sorts positions[0..n) (each from 1) by their rows.
-  void Sort(int64_t* positions, int64_t n) { SortRange(positions, 0, n); }
+  // Sorts positions[0..n), which hold 1..n, by their rows.
+  void Sort(int64_t* positions, int64_t n) {
+    if (n == 3) {
+      SortThree(positions);
+    } else {
+      SortRange(positions, 0, n);
+    }
+  }
 
  private:
   // Whether the row at position a comes strictly before the row at b.
@@ -74,8 +81,29 @@ class RowSorter {
     return false;
   }
 
+  // The merge sort of 1, 2, 3 written out: the last two are put in order,
+  // then the first is merged into them. Its comparisons are those of
+  // SortRange, so NaNs land in the same places. Working on values rather
+  // than re-reading the just-written positions keeps it short.
+  void SortThree(int64_t* p) const {
+    int64_t first = 1, second = 2, third = 3;
+    if (Before(third, second)) std::swap(second, third);
+    if (Before(second, first)) {
+      std::swap(first, second);  // second is now the old first
+      if (Before(third, second)) std::swap(second, third);
+    }
+    p[0] = first;
+    p[1] = second;
+    p[2] = third;
+  }
+
   void SortRange(int64_t* p, int64_t lo, int64_t hi) {
     if (hi - lo < 2) return;
+    if (hi - lo == 2) {
+      // Two positions: the merge of two single ones is a swap or nothing.
+      if (Before(p[lo + 1], p[lo])) std::swap(p[lo], p[lo + 1]);
+      return;
+    }
     const int64_t mid = lo + (hi - lo) / 2;
     SortRange(p, lo, mid);
     SortRange(p, mid, hi);
@@ -87,7 +115,8 @@ class RowSorter {
   // left one goes first, which keeps the sort stable.
   void Merge(int64_t* p, int64_t lo, int64_t mid, int64_t hi) {
     const int64_t left_length = mid - lo;
-    std::memcpy(scratch_, p + lo, static_cast<std::size_t>(left_length) * sizeof(int64_t));
+    // Halves are mostly short; a plain loop beats a library call there.
+    for (int64_t i = 0; i < left_length; ++i) scratch_[i] = p[lo + i];
     int64_t left = 0;
     int64_t right = mid;
     int64_t out = lo;
@@ -112,7 +141,8 @@ bool IsSortable(int32_t type) {
 }
 
 void SortPositions(const MTensorRecord& source, int64_t* positions, int64_t n, int64_t* scratch) {
-  const int64_t row_length = source.count / n;
+  // A rank-1 tensor has one element per row; spare the division there.
+  const int64_t row_length = source.rank == 1 ? 1 : source.count / n;
   switch (source.type) {
     case kTypeInteger:
       RowSorter<IntegerRows>(source.data, row_length, scratch).Sort(positions, n);
@@ -148,7 +178,12 @@ void WritePositions(int64_t* positions, int64_t n) {
 //
 // Rows without elements (a later extent 0) are all equal, so they give
 // 1..n like any list already in order.
-int32_t Ordering(RuntimeContext context, int64_t argc, void** args, void* result) {
+namespace {
+
+// Any ordering; out of line, so that the short path of Ordering does not
+// pay for this one's stack scratch.
+[[gnu::noinline]] int32_t OrderRows(RuntimeContext context, int64_t argc, void** args,
+                                    void* result) {
   if (argc != 1 || args == nullptr || args[0] == nullptr || result == nullptr) {
     return kStatusBadArguments;
   }
@@ -193,6 +228,31 @@ int32_t Ordering(RuntimeContext context, int64_t argc, void** args, void* result
   WritePositions(positions, n);
   if (sorts) SortPositions(*source, positions, n, scratch);
   return kStatusSuccess;
+}
+
+}  // namespace
+
+int32_t Ordering(RuntimeContext context, int64_t argc, void** args, void* result) {
+  // Two or three reals or integers into a cell of its own, as a solver ranks
+  // its points: sorted without scratch, straight into the result.
+  if (argc == 1 && args != nullptr && args[0] != nullptr && result != nullptr) {
+    auto* result_cell = static_cast<MTensorCell*>(result);
+    const MTensor source = *static_cast<MTensorCell*>(args[0]);
+    if (source != nullptr && source->rank == 1 && source->dims != nullptr &&
+        (source->type == kTypeReal || source->type == kTypeInteger) && *result_cell != source) {
+      const int64_t n = source->dims[0];
+      if ((n == 2 || n == 3) && source->count == n && source->data != nullptr) {
+        const int32_t status =
+            EnsureTensor(result_cell, kTypeInteger, 1, &n, kStatusOrderingNoMemory);
+        if (status != kStatusSuccess) return status;
+        auto* positions = static_cast<int64_t*>((*result_cell)->data);
+        WritePositions(positions, n);
+        SortPositions(*source, positions, n, nullptr);
+        return kStatusSuccess;
+      }
+    }
+  }
+  return OrderRows(context, argc, args, result);
 }
 
 }  // namespace dorvel::runtime

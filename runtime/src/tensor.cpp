@@ -2,7 +2,6 @@
 // record, the extents and the element data, so that a cell can be given a
 // tensor of a new shape without a second allocation when the old one fits.
 #include <cstring>
-#include <limits>
 
 #include "internal.h"
 
@@ -21,55 +20,51 @@ TensorBlock* BlockOf(MTensor tensor) {
                                         offsetof(TensorBlock, record));
 }
 
-int64_t* DimsOf(TensorBlock* block) { return reinterpret_cast<int64_t*>(block + 1); }
+int64_t* DimsOf(TensorBlock* block) {
+  return reinterpret_cast<int64_t*>(block + 1);
+}
 
 // The element count of the extents, or -1 when it overflows.
 int64_t CountOf(int64_t rank, const int64_t* extents) {
   int64_t count = 1;
   for (int64_t i = 0; i < rank; ++i) {
-    if (extents[i] != 0 && count > std::numeric_limits<int64_t>::max() / extents[i]) return -1;
-    count *= extents[i];
+    if (__builtin_mul_overflow(count, extents[i], &count)) return -1;
   }
   return count;
 }
 
-bool SameShape(const MTensorRecord& t, int32_t type, int64_t rank, const int64_t* extents) {
-  if (t.type != type || t.rank != rank) return false;
-  for (int64_t i = 0; i < rank; ++i) {
-    if (t.dims[i] != extents[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
-int32_t EnsureTensor(MTensorCell* cell, int32_t type, int64_t rank, const int64_t* extents,
-                     int32_t no_memory_status) {
+int32_t RefitTensor(MTensorCell* cell, int32_t type, int64_t rank, const int64_t* extents,
+                    int32_t no_memory_status) {
   const int64_t count = CountOf(rank, extents);
   if (count < 0) return no_memory_status;
-  const std::size_t element_size = ElementSize(type);
-  const std::size_t max = std::numeric_limits<std::size_t>::max();
-  const std::size_t fixed = sizeof(TensorBlock);
-  if (static_cast<uint64_t>(rank) > (max - fixed) / sizeof(int64_t)) return no_memory_status;
-  const std::size_t head = fixed + static_cast<std::size_t>(rank) * sizeof(int64_t);
-  if (static_cast<uint64_t>(count) > (max - head) / element_size) return no_memory_status;
-  const std::size_t data_bytes = static_cast<std::size_t>(count) * element_size;
+  // Block size: header, extents, data; a size that does not fit a size_t
+  // is out of memory like any other.
+  std::size_t head;
+  std::size_t data_bytes;
+  std::size_t total;
+  if (__builtin_mul_overflow(static_cast<uint64_t>(rank), sizeof(int64_t), &head) ||
+      __builtin_add_overflow(head, sizeof(TensorBlock), &head) ||
+      __builtin_mul_overflow(static_cast<uint64_t>(count), ElementSize(type), &data_bytes) ||
+      __builtin_add_overflow(head, data_bytes, &total)) {
+    return no_memory_status;
+  }
 
   MTensor old = *cell;
   if (old != nullptr) {
-    if (SameShape(*old, type, rank, extents)) return kStatusSuccess;
     TensorBlock* block = BlockOf(old);
     if (block->dims_capacity >= rank && block->data_capacity >= data_bytes) {
       old->type = type;
       old->rank = rank;
       old->count = count;
-      if (rank > 0) std::memcpy(old->dims, extents, static_cast<std::size_t>(rank) * 8);
-      if (data_bytes > 0) std::memset(old->data, 0, data_bytes);
+      CopyElements(old->dims, extents, static_cast<std::size_t>(rank) * sizeof(int64_t));
+      ZeroElements(old->data, data_bytes);
       return kStatusSuccess;
     }
   }
 
-  auto* block = static_cast<TensorBlock*>(Allocate(head + data_bytes));
+  auto* block = static_cast<TensorBlock*>(Allocate(total));
   if (block == nullptr) return no_memory_status;
   block->data_capacity = data_bytes;
   block->dims_capacity = rank;
@@ -82,8 +77,8 @@ int32_t EnsureTensor(MTensorCell* cell, int32_t type, int64_t rank, const int64_
   t.flags[1] = 0;
   t.count = count;
   t.data = reinterpret_cast<char*>(block) + head;
-  if (rank > 0) std::memcpy(t.dims, extents, static_cast<std::size_t>(rank) * 8);
-  if (data_bytes > 0) std::memset(t.data, 0, data_bytes);
+  CopyElements(t.dims, extents, static_cast<std::size_t>(rank) * sizeof(int64_t));
+  ZeroElements(t.data, data_bytes);
   FreeTensor(old);
   *cell = &t;
   return kStatusSuccess;
@@ -94,6 +89,12 @@ void FreeTensor(MTensor tensor) {
 }
 
 int32_t AllocateTensor(MTensorCell* cell, int32_t type, int64_t rank, int64_t* extents) {
+  // A list refilled in a loop: its cell already holds a tensor of this type
+  // and length (so the type is valid and the extent not negative).
+  if (rank == 1 && cell != nullptr && extents != nullptr && *cell != nullptr &&
+      HasShape(**cell, type, 1, extents)) {
+    return kStatusSuccess;
+  }
   if (cell == nullptr || !IsElementType(type) || rank < 0 || (rank > 0 && extents == nullptr)) {
     return kStatusBadArguments;
   }

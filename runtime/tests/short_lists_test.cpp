@@ -1,0 +1,292 @@
+// The services on the short rank-1 lists of a solver's inner loop, which take
+// shortcuts of their own: Ordering of two or three values, ExtractParts of a
+// list of positions from a vector, AllocateTensor and CopyTensor on cells that
+// already fit, CompareReals on two values. Each must answer exactly as the
+// general path does; the expected answers come from the documented
+// algorithms, written out here independently.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <functional>
+#include <limits>
+#include <numeric>
+#include <vector>
+
+#include "dorvel/runtime.h"
+#include "dorvel/runtime_testing.h"
+#include "tensor_helpers.h"
+
+namespace {
+
+using dorvel::testing::Elements;
+using dorvel::testing::Fill;
+using dorvel::testing::OwnedCell;
+using dorvel::testing::Services;
+using dorvel::testing::SharedContext;
+using Complex = std::complex<double>;
+using Positions = std::vector<int64_t>;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// The stable top-down merge sort of positions 1..n: sort both halves, skip
+// the merge when the first of the right half does not come before the last
+// of the left, else merge taking the left one on ties. With NaNs the
+// comparisons are not an order, and the answer depends on exactly these
+// steps.
+template <typename T>
+Positions ReferenceOrder(const std::vector<T>& v) {
+  Positions p(v.size());
+  std::iota(p.begin(), p.end(), 1);
+  auto before = [&](int64_t a, int64_t b) { return v[a - 1] < v[b - 1]; };
+  std::function<void(std::size_t, std::size_t)> sort = [&](std::size_t lo, std::size_t hi) {
+    if (hi - lo < 2) return;
+    const std::size_t mid = lo + (hi - lo) / 2;
+    sort(lo, mid);
+    sort(mid, hi);
+    if (!before(p[mid], p[mid - 1])) return;
+    const Positions left(p.begin() + lo, p.begin() + mid);
+    std::size_t l = 0, r = mid, out = lo;
+    while (l < left.size() && r < hi) p[out++] = before(p[r], left[l]) ? p[r++] : left[l++];
+    while (l < left.size()) p[out++] = left[l++];
+  };
+  sort(0, p.size());
+  return p;
+}
+
+// Every list of `length` values drawn from `alphabet`.
+template <typename T>
+std::vector<std::vector<T>> AllLists(const std::vector<T>& alphabet, std::size_t length) {
+  std::vector<std::vector<T>> lists = {{}};
+  for (std::size_t i = 0; i < length; ++i) {
+    std::vector<std::vector<T>> longer;
+    for (const auto& list : lists) {
+      for (const T& value : alphabet) {
+        longer.push_back(list);
+        longer.back().push_back(value);
+      }
+    }
+    lists = longer;
+  }
+  return lists;
+}
+
+int32_t Order(MTensorCell* source, MTensorCell* result) {
+  static const NamedFunction ordering = Services().LookupFunction("Ordering");
+  void* args[2] = {source, result};
+  return ordering(SharedContext(), 1, args, result);
+}
+
+// Orders `values` three ways: into an empty cell, into a cell holding a
+// real list of the same length (so the integer result replaces it), and in
+// the argument's own cell (the general path).
+template <typename T>
+void ExpectOrderedAsReference(const std::vector<T>& values) {
+  SCOPED_TRACE(::testing::Message() << "values " << ::testing::PrintToString(values));
+  const Positions expected = ReferenceOrder(values);
+  const int64_t n = static_cast<int64_t>(values.size());
+
+  OwnedCell source, fresh, reused, in_place;
+  Fill<T>(&source.tensor, {n}, values);
+  ASSERT_EQ(Order(&source.tensor, &fresh.tensor), kStatusSuccess);
+  EXPECT_EQ(Elements<int64_t>(fresh.tensor), expected);
+
+  Fill<double>(&reused.tensor, {n}, std::vector<double>(values.size(), 9.5));
+  ASSERT_EQ(Order(&source.tensor, &reused.tensor), kStatusSuccess);
+  EXPECT_EQ(reused.tensor->type, kTypeInteger);
+  EXPECT_EQ(Elements<int64_t>(reused.tensor), expected);
+
+  Fill<T>(&in_place.tensor, {n}, values);
+  ASSERT_EQ(Order(&in_place.tensor, &in_place.tensor), kStatusSuccess);
+  EXPECT_EQ(Elements<int64_t>(in_place.tensor), expected);
+}
+
+TEST(ShortLists, OrderingOfTwoAndThreeRealsMatchesTheMergeSort) {
+  for (std::size_t n : {2u, 3u}) {
+    for (const auto& values : AllLists<double>({1.0, 2.0, kNaN}, n)) {
+      ExpectOrderedAsReference(values);
+    }
+  }
+}
+
+TEST(ShortLists, OrderingOfTwoAndThreeIntegersMatchesTheMergeSort) {
+  for (std::size_t n : {2u, 3u}) {
+    for (const auto& values : AllLists<int64_t>({-1, 0, 7}, n)) ExpectOrderedAsReference(values);
+  }
+}
+
+TEST(ShortLists, OrderingOfThreeReusesAFittingResult) {
+  OwnedCell source, result;
+  Fill<double>(&source.tensor, {3}, {3.0, 1.0, 2.0});
+  Fill<int64_t>(&result.tensor, {3}, {0, 0, 0});
+  const MTensor kept = result.tensor;
+  const int64_t allocations = RuntimeAllocationCount();
+  ASSERT_EQ(Order(&source.tensor, &result.tensor), kStatusSuccess);
+  EXPECT_EQ(RuntimeAllocationCount(), allocations);
+  EXPECT_EQ(result.tensor, kept);
+  EXPECT_EQ(Elements<int64_t>(result.tensor), (Positions{2, 3, 1}));
+}
+
+TEST(ShortLists, OrderingOfThreeWithoutMemoryLeavesTheResultCell) {
+  OwnedCell source, result;
+  Fill<double>(&source.tensor, {3}, {3.0, 1.0, 2.0});
+  RuntimeFailAllocation(1);
+  EXPECT_EQ(Order(&source.tensor, &result.tensor), kStatusOrderingNoMemory);
+  RuntimeFailAllocation(0);
+  EXPECT_EQ(result.tensor, nullptr);
+}
+
+// The elements of `source` at the 1-based (negative: from the end)
+// positions.
+template <typename T>
+std::vector<T> Pick(const std::vector<T>& source, const Positions& positions) {
+  std::vector<T> picked;
+  const auto n = static_cast<int64_t>(source.size());
+  for (int64_t p : positions) picked.push_back(source[p > 0 ? p - 1 : n + p]);
+  return picked;
+}
+
+int32_t Extract(MTensorCell* result, MTensor source, MTensorCell* positions) {
+  const int32_t kinds[1] = {1};
+  void* specs[1] = {positions};
+  return Services().ExtractParts(result, source, 1, kinds, specs);
+}
+
+template <typename T>
+void ExpectPicked(const std::vector<T>& source_values) {
+  const std::vector<Positions> lists = {{2, 3, 1}, {-1, -3}, {1, 1, 1, 1, 1}, {3}, {}};
+  OwnedCell source;
+  Fill<T>(&source.tensor, {static_cast<int64_t>(source_values.size())}, source_values);
+  for (const Positions& list : lists) {
+    SCOPED_TRACE(::testing::Message() << "positions " << ::testing::PrintToString(list));
+    OwnedCell positions, empty, other_type, fitting;
+    Fill<int64_t>(&positions.tensor, {static_cast<int64_t>(list.size())}, list);
+    const std::vector<T> expected = Pick(source_values, list);
+
+    ASSERT_EQ(Extract(&empty.tensor, source.tensor, &positions.tensor), kStatusSuccess);
+    EXPECT_EQ(Elements<T>(empty.tensor), expected);
+    EXPECT_EQ(empty.tensor->rank, 1);
+
+    Fill<int64_t>(&other_type.tensor, {2, 2}, {5, 6, 7, 8});
+    ASSERT_EQ(Extract(&other_type.tensor, source.tensor, &positions.tensor), kStatusSuccess);
+    EXPECT_EQ(other_type.tensor->type, source.tensor->type);
+    EXPECT_EQ(Elements<T>(other_type.tensor), expected);
+
+    Fill<T>(&fitting.tensor, {static_cast<int64_t>(list.size())}, std::vector<T>(list.size()));
+    const MTensor kept = fitting.tensor;
+    const int64_t allocations = RuntimeAllocationCount();
+    ASSERT_EQ(Extract(&fitting.tensor, source.tensor, &positions.tensor), kStatusSuccess);
+    EXPECT_EQ(RuntimeAllocationCount(), allocations);
+    EXPECT_EQ(fitting.tensor, kept);
+    EXPECT_EQ(Elements<T>(fitting.tensor), expected);
+  }
+}
+
+TEST(ShortLists, ExtractPartsPicksPositionsOfAVector) {
+  ExpectPicked<int64_t>({10, 20, 30});
+  ExpectPicked<double>({0.5, -0.0, -2.0, 8.0});
+  ExpectPicked<Complex>({Complex(1, -1), Complex(2, -2), Complex(3, -3)});
+}
+
+TEST(ShortLists, ExtractPartsRejectsPositionsOutsideAVector) {
+  OwnedCell source;
+  Fill<double>(&source.tensor, {3}, {1.0, 2.0, 3.0});
+  for (const Positions& list : std::vector<Positions>{{0}, {4}, {-4}, {1, 2, 5}, {2, -9}}) {
+    SCOPED_TRACE(::testing::Message() << "positions " << ::testing::PrintToString(list));
+    OwnedCell positions, result;
+    Fill<int64_t>(&positions.tensor, {static_cast<int64_t>(list.size())}, list);
+    Fill<double>(&result.tensor, {3}, {7.0, 8.0, 9.0});
+    const MTensor kept = result.tensor;
+    EXPECT_EQ(Extract(&result.tensor, source.tensor, &positions.tensor), kStatusPositionOutOfRange);
+    EXPECT_EQ(result.tensor, kept);
+    EXPECT_EQ(Elements<double>(result.tensor), (std::vector<double>{7.0, 8.0, 9.0}));
+  }
+}
+
+TEST(ShortLists, ExtractPartsIntoTheSourcesOwnCell) {
+  OwnedCell source, positions;
+  Fill<double>(&source.tensor, {3}, {1.0, 2.0, 3.0});
+  Fill<int64_t>(&positions.tensor, {3}, {3, 1, 2});
+  ASSERT_EQ(Extract(&source.tensor, source.tensor, &positions.tensor), kStatusSuccess);
+  EXPECT_EQ(Elements<double>(source.tensor), (std::vector<double>{3.0, 1.0, 2.0}));
+}
+
+TEST(ShortLists, AllocateTensorOnAFittingListKeepsIt) {
+  OwnedCell cell;
+  Fill<double>(&cell.tensor, {3}, {1.0, 2.0, 3.0});
+  const MTensor kept = cell.tensor;
+  int64_t extents[1] = {3};
+  ASSERT_EQ(Services().AllocateTensor(&cell.tensor, kTypeReal, 1, extents), kStatusSuccess);
+  EXPECT_EQ(cell.tensor, kept);
+  EXPECT_EQ(Elements<double>(cell.tensor), (std::vector<double>{1.0, 2.0, 3.0}));
+
+  // A negative extent still becomes 0 in the caller's array, even when the
+  // cell holds an empty list already.
+  Fill<double>(&cell.tensor, {0}, {});
+  int64_t negative[1] = {-2};
+  ASSERT_EQ(Services().AllocateTensor(&cell.tensor, kTypeReal, 1, negative), kStatusSuccess);
+  EXPECT_EQ(negative[0], 0);
+  EXPECT_EQ(cell.tensor->dims[0], 0);
+}
+
+TEST(ShortLists, ATensorOfAnotherTypeAndTheSameSizeComesZeroFilled) {
+  OwnedCell cell;
+  Fill<double>(&cell.tensor, {3}, {1.0, 2.0, 3.0});
+  int64_t extents[1] = {3};
+  ASSERT_EQ(Services().AllocateTensor(&cell.tensor, kTypeInteger, 1, extents), kStatusSuccess);
+  EXPECT_EQ(cell.tensor->type, kTypeInteger);
+  EXPECT_EQ(Elements<int64_t>(cell.tensor), (Positions{0, 0, 0}));
+}
+
+// Lengths on both sides of the word-by-word copy (up to 32 bytes).
+TEST(ShortLists, CopyTensorOfShortAndLongerLists) {
+  static const NamedFunction copy = Services().LookupFunction("CopyTensor");
+  for (int64_t n = 0; n <= 6; ++n) {
+    SCOPED_TRACE(::testing::Message() << "length " << n);
+    std::vector<double> reals(static_cast<std::size_t>(n));
+    std::vector<Complex> complexes(static_cast<std::size_t>(n));
+    for (int64_t i = 0; i < n; ++i) {
+      reals[static_cast<std::size_t>(i)] = 1.5 * static_cast<double>(i + 1);
+      complexes[static_cast<std::size_t>(i)] = Complex(static_cast<double>(i), -1.0);
+    }
+    OwnedCell real_source, real_copy, complex_source, complex_copy;
+    Fill<double>(&real_source.tensor, {n}, reals);
+    Fill<Complex>(&complex_source.tensor, {n}, complexes);
+    void* real_args[2] = {&real_source.tensor, &real_copy.tensor};
+    void* complex_args[2] = {&complex_source.tensor, &complex_copy.tensor};
+    ASSERT_EQ(copy(SharedContext(), 1, real_args, &real_copy.tensor), kStatusSuccess);
+    ASSERT_EQ(copy(SharedContext(), 1, complex_args, &complex_copy.tensor), kStatusSuccess);
+    EXPECT_EQ(Elements<double>(real_copy.tensor), reals);
+    EXPECT_EQ(Elements<Complex>(complex_copy.tensor), complexes);
+  }
+}
+
+// With two values every relation examines the one pair: the answer follows
+// from the three-way comparison under the tolerance alone.
+TEST(ShortLists, CompareRealsOfTwoValues) {
+  struct Pair {
+    double x, y;
+    int order;  // -1, 0 or 1 under 7 bits
+  };
+  const Pair pairs[] = {
+      {1.0, 1.0, 0},
+      {1.0, 2.0, -1},
+      {2.0, 1.0, 1},
+      {1.0, 1.0 + 0x1p-46, 0},
+      {1.0, 1.0 + 0x1p-45, -1},
+      {kNaN, 5.0, -1},
+      {0x1p-52, 0x1p-52 * (1.0 + 0x1p-47), 0},
+  };
+  for (const Pair& pair : pairs) {
+    const double values[2] = {pair.x, pair.y};
+    const int r = pair.order;
+    const bool expected[9] = {false,  r == 0,  r != 0, r == -1, r != 1,
+                              r == 0, r != -1, r == 1, r != 0};
+    for (int32_t code = 0; code <= 8; ++code) {
+      SCOPED_TRACE(::testing::Message() << pair.x << " vs " << pair.y << ", code " << code);
+      EXPECT_EQ(Services().CompareReals(code, 7.0, 2, values), expected[code] ? 1 : 0);
+    }
+  }
+}
+
+}  // namespace
