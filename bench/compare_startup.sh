@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Compares the whole program with the floor program (bench/floor.c): both
-# answer the five numbers of bench/input.txt, fresh processes, many runs.
+# Compares the whole program with the floor program (bench/floor.c), fresh
+# processes, many runs, all on one CPU:
 #
-#   1. Median wall time, the two programs run in strict alternation by
-#      startup_timer (hyperfine 1.15 has no --input, and runs one command's
-#      runs after the other's, which lets machine drift into the ratio).
-#   2. hyperfine -N on both with standard input closed: start-up, prompts
-#      and output only, as a second view.
+#   1. Answering the five numbers of bench/input.txt: median wall time of
+#      each, the two run in strict alternation by startup_timer. This is the
+#      figure of the goal. (hyperfine 1.15 has no --input option.)
+#   2. hyperfine -N with standard input closed (start-up, prompts and output
+#      only): rounds that alternate which program goes first, and the median
+#      of the rounds' ratios. One long run per program would let the drift
+#      of a busy machine into the ratio.
 #   3. Peak memory (maximum resident set) of each, from /usr/bin/time -v.
 #
 # Usage: bench/compare_startup.sh PROGRAM FLOOR STARTUP_TIMER [RUNS]
@@ -23,8 +25,9 @@ timer=$(realpath "$3")
 runs=${4:-1000}
 input=$here/input.txt
 goal=1.15
+rounds=10
 
-# One CPU for every run: moving between CPUs is the largest noise here.
+# Moving between CPUs is the largest noise on a shared machine.
 pin=()
 cpu=$(($(nproc) - 1))
 if command -v taskset >/dev/null 2>&1 && taskset -c "$cpu" true 2>/dev/null; then
@@ -42,23 +45,28 @@ awk -v goal="$goal" -v runs="$runs" '
 
 if command -v hyperfine >/dev/null 2>&1; then
   echo "hyperfine -N, standard input closed (start-up and prompts only)"
-  json=$(mktemp)
-  log=$(mktemp)
-  trap 'rm -f "$json" "$log"' EXIT
-  if "${pin[@]}" hyperfine -N --style none --warmup 50 --runs "$runs" --export-json "$json" \
-    -n program "$program" -n floor "$floor" >/dev/null 2>"$log"; then
-    python3 "$here/ratios.py" medians "$json"
-  else
-    cat "$log" >&2
-  fi
+  dir=$(mktemp -d)
+  trap 'rm -rf "$dir"' EXIT
+  for ((i = 0; i < rounds; i++)); do
+    commands=(-n program "$program" -n floor "$floor")
+    if ((i % 2)); then commands=(-n floor "$floor" -n program "$program"); fi
+    # -i: with no input the program stops with a status of its own.
+    if ! "${pin[@]}" hyperfine -N -i --style none --warmup 10 --runs $((runs / rounds)) \
+      --export-json "$dir/round$i.json" "${commands[@]}" >/dev/null 2>"$dir/log"; then
+      cat "$dir/log" >&2
+      exit 1
+    fi
+  done
+  python3 "$here/ratios.py" rounds "$dir"/round*.json
 else
-  echo "hyperfine not installed: skipping its view"
+  echo "hyperfine is not installed: skipping its view"
 fi
 
 # Median of five runs of the maximum resident set, in kB.
 peak_kb() {
   for _ in 1 2 3 4 5; do
-    /usr/bin/time -v "$1" <"$input" 2>&1 >/dev/null | awk -F: '/Maximum resident set size/ {print $2 + 0}'
+    /usr/bin/time -v "$1" <"$input" 2>&1 >/dev/null |
+      awk -F: '/Maximum resident set size/ {print $2 + 0}'
   done | sort -n | sed -n 3p
 }
 if [ -x /usr/bin/time ]; then
@@ -68,5 +76,5 @@ if [ -x /usr/bin/time ]; then
   awk -v p="$program_kb" -v f="$floor_kb" \
     'BEGIN { printf "  program %d kB, floor %d kB, ratio %.3f\n", p, f, p / f }'
 else
-  echo "/usr/bin/time not installed: skipping peak memory"
+  echo "/usr/bin/time is not installed: skipping peak memory"
 fi

@@ -3,9 +3,11 @@
 
   ratios.py solve RESULTS.json   solve / baseline of each side-by-side
                                  benchmark in a dorvel_bench JSON report
-  ratios.py medians HYPERFINE.json
-                                 median of each command of a hyperfine
-                                 JSON export, and the first over the second
+  ratios.py rounds HYPERFINE.json...
+                                 hyperfine exports of rounds that each ran
+                                 the commands "program" and "floor": the
+                                 median time of each over all rounds, and
+                                 the median over the rounds of their ratio
 """
 import json
 import statistics
@@ -32,17 +34,26 @@ def solve(path):
         print(line)
 
 
-def medians(path):
-    with open(path) as f:
-        results = json.load(f)["results"]
-    values = [statistics.median(r["times"]) for r in results]
-    for r, m in zip(results, values):
-        print(f"  {r['command']:<10} median {m * 1e3:.4f} ms over {len(r['times'])} runs")
-    if len(values) >= 2:
-        print(f"  ratio {values[0] / values[1]:.4f}")
+def rounds(paths):
+    times = {"program": [], "floor": []}
+    ratios = []
+    for path in paths:
+        with open(path) as f:
+            results = {r["command"]: r["times"] for r in json.load(f)["results"]}
+        for name in times:
+            times[name] += results[name]
+        ratios.append(statistics.median(results["program"]) /
+                      statistics.median(results["floor"]))
+    for name, values in times.items():
+        print(f"  {name:<8} median {statistics.median(values) * 1e3:.4f} ms"
+              f" over {len(values)} runs")
+    print(f"  ratio {statistics.median(ratios):.4f}   (median over {len(ratios)} rounds)")
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3 or sys.argv[1] not in ("solve", "medians"):
+    if len(sys.argv) < 3 or sys.argv[1] not in ("solve", "rounds"):
         sys.exit(__doc__)
-    {"solve": solve, "medians": medians}[sys.argv[1]](sys.argv[2])
+    if sys.argv[1] == "solve":
+        solve(sys.argv[2])
+    else:
+        rounds(sys.argv[2:])
