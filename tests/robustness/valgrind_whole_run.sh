@@ -3,7 +3,7 @@
 # input, no invalid access and no definite leak. The context and the
 # module's constant tensor live until the process ends by design; they stay
 # reachable and are not errors.
-# Usage: valgrind_whole_run.sh <valgrind or ""> <dorvel executable>
+# Usage: valgrind_whole_run.sh <valgrind or ""> <dorvel program, dynamically linked>
 valgrind=$1
 program=$2
 if [ -z "$valgrind" ]; then
