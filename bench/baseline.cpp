@@ -1,5 +1,6 @@
 #include "baseline.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "dorvel/runtime.h"
@@ -96,6 +97,7 @@ int32_t BaselineSolve(const SolveInputs& in, double* answer, SolveTrace* trace) 
   const double x1_start = shifted > 0.0 ? shifted : 0.0;  // max(0, shifted); NaN gives 0
   double x1 = x1_start;
   double y1 = model(x1);
+  if (std::isnan(y0) || std::isnan(y1)) return kStatusNoNumber;
 
   double step = x1 - x0;
   for (int64_t steps = 0; Compare7(step * step, kMinSquaredStep) != -1; ++steps) {
@@ -124,6 +126,7 @@ int32_t BaselineSolve(const SolveInputs& in, double* answer, SolveTrace* trace) 
       return kStatusSecantNoProgress;
     }
   }
+  if (!std::isfinite(x0) || !std::isfinite(x1)) return kStatusNoNumber;
   *answer = x2;
   return kStatusSuccess;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "baseline.h"
 #include "bench_context.h"
@@ -55,9 +56,10 @@ bool BaselineMatchesSolver() {
     ok = false;
   }
 
-  const double targets[] = {0.0, 0.3, 0.9, 0.95, 0.99, 0.99999, 1.0};
-  const double circles[] = {1.0, 2.5, 1000.0, 1e6};
-  const double windows[][3] = {{30, 80, 130}, {16, 46, 76}, {1, 2, 3}, {80, 30, 130}};
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double targets[] = {0.0, 0.3, 0.9, 0.95, 0.99, 0.99999, 1.0, 1.5, nan};
+  const double circles[] = {1.0, 2.5, 1000.0, 1e6, 0.0};
+  const double windows[][3] = {{30, 80, 130}, {16, 46, 76}, {1, 2, 3}, {80, 30, 130}, {0, 0, 0}};
   for (double t : targets) {
     for (double n : circles) {
       for (const auto& w : windows) ok = Agrees({"grid", t, n, w[0], w[1], w[2]}) && ok;
