@@ -56,9 +56,7 @@ clean:
 # program against the floor program (see README). Not part of `make test`.
 .PHONY: bench
 bench: build
-	./build/bench/dorvel_bench --benchmark_out=build/bench/results.json --benchmark_out_format=json
-	python3 bench/ratios.py solve build/bench/results.json
-	bench/compare_startup.sh build/dorvel build/bench/dorvel_floor build/bench/dorvel_startup_timer
+	bench/run.sh build
 
 # Robustness: the fuzz targets (fuzz/, a clang build of its own) run for 15
 # seconds each, and the concurrency test runs under ThreadSanitizer.

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Runs every benchmark of a build tree, as `make bench` does: dorvel_bench
+# with its solve / baseline summary, then the start-up comparison.
+# Usage: bench/run.sh BUILD_DIR
+set -euo pipefail
+build=${1:-build}
+here=$(cd "$(dirname "$0")" && pwd)
+if [ ! -x "$build/bench/dorvel_bench" ]; then
+  echo "run.sh: $build/bench/dorvel_bench is not built (Google Benchmark missing?)" >&2
+  exit 1
+fi
+
+# One CPU for every run: moving between CPUs is the largest noise on a
+# shared machine.
+pin=()
+cpu=$(($(nproc) - 1))
+if command -v taskset >/dev/null 2>&1 && taskset -c "$cpu" true 2>/dev/null; then
+  pin=(taskset -c "$cpu")
+fi
+
+"${pin[@]}" "$build/bench/dorvel_bench" --benchmark_out="$build/bench/results.json" \
+  --benchmark_out_format=json
+echo
+python3 "$here/ratios.py" solve "$build/bench/results.json"
+"$here/compare_startup.sh" "$build/dorvel" "$build/bench/dorvel_floor" \
+  "$build/bench/dorvel_startup_timer"
