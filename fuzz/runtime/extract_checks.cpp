@@ -12,7 +12,7 @@
 namespace fuzz {
 namespace {
 
-struct LevelSpec {
+struct Selection {
   int32_t kind;  // 0 one position, 1 a list, else invalid
   std::vector<int64_t> positions;
   bool well_formed_list = true;  // an integer list of rank 1
@@ -32,7 +32,7 @@ int64_t Offset(int64_t p, int64_t extent) {
 }
 
 // Appends the selected elements in the order of the result, level by level.
-void Select(const TensorImage& source, const std::vector<LevelSpec>& specs, std::size_t level,
+void Select(const TensorImage& source, const std::vector<Selection>& selections, std::size_t level,
             int64_t offset, std::vector<unsigned char>* out) {
   const std::size_t element = ElementBytes(source.type);
   if (level == source.dims.size()) {
@@ -41,12 +41,13 @@ void Select(const TensorImage& source, const std::vector<LevelSpec>& specs, std:
     return;
   }
   const int64_t extent = source.dims[level];
-  if (level < specs.size()) {
-    for (int64_t p : specs[level].positions) {
-      Select(source, specs, level + 1, offset * extent + Offset(p, extent), out);
+  if (level < selections.size()) {
+    for (int64_t p : selections[level].positions) {
+      Select(source, selections, level + 1, offset * extent + Offset(p, extent), out);
     }
   } else {
-    for (int64_t i = 0; i < extent; ++i) Select(source, specs, level + 1, offset * extent + i, out);
+    for (int64_t i = 0; i < extent; ++i)
+      Select(source, selections, level + 1, offset * extent + i, out);
   }
 }
 
@@ -68,40 +69,41 @@ void CheckExtractParts(FuzzedDataProvider& data, RuntimeContext context) {
   OwnedCell source;
   if (!MakeTensor(data, context, &source.tensor, type, extents)) return;
 
-  // One level too many is a selection out of range as well; its specs are
+  // One level too many is a selection out of range as well; its selections are
   // drawn as if that level had extent 1.
   const int64_t n = data.ConsumeIntegralInRange<int64_t>(-1, rank + 1);
   const bool n_valid = n >= 0 && n <= rank;
-  std::vector<LevelSpec> specs(static_cast<std::size_t>(n < 0 ? 0 : n));
+  std::vector<Selection> selections(static_cast<std::size_t>(n < 0 ? 0 : n));
   extents.push_back(1);
-  std::vector<OwnedCell> lists(specs.size());
-  std::vector<int32_t> kinds(specs.size());
-  std::vector<void*> spec_pointers(specs.size());
+  std::vector<OwnedCell> lists(selections.size());
+  std::vector<int32_t> kinds(selections.size());
+  std::vector<void*> selection_args(selections.size());
   bool valid = n_valid, in_range = true;
-  for (std::size_t i = 0; i < specs.size(); ++i) {
-    LevelSpec& spec = specs[i];
+  for (std::size_t i = 0; i < selections.size(); ++i) {
+    Selection& selection = selections[i];
     const int choice = data.ConsumeIntegralInRange<int>(0, 15);
-    spec.kind = choice < 7 ? 0 : choice < 15 ? 1 : 2;
-    const int64_t count = spec.kind == 0 ? 1 : data.ConsumeIntegralInRange<int64_t>(0, 4);
-    for (int64_t j = 0; j < count; ++j) spec.positions.push_back(PickPosition(data, extents[i]));
-    for (int64_t p : spec.positions) in_range = in_range && InRange(p, extents[i]);
-    kinds[i] = spec.kind;
-    if (spec.kind == 0) {
-      spec_pointers[i] = &spec.positions[0];
+    selection.kind = choice < 7 ? 0 : choice < 15 ? 1 : 2;
+    const int64_t count = selection.kind == 0 ? 1 : data.ConsumeIntegralInRange<int64_t>(0, 4);
+    for (int64_t j = 0; j < count; ++j)
+      selection.positions.push_back(PickPosition(data, extents[i]));
+    for (int64_t p : selection.positions) in_range = in_range && InRange(p, extents[i]);
+    kinds[i] = selection.kind;
+    if (selection.kind == 0) {
+      selection_args[i] = &selection.positions[0];
     } else {
       // The positions as an integer list; now and then a real one instead.
-      spec.well_formed_list = data.ConsumeIntegralInRange<int>(0, 15) != 0;
+      selection.well_formed_list = data.ConsumeIntegralInRange<int>(0, 15) != 0;
       int64_t length = count;
       context->services->AllocateTensor(
-          &lists[i].tensor, spec.well_formed_list ? kTypeInteger : kTypeReal, 1, &length);
+          &lists[i].tensor, selection.well_formed_list ? kTypeInteger : kTypeReal, 1, &length);
       if (lists[i].tensor == nullptr) return;
       if (count > 0) {
-        std::memcpy(lists[i].tensor->data, spec.positions.data(),
-                    spec.positions.size() * sizeof(int64_t));
+        std::memcpy(lists[i].tensor->data, selection.positions.data(),
+                    selection.positions.size() * sizeof(int64_t));
       }
-      spec_pointers[i] = &lists[i].tensor;
+      selection_args[i] = &lists[i].tensor;
     }
-    valid = valid && spec.kind <= 1 && spec.well_formed_list;
+    valid = valid && selection.kind <= 1 && selection.well_formed_list;
   }
 
   // The result: an empty cell, one holding another tensor, the source's
@@ -117,8 +119,8 @@ void CheckExtractParts(FuzzedDataProvider& data, RuntimeContext context) {
       result = &source.tensor;
       break;
     case 3:
-      for (std::size_t i = 0; i < specs.size(); ++i) {
-        if (specs[i].kind == 1) result = &lists[i].tensor;
+      for (std::size_t i = 0; i < selections.size(); ++i) {
+        if (selections[i].kind == 1) result = &lists[i].tensor;
       }
       break;
     default:
@@ -132,7 +134,7 @@ void CheckExtractParts(FuzzedDataProvider& data, RuntimeContext context) {
   if (inject) RuntimeFailAllocation(1);
   const int32_t status = context->services->ExtractParts(
       result, source.tensor, n, kinds.empty() ? nullptr : kinds.data(),
-      spec_pointers.empty() ? nullptr : spec_pointers.data());
+      selection_args.empty() ? nullptr : selection_args.data());
   RuntimeFailAllocation(0);
   const bool failed_allocation = inject && RuntimeAllocationCount() > allocations;
 
@@ -146,12 +148,12 @@ void CheckExtractParts(FuzzedDataProvider& data, RuntimeContext context) {
   }
   FUZZ_CHECK(status == kStatusSuccess);
   std::vector<int64_t> shape;
-  for (const LevelSpec& spec : specs) {
-    if (spec.kind == 1) shape.push_back(static_cast<int64_t>(spec.positions.size()));
+  for (const Selection& selection : selections) {
+    if (selection.kind == 1) shape.push_back(static_cast<int64_t>(selection.positions.size()));
   }
   for (int64_t i = n; i < rank; ++i) shape.push_back(extents[static_cast<std::size_t>(i)]);
   std::vector<unsigned char> expected;
-  Select(source_before, specs, 0, 0, &expected);
+  Select(source_before, selections, 0, 0, &expected);
   const TensorImage got = TensorImage::Of(*result);
   FUZZ_CHECK(got.type == type);
   FUZZ_CHECK(got.dims == shape);
