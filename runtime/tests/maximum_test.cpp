@@ -8,6 +8,7 @@
 
 #include "dorvel/runtime.h"
 #include "internal.h"
+#include "tensor_helpers.h"
 
 namespace {
 
@@ -16,17 +17,10 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
 
 RuntimeContext Context() {
-  static const RuntimeContext context = CreateRuntimeContext(kRuntimeInterfaceVersion);
-  return context;
+  return dorvel::testing::SharedContext();
 }
 
-struct Cell {
-  MTensorCell tensor = nullptr;
-  Cell() = default;
-  Cell(const Cell&) = delete;
-  Cell& operator=(const Cell&) = delete;
-  ~Cell() { dorvel::runtime::FreeTensor(tensor); }
-};
+using Cell = dorvel::testing::OwnedCell;
 
 template <typename T>
 void Fill(Cell* cell, int32_t type, const std::vector<T>& values) {

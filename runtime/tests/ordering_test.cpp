@@ -12,6 +12,7 @@
 #include "dorvel/runtime.h"
 #include "dorvel/runtime_testing.h"
 #include "internal.h"
+#include "tensor_helpers.h"
 
 namespace {
 
@@ -24,17 +25,10 @@ constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 
 // One context for the whole program; each test clears its scratch.
 RuntimeContext Context() {
-  static const RuntimeContext context = CreateRuntimeContext(kRuntimeInterfaceVersion);
-  return context;
+  return dorvel::testing::SharedContext();
 }
 
-struct Cell {
-  MTensorCell tensor = nullptr;
-  Cell() = default;
-  Cell(const Cell&) = delete;
-  Cell& operator=(const Cell&) = delete;
-  ~Cell() { dorvel::runtime::FreeTensor(tensor); }
-};
+using Cell = dorvel::testing::OwnedCell;
 
 // Fills a cell with a tensor of this type and shape; `parts` holds the flat
 // elements (two doubles each for complex ones).
