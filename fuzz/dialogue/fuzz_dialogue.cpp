@@ -19,14 +19,8 @@
 #include "dialogue.h"
 #include "dorvel/runtime.h"
 #include "dorvel/solver.h"
+#include "../fuzz_check.h"
 
-#define FUZZ_CHECK(condition)                                                               \
-  do {                                                                                      \
-    if (!(condition)) {                                                                     \
-      std::fprintf(stderr, "%s:%d: property failed: %s\n", __FILE__, __LINE__, #condition); \
-      std::abort();                                                                         \
-    }                                                                                       \
-  } while (0)
 
 namespace {
 

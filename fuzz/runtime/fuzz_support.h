@@ -11,14 +11,7 @@
 
 #include "dorvel/runtime.h"
 
-// A broken property stops the run, so that the fuzzer keeps the input.
-#define FUZZ_CHECK(condition)                                                               \
-  do {                                                                                      \
-    if (!(condition)) {                                                                     \
-      std::fprintf(stderr, "%s:%d: property failed: %s\n", __FILE__, __LINE__, #condition); \
-      std::abort();                                                                         \
-    }                                                                                       \
-  } while (0)
+#include "../fuzz_check.h"
 
 namespace fuzz {
 
