@@ -16,11 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "../fuzz_check.h"
 #include "dialogue.h"
 #include "dorvel/runtime.h"
 #include "dorvel/solver.h"
-#include "../fuzz_check.h"
-
 
 namespace {
 

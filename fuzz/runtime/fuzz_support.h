@@ -9,9 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "dorvel/runtime.h"
-
 #include "../fuzz_check.h"
+#include "dorvel/runtime.h"
 
 namespace fuzz {
 
