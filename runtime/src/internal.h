@@ -32,35 +32,6 @@ inline bool IsElementType(int32_t type) {
   return type == kTypeInteger || type == kTypeReal || type == kTypeComplex;
 }
 
-// Whether the tensor has this element type, rank and extents.
-inline bool HasShape(const MTensorRecord& t, int32_t type, int64_t rank, const int64_t* extents) {
-  if (t.type != type || t.rank != rank) return false;
-  for (int64_t i = 0; i < rank; ++i) {
-    if (t.dims[i] != extents[i]) return false;
-  }
-  return true;
-}
-
-// EnsureTensor for a cell whose tensor (if any) has another type or shape.
-int32_t RefitTensor(MTensorCell* cell, int32_t type, int64_t rank, const int64_t* extents,
-                    int32_t no_memory_status);
-
-// Makes *cell hold a tensor of this type, rank and extents (all >= 0). A
-// tensor already of that type and shape is kept as it is; otherwise the
-// storage of the tensor in the cell is reused when it fits, with its data
-// zero-filled, and a new tensor comes zero-filled. When the element count
-// overflows or memory runs out, returns `no_memory_status` and leaves the
-// cell as it was.
-//
-// Inline because loops refill the same cells: there the tensor fits and
-// the answer is a few compares, cheaper than the call.
-inline int32_t EnsureTensor(MTensorCell* cell, int32_t type, int64_t rank, const int64_t* extents,
-                            int32_t no_memory_status) {
-  const MTensor held = *cell;
-  if (held != nullptr && HasShape(*held, type, rank, extents)) return kStatusSuccess;
-  return RefitTensor(cell, type, rank, extents, no_memory_status);
-}
-
 // Copies and zero-fills `bytes` (a multiple of 8) of element data.
 // Tensors here are mostly a few elements long: up to four words are moved
 // one by one, as straight-line code that the compiler cannot turn into a
@@ -89,6 +60,59 @@ inline void ZeroElements(void* to, std::size_t bytes) {
   if (bytes >= 16) std::memcpy(out + 8, &zero, 8);
   if (bytes >= 24) std::memcpy(out + 16, &zero, 8);
   if (bytes >= 32) std::memcpy(out + 24, &zero, 8);
+}
+
+// Whether the tensor has this element type, rank and extents.
+inline bool HasShape(const MTensorRecord& t, int32_t type, int64_t rank, const int64_t* extents) {
+  if (t.type != type || t.rank != rank) return false;
+  for (int64_t i = 0; i < rank; ++i) {
+    if (t.dims[i] != extents[i]) return false;
+  }
+  return true;
+}
+
+// EnsureTensor for a cell whose tensor (if any) has another type or shape.
+int32_t RefitTensor(MTensorCell* cell, int32_t type, int64_t rank, const int64_t* extents,
+                    int32_t no_memory_status);
+
+// Whether `held` is a rank-1 integer or real list of `length` elements, so
+// that it can become a list of the other of those two types in place: both
+// have 8-byte elements, so its storage fits exactly.
+inline bool IsRetaggableList(const MTensorRecord& held, int64_t length) {
+  return held.rank == 1 && held.dims[0] == length &&
+         (held.type == kTypeInteger || held.type == kTypeReal);
+}
+
+// Turns such a list into one of `type` (integer or real), zero-filled like
+// any reused storage.
+inline void RetagList(MTensorRecord& held, int32_t type) {
+  held.type = type;
+  ZeroElements(held.data, static_cast<std::size_t>(held.dims[0]) * sizeof(int64_t));
+}
+
+// Makes *cell hold a tensor of this type, rank and extents (all >= 0). A
+// tensor already of that type and shape is kept as it is; otherwise the
+// storage of the tensor in the cell is reused when it fits, with its data
+// zero-filled, and a new tensor comes zero-filled. When the element count
+// overflows or memory runs out, returns `no_memory_status` and leaves the
+// cell as it was.
+//
+// Inline because loops refill the same cells: there the tensor fits and
+// the answer is a few compares, cheaper than the call. A loop that keeps
+// turning one cell's list between integers and reals (positions, then
+// values) only retags it, which is what RefitTensor would do at more cost.
+inline int32_t EnsureTensor(MTensorCell* cell, int32_t type, int64_t rank, const int64_t* extents,
+                            int32_t no_memory_status) {
+  const MTensor held = *cell;
+  if (held != nullptr) {
+    if (HasShape(*held, type, rank, extents)) return kStatusSuccess;
+    if (rank == 1 && (type == kTypeInteger || type == kTypeReal) &&
+        IsRetaggableList(*held, extents[0])) {
+      RetagList(*held, type);
+      return kStatusSuccess;
+    }
+  }
+  return RefitTensor(cell, type, rank, extents, no_memory_status);
 }
 
 // Frees a tensor made by EnsureTensor (NULL is allowed).

@@ -88,13 +88,12 @@ void FreeTensor(MTensor tensor) {
   if (tensor != nullptr) Release(BlockOf(tensor));
 }
 
-int32_t AllocateTensor(MTensorCell* cell, int32_t type, int64_t rank, int64_t* extents) {
-  // A list refilled in a loop: its cell already holds a tensor of this type
-  // and length (so the type is valid and the extent not negative).
-  if (rank == 1 && cell != nullptr && extents != nullptr && *cell != nullptr &&
-      HasShape(**cell, type, 1, extents)) {
-    return kStatusSuccess;
-  }
+namespace {
+
+// AllocateTensor for every call that its short path does not answer. Out of
+// line, so that the short path needs no stack frame.
+[[gnu::noinline]] int32_t AllocateAnyTensor(MTensorCell* cell, int32_t type, int64_t rank,
+                                            int64_t* extents) {
   if (cell == nullptr || !IsElementType(type) || rank < 0 || (rank > 0 && extents == nullptr)) {
     return kStatusBadArguments;
   }
@@ -102,6 +101,26 @@ int32_t AllocateTensor(MTensorCell* cell, int32_t type, int64_t rank, int64_t* e
     if (extents[i] < 0) extents[i] = 0;
   }
   return EnsureTensor(cell, type, rank, extents, kStatusOutOfMemory);
+}
+
+}  // namespace
+
+int32_t AllocateTensor(MTensorCell* cell, int32_t type, int64_t rank, int64_t* extents) {
+  // A list refilled in a loop: its cell already holds a list of this
+  // length (so the extent is not negative), of this type or of the other
+  // type with 8-byte elements, which only needs retagging and zeroing.
+  if (rank == 1 && cell != nullptr && extents != nullptr && *cell != nullptr) {
+    const MTensor held = *cell;
+    if (held->rank == 1 && held->dims[0] == extents[0]) {
+      if (held->type == type) return kStatusSuccess;
+      if ((type == kTypeInteger || type == kTypeReal) &&
+          (held->type == kTypeInteger || held->type == kTypeReal)) {
+        RetagList(*held, type);
+        return kStatusSuccess;
+      }
+    }
+  }
+  return AllocateAnyTensor(cell, type, rank, extents);
 }
 
 }  // namespace dorvel::runtime
