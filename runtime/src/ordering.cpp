@@ -156,6 +156,27 @@ void SortPositions(const MTensorRecord& source, int64_t* positions, int64_t n, i
   }
 }
 
+// The positions of three reals in ascending order: SortThree's comparisons
+// (a < b, so NaNs land where the merge sort puts them), made on the values
+// themselves.
+inline void OrderThreeReals(const double* values, int64_t* positions) {
+  int64_t first = 1, second = 2, third = 3;
+  const double a = values[0];
+  double b = values[1], c = values[2];
+  if (c < b) {
+    std::swap(second, third);
+    std::swap(b, c);
+  }
+  if (b < a) {
+    std::swap(first, second);
+    b = a;  // the value at the new second position
+    if (c < b) std::swap(second, third);
+  }
+  positions[0] = first;
+  positions[1] = second;
+  positions[2] = third;
+}
+
 void WritePositions(int64_t* positions, int64_t n) {
   for (int64_t i = 0; i < n; ++i) positions[i] = i + 1;
 }
@@ -230,11 +251,12 @@ namespace {
   return kStatusSuccess;
 }
 
-}  // namespace
-
-int32_t Ordering(RuntimeContext context, int64_t argc, void** args, void* result) {
-  // Two or three reals or integers into a cell of its own, as a solver ranks
-  // its points: sorted without scratch, straight into the result.
+// Two or three reals or integers into a cell of its own, as a solver ranks
+// its points: sorted without scratch, straight into the result. Any other
+// call goes on to OrderRows. Out of line, so that the short path of
+// Ordering needs no stack frame.
+[[gnu::noinline]] int32_t OrderShortOrAny(RuntimeContext context, int64_t argc, void** args,
+                                          void* result) {
   if (argc == 1 && args != nullptr && args[0] != nullptr && result != nullptr) {
     auto* result_cell = static_cast<MTensorCell*>(result);
     const MTensor source = *static_cast<MTensorCell*>(args[0]);
@@ -253,6 +275,27 @@ int32_t Ordering(RuntimeContext context, int64_t argc, void** args, void* result
     }
   }
   return OrderRows(context, argc, args, result);
+}
+
+}  // namespace
+
+int32_t Ordering(RuntimeContext context, int64_t argc, void** args, void* result) {
+  // The solver's own case, once per step: three reals, and a result cell
+  // apart from them that holds a list of three from the step before
+  // (positions or values). Its storage takes the positions as it is; every
+  // element is written, so it is not zeroed first.
+  if (argc == 1 && args != nullptr && args[0] != nullptr && result != nullptr) {
+    const MTensor source = *static_cast<MTensorCell*>(args[0]);
+    const MTensor held = *static_cast<MTensorCell*>(result);
+    if (source != nullptr && held != nullptr && held != source && source->type == kTypeReal &&
+        source->rank == 1 && source->dims != nullptr && source->dims[0] == 3 &&
+        source->count == 3 && source->data != nullptr && IsRetaggableList(*held, 3)) {
+      held->type = kTypeInteger;
+      OrderThreeReals(static_cast<const double*>(source->data), static_cast<int64_t*>(held->data));
+      return kStatusSuccess;
+    }
+  }
+  return OrderShortOrAny(context, argc, args, result);
 }
 
 }  // namespace dorvel::runtime
