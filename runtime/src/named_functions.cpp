@@ -72,9 +72,11 @@ NamedFunction LookupFunction(const char* name) {
   return found->function;
 }
 
-// CopyTensor(source cell) -> result cell: the result gets the source's type,
-// shape and elements. When memory runs out the result cell keeps what it had.
-int32_t CopyTensor(RuntimeContext, int64_t argc, void** args, void* result) {
+namespace {
+
+// CopyTensor for every call that its short path does not answer. Out of
+// line, so that the short path needs no stack frame.
+[[gnu::noinline]] int32_t CopyAnyTensor(int64_t argc, void** args, void* result) {
   if (argc != 1 || args == nullptr || args[0] == nullptr || result == nullptr) {
     return kStatusBadArguments;
   }
@@ -90,6 +92,30 @@ int32_t CopyTensor(RuntimeContext, int64_t argc, void** args, void* result) {
   const std::size_t bytes = static_cast<std::size_t>(source->count) * ElementSize(source->type);
   if (bytes > 0) CopyElements((*result_cell)->data, source->data, bytes);
   return kStatusSuccess;
+}
+
+}  // namespace
+
+// CopyTensor(source cell) -> result cell: the result gets the source's type,
+// shape and elements. When memory runs out the result cell keeps what it had.
+int32_t CopyTensor(RuntimeContext, int64_t argc, void** args, void* result) {
+  // A solver's loop copies an integer or real list into a cell apart from
+  // it that holds a list of the same type and length from its last step:
+  // only the elements move.
+  if (argc == 1 && args != nullptr && args[0] != nullptr && result != nullptr) {
+    const MTensor source = *static_cast<MTensorCell*>(args[0]);
+    const MTensor held = *static_cast<MTensorCell*>(result);
+    if (source != nullptr && held != nullptr && held != source && source->rank == 1 &&
+        source->dims != nullptr && held->rank == 1 && held->type == source->type &&
+        (source->type == kTypeInteger || source->type == kTypeReal) &&
+        held->dims[0] == source->dims[0] && source->count == source->dims[0] &&
+        source->data != nullptr) {
+      CopyElements(held->data, source->data,
+                   static_cast<std::size_t>(source->count) * sizeof(int64_t));
+      return kStatusSuccess;
+    }
+  }
+  return CopyAnyTensor(argc, args, result);
 }
 
 }  // namespace dorvel::runtime
