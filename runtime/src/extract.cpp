@@ -60,6 +60,14 @@ int64_t OffsetOf(int64_t position, int64_t extent) {
   return position > 0 ? position - 1 : extent + position;
 }
 
+// Offset from 0 of any position, as an unsigned word: a position out of
+// range (0, beyond the extent either way) gives one that is not below the
+// extent.
+inline uint64_t WordOffset(int64_t position, uint64_t extent) {
+  return position > 0 ? static_cast<uint64_t>(position) - 1
+                      : extent + static_cast<uint64_t>(position);
+}
+
 bool IsTensor(MTensor t) {
   return t != nullptr && IsElementType(t->type) && t->rank >= 0 &&
          (t->rank == 0 || t->dims != nullptr) && (t->count == 0 || t->data != nullptr);
@@ -149,10 +157,9 @@ int32_t ExtractFromVector(MTensorCell* result, MTensor source, MTensor list) {
   return kStatusSuccess;
 }
 
-// Any selection. Kept out of line, so that the short path of ExtractParts
-// does not pay for this one's stack frame.
-[[gnu::noinline]] int32_t ExtractSelection(MTensorCell* result, MTensor source, int64_t n,
-                                           const int32_t* kinds, void** specs) {
+// Any selection.
+int32_t ExtractSelection(MTensorCell* result, MTensor source, int64_t n, const int32_t* kinds,
+                         void** specs) {
   if (result == nullptr || !IsTensor(source) || n < 0 || n > source->rank ||
       (n > 0 && (kinds == nullptr || specs == nullptr))) {
     return kStatusPositionOutOfRange;
@@ -207,10 +214,12 @@ int32_t ExtractFromVector(MTensorCell* result, MTensor source, MTensor list) {
   return kStatusSuccess;
 }
 
-}  // namespace
-
-int32_t ExtractParts(MTensorCell* result, MTensor source, int64_t n, const int32_t* kinds,
-                     void** specs) {
+// Every call that the solver's short path of ExtractParts does not take:
+// other vectors and results through ExtractFromVector, the rest through
+// ExtractSelection. Kept out of line, so that the short path pays for
+// neither one's stack frame.
+[[gnu::noinline]] int32_t ExtractAny(MTensorCell* result, MTensor source, int64_t n,
+                                     const int32_t* kinds, void** specs) {
   if (n == 1 && result != nullptr && kinds != nullptr && specs != nullptr &&
       kinds[0] == kKindList && specs[0] != nullptr && IsTensor(source) && source->rank == 1) {
     const MTensor list = *static_cast<MTensorCell*>(specs[0]);
@@ -219,6 +228,43 @@ int32_t ExtractParts(MTensorCell* result, MTensor source, int64_t n, const int32
     }
   }
   return ExtractSelection(result, source, n, kinds, specs);
+}
+
+}  // namespace
+
+int32_t ExtractParts(MTensorCell* result, MTensor source, int64_t n, const int32_t* kinds,
+                     void** specs) {
+  // A solver's ranking step: integers or reals picked by three positions
+  // from a vector into a cell that holds, from the step before, a list of
+  // their type and length, apart from both. Only the positions need
+  // checking before the elements move; the result tensor stays as it is.
+  if (n == 1 && result != nullptr && kinds != nullptr && specs != nullptr &&
+      kinds[0] == kKindList && specs[0] != nullptr && source != nullptr && source->rank == 1 &&
+      (source->type == kTypeInteger || source->type == kTypeReal) && source->dims != nullptr &&
+      source->dims[0] >= 0 && source->data != nullptr) {
+    const MTensor list = *static_cast<MTensorCell*>(specs[0]);
+    const MTensor held = *result;
+    if (list != nullptr && held != nullptr && held != source && held != list &&
+        list->type == kTypeInteger && list->rank == 1 && list->dims != nullptr &&
+        list->dims[0] == 3 && list->count == 3 && list->data != nullptr &&
+        held->type == source->type && held->rank == 1 && held->dims[0] == 3) {
+      const auto extent = static_cast<uint64_t>(source->dims[0]);
+      const auto* positions = static_cast<const int64_t*>(list->data);
+      const uint64_t first = WordOffset(positions[0], extent);
+      const uint64_t second = WordOffset(positions[1], extent);
+      const uint64_t third = WordOffset(positions[2], extent);
+      if (first >= extent || second >= extent || third >= extent) {
+        return kStatusPositionOutOfRange;
+      }
+      const auto* from = static_cast<const char*>(source->data);
+      auto* to = static_cast<char*>(held->data);
+      std::memcpy(to, from + first * sizeof(int64_t), sizeof(int64_t));
+      std::memcpy(to + sizeof(int64_t), from + second * sizeof(int64_t), sizeof(int64_t));
+      std::memcpy(to + 2 * sizeof(int64_t), from + third * sizeof(int64_t), sizeof(int64_t));
+      return kStatusSuccess;
+    }
+  }
+  return ExtractAny(result, source, n, kinds, specs);
 }
 
 }  // namespace dorvel::runtime
