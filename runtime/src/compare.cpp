@@ -30,9 +30,18 @@ thread_local FactorMemo tls_factor_memo = {53.0, 1.0};
   return f;
 }
 
+// The answer of the comparisons of two values below when they leave the
+// question to the general path: not -1, 0 or 1.
+constexpr int kUndecided = 2;
+
 // Comparisons with a NaN are false throughout, so a NaN counts as neither
 // zero nor negative, and -0 counts as zero but not as negative.
-inline int CompareUnderTolerance(double t, double x, double y) {
+//
+// With kMemoise false, a tolerance whose factor is needed and not in the
+// memo gives kUndecided instead of computing it: such a comparison makes no
+// call, so its caller needs no stack frame.
+template <bool kMemoise>
+inline int CompareAndMemoise(double t, double x, double y) {
   if (x == y) return 0;
   if (x == 0.0) return y < 0.0 ? 1 : -1;
   const bool x_negative = x < 0.0;
@@ -65,9 +74,41 @@ inline int CompareUnderTolerance(double t, double x, double y) {
     // shortcut is skipped: it would answer differently from the memo path.
     const bool far_apart = ref >= 1.0 ? diff >= ref * 0.5 : diff + diff >= ref;
     if (far_apart && !(t > 52.0)) return sign;
+    if (!kMemoise) return kUndecided;
     f = MemoiseFactor(t);
   }
   // Below 1 the bound ref * f could lose bits to underflow; divide instead.
+  if (ref >= 1.0) return ref * f > diff ? 0 : sign;
+  return ref > diff / f ? 0 : sign;
+}
+
+inline int CompareUnderTolerance(double t, double x, double y) {
+  return CompareAndMemoise<true>(t, x, y);
+}
+
+// CompareUnderTolerance for the usual loop tests of a solver: two positive
+// values under a tolerance that the memo holds. For these the tests of
+// zeros, signs and tolerances outside (0, 53) cannot fail. The memo only
+// ever holds a tolerance above 0 and below 53, or its first 53, so a hit
+// below 53 is one of them. Anything else gives kUndecided.
+inline int ComparePositive(double t, double x, double y) {
+  const FactorMemo& memo = tls_factor_memo;
+  if (!(x > 0.0 && y > 0.0 && t == memo.tolerance && t < 53.0)) return kUndecided;
+  if (x == y) return 0;
+  int sign;
+  double diff;
+  double ref;
+  if (x > y) {
+    sign = 1;
+    diff = x - y;
+    ref = x;
+  } else {
+    sign = -1;
+    diff = y - x;
+    ref = y;
+  }
+  if (diff == ref) return sign;  // an infinite value
+  const double f = memo.factor;
   if (ref >= 1.0) return ref * f > diff ? 0 : sign;
   return ref > diff / f ? 0 : sign;
 }
@@ -127,11 +168,13 @@ inline bool RelationHolds(const Relation& relation, double tolerance, int64_t n,
   return true;
 }
 
-// CompareReals over a list of any length; out of line, so that the common
-// test of two values does not pay for the walk's set-up.
-[[gnu::noinline]] int32_t CompareRealList(const Relation& relation, double tolerance, int64_t n,
+// CompareReals for every call that its short paths do not answer: lists of
+// any length, and two values that need a new tolerance's factor. Out of
+// line, so that the short paths do not pay for the walk's set-up.
+[[gnu::noinline]] int32_t CompareRealList(int32_t code, double tolerance, int64_t n,
                                           const double* values) {
-  return RelationHolds(relation, tolerance, n, [=](int64_t i, int64_t j) {
+  if (!IsRelationCode(code)) return 0;
+  return RelationHolds(kRelations[code], tolerance, n, [=](int64_t i, int64_t j) {
     return CompareUnderTolerance(tolerance, values[i], values[j]);
   });
 }
@@ -158,12 +201,15 @@ double ToleranceFactor(double t) {
 }
 
 int32_t CompareReals(int32_t code, double tolerance, int64_t n, const double* values) {
-  if (!IsRelationCode(code)) return 0;
   // Two values make one pair, whichever pairs the relation examines.
-  if (n == 2) {
-    return Passes(kRelations[code].pass, CompareUnderTolerance(tolerance, values[0], values[1]));
+  if (n == 2 && IsRelationCode(code)) {
+    const double x = values[0];
+    const double y = values[1];
+    int r = ComparePositive(tolerance, x, y);
+    if (r == kUndecided) r = CompareAndMemoise<false>(tolerance, x, y);
+    if (r != kUndecided) return Passes(kRelations[code].pass, r);
   }
-  return CompareRealList(kRelations[code], tolerance, n, values);
+  return CompareRealList(code, tolerance, n, values);
 }
 
 int32_t CompareComplex(int32_t code, double tolerance, int64_t n, const double* values,

@@ -252,6 +252,33 @@ TEST(CompareReals, JudgesEachRelationOverTheList) {
   }
 }
 
+// Two values are judged by short paths of their own (positive values under
+// a remembered tolerance, and any pair that needs no new factor): every
+// code must follow the three-way answer, on a memo miss and a hit alike.
+TEST(CompareReals, TwoValuesFollowTheThreeWayAnswer) {
+  for (const CompareCase& c : CompareCases()) {
+    SCOPED_TRACE(c.what);
+    const double values[2] = {c.x, c.y};
+    const int r = c.expected;
+    const bool holds[9] = {false, r == 0, r != 0, r == -1, r != 1, r == 0, r != -1, r == 1, r != 0};
+    for (int32_t code = 0; code <= 8; ++code) {
+      SCOPED_TRACE(code);
+      EvictMemo(c.t);
+      EXPECT_EQ(CompareReals(code, c.t, 2, values), holds[code] ? 1 : 0) << "memo miss";
+      EXPECT_EQ(CompareReals(code, c.t, 2, values), holds[code] ? 1 : 0) << "memo hit";
+    }
+  }
+}
+
+// A thread's memo starts out holding 53 bits, a tolerance at which any two
+// same-sign values are equal, even infinity and a finite one.
+TEST(CompareReals, FirstComparisonOfAThreadAt53Bits) {
+  const double values[2] = {kInf, 1e308};
+  int32_t all_equal = -1;
+  std::thread([&] { all_equal = CompareReals(1, 53.0, 2, values); }).join();
+  EXPECT_EQ(all_equal, 1);
+}
+
 TEST(CompareReals, ShortListsHoldForEveryCode) {
   const double one[] = {kNaN};
   for (int32_t code = 1; code <= 8; ++code) {
