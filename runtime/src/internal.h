@@ -14,7 +14,9 @@ namespace dorvel::runtime {
 // Every allocation of the runtime goes through these two functions, so that
 // tests can make any one of them fail (see dorvel/runtime_testing.h).
 
-// Returns NULL when memory runs out (or a failure is injected).
+// Returns NULL when memory runs out (or a failure is injected). Blocks are
+// aligned to 16 bytes. Release keeps a few small blocks for the thread's
+// next requests (see allocator.cpp); they do not count as live.
 void* Allocate(std::size_t bytes);
 void Release(void* block);
 
