@@ -24,6 +24,9 @@ int64_t* DimsOf(TensorBlock* block) {
   return reinterpret_cast<int64_t*>(block + 1);
 }
 
+// Lists up to this long have sizes that need no overflow checks.
+constexpr int64_t kShortListLength = 64;
+
 // The element count of the extents, or -1 when it overflows.
 int64_t CountOf(int64_t rank, const int64_t* extents) {
   int64_t count = 1;
@@ -37,18 +40,27 @@ int64_t CountOf(int64_t rank, const int64_t* extents) {
 
 int32_t RefitTensor(MTensorCell* cell, int32_t type, int64_t rank, const int64_t* extents,
                     int32_t no_memory_status) {
-  const int64_t count = CountOf(rank, extents);
-  if (count < 0) return no_memory_status;
-  // Block size: header, extents, data; a size that does not fit a size_t
-  // is out of memory like any other.
+  int64_t count;
   std::size_t head;
   std::size_t data_bytes;
   std::size_t total;
-  if (__builtin_mul_overflow(static_cast<uint64_t>(rank), sizeof(int64_t), &head) ||
-      __builtin_add_overflow(head, sizeof(TensorBlock), &head) ||
-      __builtin_mul_overflow(static_cast<uint64_t>(count), ElementSize(type), &data_bytes) ||
-      __builtin_add_overflow(head, data_bytes, &total)) {
-    return no_memory_status;
+  if (rank == 1 && extents[0] <= kShortListLength) {
+    // A short list, such as every tensor of a solve: no size can overflow.
+    count = extents[0];
+    head = sizeof(TensorBlock) + sizeof(int64_t);
+    data_bytes = static_cast<std::size_t>(count) * ElementSize(type);
+    total = head + data_bytes;
+  } else {
+    count = CountOf(rank, extents);
+    if (count < 0) return no_memory_status;
+    // Block size: header, extents, data; a size that does not fit a size_t
+    // is out of memory like any other.
+    if (__builtin_mul_overflow(static_cast<uint64_t>(rank), sizeof(int64_t), &head) ||
+        __builtin_add_overflow(head, sizeof(TensorBlock), &head) ||
+        __builtin_mul_overflow(static_cast<uint64_t>(count), ElementSize(type), &data_bytes) ||
+        __builtin_add_overflow(head, data_bytes, &total)) {
+      return no_memory_status;
+    }
   }
 
   MTensor old = *cell;
