@@ -268,8 +268,12 @@ namespace {
             EnsureTensor(result_cell, kTypeInteger, 1, &n, kStatusOrderingNoMemory);
         if (status != kStatusSuccess) return status;
         auto* positions = static_cast<int64_t*>((*result_cell)->data);
-        WritePositions(positions, n);
-        SortPositions(*source, positions, n, nullptr);
+        if (n == 3 && source->type == kTypeReal) {
+          OrderThreeReals(static_cast<const double*>(source->data), positions);
+        } else {
+          WritePositions(positions, n);
+          SortPositions(*source, positions, n, nullptr);
+        }
         return kStatusSuccess;
       }
     }
