@@ -33,23 +33,33 @@ bool SameBits(double a, double b) {
 
 class Solve {
  public:
+  // The runtime functions and the argument arrays of the secant steps are
+  // fetched and built here, once per solve: every step passes the same
+  // cells of the same set.
   Solve(RuntimeContext context, double target, double circles, double w300, double w100, double w50,
         MTensorCell* cells)
       : context_(context),
-        services_(module.services),
         c_(module.solver),
         target_(target),
         circles_(circles),
         w300_(w300),
         w100_(w100),
         w50_(w50),
-        cells_(cells) {}
+        cells_(cells),
+        compare_reals_(module.services->CompareReals),
+        allocate_tensor_(module.services->AllocateTensor),
+        extract_parts_(module.services->ExtractParts),
+        ordering_(module.ordering),
+        copy_tensor_(module.copy_tensor),
+        order_args_{&cells[0], &cells[2]},
+        keep_args_{&cells[2], &cells[1]},
+        rank_specs_{&cells[1]} {}
 
   // Runs the search; on success leaves the answer in *answer.
   int32_t Run(double* answer) {
     // Cell 1 starts as a copy of the constant order {1, 2, 3}.
     void* copy_args[2] = {&module.initial_order, &cells_[1]};
-    int32_t status = module.copy_tensor(context_, 1, copy_args, &cells_[1]);
+    int32_t status = copy_tensor_(context_, 1, copy_args, &cells_[1]);
     if (status != kStatusSuccess) return status;
 
     double x0 = c_.first_trial;
@@ -59,9 +69,11 @@ class Solve {
 
     // Halving phase. Halving is exact down to the subnormals, so x0 reaches
     // 0.0 after at most 1075 halvings; there the model no longer changes,
-    // and a target it still exceeds is never met.
+    // and a target it still exceeds is never met. The divisor is the
+    // integer constant 2 as a real, converted once.
+    const double two = static_cast<double>(c_.two);
     while (Holds(kStrictlyDescending, y0, target_)) {
-      const double halved = x0 / static_cast<double>(c_.two);
+      const double halved = x0 / two;
       if (halved == x0) return kStatusHalvingNoEnd;
       x0 = halved;
       if ((status = Model(x0, &y0)) != kStatusSuccess) return status;
@@ -101,12 +113,10 @@ class Solve {
       residuals[0] = (y2 - target_) * (y2 - target_);
       residuals[1] = (y1 - target_) * (y1 - target_);
       residuals[2] = (y0 - target_) * (y0 - target_);
-      void* order_args[2] = {&cells_[0], &cells_[2]};
-      if ((status = module.ordering(context_, 1, order_args, &cells_[2])) != kStatusSuccess) {
+      if ((status = ordering_(context_, 1, order_args_, &cells_[2])) != kStatusSuccess) {
         return status;
       }
-      void* keep_args[2] = {&cells_[2], &cells_[1]};
-      if ((status = module.copy_tensor(context_, 1, keep_args, &cells_[1])) != kStatusSuccess) {
+      if ((status = copy_tensor_(context_, 1, keep_args_, &cells_[1])) != kStatusSuccess) {
         return status;
       }
 
@@ -154,31 +164,39 @@ class Solve {
 
   bool Holds(int32_t relation, double first, double second) {
     const double values[2] = {first, second};
-    return services_->CompareReals(relation, c_.tolerance_bits, 2, values) != 0;
+    return compare_reals_(relation, c_.tolerance_bits, 2, values) != 0;
   }
 
   // Gives cell `index` a real list of three elements to fill.
   int32_t RealList(int index, double** elements) {
     int64_t extents[1] = {3};
-    const int32_t status = services_->AllocateTensor(&cells_[index], kTypeReal, 1, extents);
+    const int32_t status = allocate_tensor_(&cells_[index], kTypeReal, 1, extents);
     if (status == kStatusSuccess) *elements = static_cast<double*>(cells_[index]->data);
     return status;
   }
 
   // Puts the list of cell `from` into cell `into` in the order of cell 1.
   int32_t Rank(int into, int from, const double** elements) {
-    const int32_t kinds[1] = {1};
-    void* specs[1] = {&cells_[1]};
-    const int32_t status = services_->ExtractParts(&cells_[into], cells_[from], 1, kinds, specs);
+    const int32_t status = extract_parts_(&cells_[into], cells_[from], 1, kRankKinds, rank_specs_);
     if (status == kStatusSuccess) *elements = static_cast<const double*>(cells_[into]->data);
     return status;
   }
 
+  // ExtractParts selects on the one level by a list of positions.
+  static constexpr int32_t kRankKinds[1] = {1};
+
   RuntimeContext context_;
-  const CompiledServices* services_;
   const SolverConstants& c_;
   const double target_, circles_, w300_, w100_, w50_;
   MTensorCell* cells_;
+  decltype(CompiledServices::CompareReals) compare_reals_;
+  decltype(CompiledServices::AllocateTensor) allocate_tensor_;
+  decltype(CompiledServices::ExtractParts) extract_parts_;
+  NamedFunction ordering_;
+  NamedFunction copy_tensor_;
+  void* order_args_[2];  // Ordering (cell 0) -> cell 2
+  void* keep_args_[2];   // CopyTensor (cell 2) -> cell 1
+  void* rank_specs_[1];  // the positions of cell 1
 };
 
 }  // namespace
