@@ -36,8 +36,12 @@ inline bool IsElementType(int32_t type) {
 
 // Copies and zero-fills `bytes` (a multiple of 8) of element data.
 // Tensors here are mostly a few elements long: up to four words are moved
-// one by one, as straight-line code that the compiler cannot turn into a
-// string instruction, which is slow to start for so little data.
+// in straight-line code that the compiler cannot turn into a string
+// instruction, which is slow to start for so little data. Copies go word
+// by word, as the elements were most likely just written word by word: a
+// wider read of two such words would have to wait for both writes to
+// finish. Zero-filling may write wider, two 16-byte pieces that overlap
+// for three words.
 inline void CopyElements(void* to, const void* from, std::size_t bytes) {
   if (bytes > 32) {
     std::memcpy(to, from, bytes);
@@ -52,16 +56,17 @@ inline void CopyElements(void* to, const void* from, std::size_t bytes) {
 }
 
 inline void ZeroElements(void* to, std::size_t bytes) {
-  if (bytes > 32) {
-    std::memset(to, 0, bytes);
-    return;
-  }
   auto* out = static_cast<char*>(to);
-  const int64_t zero = 0;
-  if (bytes >= 8) std::memcpy(out, &zero, 8);
-  if (bytes >= 16) std::memcpy(out + 8, &zero, 8);
-  if (bytes >= 24) std::memcpy(out + 16, &zero, 8);
-  if (bytes >= 32) std::memcpy(out + 24, &zero, 8);
+  if (bytes > 32) {
+    std::memset(out, 0, bytes);
+  } else if (bytes >= 16) {
+    const char zero[16] = {};
+    std::memcpy(out, zero, 16);
+    std::memcpy(out + bytes - 16, zero, 16);
+  } else if (bytes == 8) {
+    const int64_t zero = 0;
+    std::memcpy(out, &zero, 8);
+  }
 }
 
 // Whether the tensor has this element type, rank and extents.
