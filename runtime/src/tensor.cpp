@@ -25,7 +25,7 @@ int64_t* DimsOf(TensorBlock* block) {
 }
 
 // Lists up to this long have sizes that need no overflow checks.
-constexpr int64_t kShortListLength = 64;
+constexpr uint64_t kShortListLength = 64;
 
 // The element count of the extents, or -1 when it overflows.
 int64_t CountOf(int64_t rank, const int64_t* extents) {
@@ -44,8 +44,9 @@ int32_t RefitTensor(MTensorCell* cell, int32_t type, int64_t rank, const int64_t
   std::size_t head;
   std::size_t data_bytes;
   std::size_t total;
-  if (rank == 1 && extents[0] <= kShortListLength) {
+  if (rank == 1 && static_cast<uint64_t>(extents[0]) <= kShortListLength) {
     // A short list, such as every tensor of a solve: no size can overflow.
+    // (A negative extent, as unsigned, is far above the limit.)
     count = extents[0];
     head = sizeof(TensorBlock) + sizeof(int64_t);
     data_bytes = static_cast<std::size_t>(count) * ElementSize(type);

@@ -179,6 +179,22 @@ TEST(CopyTensor, RejectsWrongArgumentsWithTwelve) {
   EXPECT_EQ(copy(dorvel::testing::SharedContext(), 1, args, nullptr), kStatusBadArguments);
 }
 
+// A record with a negative extent has no element count: like a count that
+// overflows, it gives 5, and no storage is made for it.
+TEST(CopyTensor, NegativeExtentFailsWithFiveAndLeavesTheResult) {
+  int64_t dims[1] = {-2};
+  MTensorRecord negative{};
+  negative.dims = dims;
+  negative.rank = 1;
+  negative.type = kTypeReal;
+  MTensorCell negative_cell = &negative;
+  OwnedCell result;
+  const int64_t live = LiveBlocks();
+  EXPECT_EQ(Copy(1, &negative_cell, &result.tensor), kStatusOutOfMemory);
+  EXPECT_EQ(result.tensor, nullptr);
+  EXPECT_EQ(LiveBlocks(), live);
+}
+
 TEST(CopyTensor, OutOfMemoryLeavesTheResultAsItWas) {
   OwnedCell source;
   Fill<double>(&source.tensor, {50}, std::vector<double>(50, 1.0));
