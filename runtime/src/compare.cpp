@@ -89,8 +89,9 @@ inline int CompareUnderTolerance(double t, double x, double y) {
 // CompareUnderTolerance for the usual loop tests of a solver: two positive
 // values under a tolerance that the memo holds. For these the tests of
 // zeros, signs and tolerances outside (0, 53) cannot fail. The memo only
-// ever holds a tolerance above 0 and below 53, or its first 53, so a hit
-// below 53 is one of them. Anything else gives kUndecided.
+// ever holds a tolerance above 0 and below 53, its first 53, or a NaN that
+// equals nothing, so a hit below 53 is one of the first kind. Anything else
+// gives kUndecided.
 inline int ComparePositive(double t, double x, double y) {
   const FactorMemo& memo = tls_factor_memo;
   if (!(x > 0.0 && y > 0.0 && t == memo.tolerance && t < 53.0)) return kUndecided;
