@@ -98,6 +98,32 @@ TEST(AllocateTensor, OtherTypeOrShapeTakesTheNewOne) {
   }
 }
 
+// Storage that a new type or shape reuses comes zero-filled, whatever its
+// size: the same list as integers, shorter lists, a scalar, complex ones.
+TEST(AllocateTensor, ReusedStorageComesZeroFilled) {
+  struct Case {
+    int32_t type;
+    std::vector<int64_t> extents;
+  };
+  const Case cases[] = {
+      {kTypeInteger, {1}}, {kTypeInteger, {2}}, {kTypeInteger, {3}}, {kTypeInteger, {4}},
+      {kTypeInteger, {5}}, {kTypeReal, {}},     {kTypeComplex, {1}}, {kTypeComplex, {2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.extents));
+    OwnedCell cell;
+    Fill<double>(&cell.tensor, {5}, {1, 2, 3, 4, 5});
+    const MTensor before = cell.tensor;
+    std::vector<int64_t> extents = c.extents;
+    ASSERT_EQ(Allocate(&cell.tensor, c.type, extents), kStatusSuccess);
+    EXPECT_EQ(cell.tensor, before) << "the storage fits";
+    const std::size_t words =
+        static_cast<std::size_t>(cell.tensor->count) * (c.type == kTypeComplex ? 2 : 1);
+    const auto* data = static_cast<const int64_t*>(cell.tensor->data);
+    EXPECT_EQ(std::vector<int64_t>(data, data + words), std::vector<int64_t>(words, 0));
+  }
+}
+
 // Checks that a failed call left the cell exactly as it was.
 void ExpectUntouched(MTensor now, MTensor before, const std::vector<double>& data) {
   EXPECT_EQ(now, before);
