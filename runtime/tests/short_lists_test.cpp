@@ -238,7 +238,9 @@ TEST(ShortLists, ATensorOfAnotherTypeAndTheSameSizeComesZeroFilled) {
   EXPECT_EQ(Elements<int64_t>(cell.tensor), (Positions{0, 0, 0}));
 }
 
-// Lengths on both sides of the word-by-word copy (up to 32 bytes).
+// Lengths on both sides of the word-by-word copy (up to 32 bytes), into an
+// empty cell and then again, with new values, into the list that the first
+// copy left there.
 TEST(ShortLists, CopyTensorOfShortAndLongerLists) {
   static const NamedFunction copy = Services().LookupFunction("CopyTensor");
   for (int64_t n = 0; n <= 6; ++n) {
@@ -256,6 +258,19 @@ TEST(ShortLists, CopyTensorOfShortAndLongerLists) {
     void* complex_args[2] = {&complex_source.tensor, &complex_copy.tensor};
     ASSERT_EQ(copy(SharedContext(), 1, real_args, &real_copy.tensor), kStatusSuccess);
     ASSERT_EQ(copy(SharedContext(), 1, complex_args, &complex_copy.tensor), kStatusSuccess);
+    EXPECT_EQ(Elements<double>(real_copy.tensor), reals);
+    EXPECT_EQ(Elements<Complex>(complex_copy.tensor), complexes);
+
+    for (double& r : reals) r = -r;
+    for (Complex& c : complexes) c = -c;
+    Fill<double>(&real_source.tensor, {n}, reals);
+    Fill<Complex>(&complex_source.tensor, {n}, complexes);
+    const MTensor real_kept = real_copy.tensor;
+    const MTensor complex_kept = complex_copy.tensor;
+    ASSERT_EQ(copy(SharedContext(), 1, real_args, &real_copy.tensor), kStatusSuccess);
+    ASSERT_EQ(copy(SharedContext(), 1, complex_args, &complex_copy.tensor), kStatusSuccess);
+    EXPECT_EQ(real_copy.tensor, real_kept);
+    EXPECT_EQ(complex_copy.tensor, complex_kept);
     EXPECT_EQ(Elements<double>(real_copy.tensor), reals);
     EXPECT_EQ(Elements<Complex>(complex_copy.tensor), complexes);
   }
