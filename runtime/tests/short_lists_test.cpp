@@ -154,7 +154,7 @@ int32_t Extract(MTensorCell* result, MTensor source, MTensorCell* positions) {
 
 template <typename T>
 void ExpectPicked(const std::vector<T>& source_values) {
-  const std::vector<Positions> lists = {{2, 3, 1}, {-1, -3}, {1, 1, 1, 1, 1}, {3}, {}};
+  const std::vector<Positions> lists = {{2, 3, 1}, {-1, 2, -3}, {-1, -3}, {1, 1, 1, 1, 1}, {3}, {}};
   OwnedCell source;
   Fill<T>(&source.tensor, {static_cast<int64_t>(source_values.size())}, source_values);
   for (const Positions& list : lists) {
@@ -191,7 +191,8 @@ TEST(ShortLists, ExtractPartsPicksPositionsOfAVector) {
 TEST(ShortLists, ExtractPartsRejectsPositionsOutsideAVector) {
   OwnedCell source;
   Fill<double>(&source.tensor, {3}, {1.0, 2.0, 3.0});
-  for (const Positions& list : std::vector<Positions>{{0}, {4}, {-4}, {1, 2, 5}, {2, -9}}) {
+  for (const Positions& list :
+       std::vector<Positions>{{0}, {4}, {-4}, {1, 2, 5}, {2, -9}, {0, 1, 2}, {1, -4, 2}}) {
     SCOPED_TRACE(::testing::Message() << "positions " << ::testing::PrintToString(list));
     OwnedCell positions, result;
     Fill<int64_t>(&positions.tensor, {static_cast<int64_t>(list.size())}, list);
