@@ -204,6 +204,23 @@ TEST(ShortLists, ExtractPartsRejectsPositionsOutsideAVector) {
   }
 }
 
+// A vector record whose extent is negative has no position in range.
+TEST(ShortLists, ExtractPartsFromAVectorWithANegativeExtent) {
+  int64_t dims[1] = {-3};
+  double data[3] = {1.0, 2.0, 3.0};
+  MTensorRecord source{};
+  source.dims = dims;
+  source.rank = 1;
+  source.type = kTypeReal;
+  source.count = 3;
+  source.data = data;
+  OwnedCell positions, result;
+  Fill<int64_t>(&positions.tensor, {3}, {1, 2, 3});
+  Fill<double>(&result.tensor, {3}, {7.0, 8.0, 9.0});
+  EXPECT_EQ(Extract(&result.tensor, &source, &positions.tensor), kStatusPositionOutOfRange);
+  EXPECT_EQ(Elements<double>(result.tensor), (std::vector<double>{7.0, 8.0, 9.0}));
+}
+
 TEST(ShortLists, ExtractPartsIntoTheSourcesOwnCell) {
   OwnedCell source, positions;
   Fill<double>(&source.tensor, {3}, {1.0, 2.0, 3.0});
