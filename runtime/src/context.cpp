@@ -15,7 +15,9 @@ struct SetBlock {
   bool slots_inline;
 };
 
-MTensorCell* InlineSlots(SetBlock* block) { return reinterpret_cast<MTensorCell*>(block + 1); }
+MTensorCell* InlineSlots(SetBlock* block) {
+  return reinterpret_cast<MTensorCell*>(block + 1);
+}
 
 struct ContextState {
   RuntimeContextRecord record;  // first, so that a RuntimeContext is its address
@@ -29,7 +31,9 @@ struct ContextState {
   SetBlock* inline_sets[4];
 };
 
-ContextState* StateOf(RuntimeContext context) { return reinterpret_cast<ContextState*>(context); }
+ContextState* StateOf(RuntimeContext context) {
+  return reinterpret_cast<ContextState*>(context);
+}
 
 // Bytes of n cells; a count that no allocation could hold is out of memory.
 std::size_t CellBytes(int64_t n, std::size_t extra) {
@@ -64,7 +68,8 @@ void PushSet(ContextState* state, SetBlock* block) {
     auto* sets = static_cast<SetBlock**>(
         AllocateOrDie(static_cast<std::size_t>(capacity) * sizeof(SetBlock*)));
     if (state->set_count > 0) {
-      std::memcpy(sets, state->sets, static_cast<std::size_t>(state->set_count) * sizeof(SetBlock*));
+      std::memcpy(sets, state->sets,
+                  static_cast<std::size_t>(state->set_count) * sizeof(SetBlock*));
     }
     if (state->sets != state->inline_sets) Release(state->sets);
     state->sets = sets;

@@ -40,13 +40,13 @@ enum {
 
 /* The tensor record. The field order is part of the contract. */
 typedef struct MTensorRecord {
-  double reserved;   /* the runtime's own */
-  int64_t* dims;     /* rank extents */
-  int64_t rank;      /* number of extents */
-  int32_t type;      /* element type code */
-  int32_t flags[2];  /* the runtime's own */
-  int64_t count;     /* product of the extents, 1 at rank 0 */
-  void* data;        /* count elements, flat, last extent fastest */
+  double reserved;  /* the runtime's own */
+  int64_t* dims;    /* rank extents */
+  int64_t rank;     /* number of extents */
+  int32_t type;     /* element type code */
+  int32_t flags[2]; /* the runtime's own */
+  int64_t count;    /* product of the extents, 1 at rank 0 */
+  void* data;       /* count elements, flat, last extent fastest */
 } MTensorRecord;
 
 typedef MTensorRecord* MTensor;
@@ -89,8 +89,7 @@ RuntimeContext CreateRuntimeContext(int32_t version);
  * argument array holds argc argument pointers followed by the result
  * pointer; a tensor passes as the address of its cell, a scalar as the
  * address of its value. Returns a status. */
-typedef int32_t (*NamedFunction)(RuntimeContext context, int64_t argc, void** args,
-                                 void* result);
+typedef int32_t (*NamedFunction)(RuntimeContext context, int64_t argc, void** args, void* result);
 
 /* Element strides of an OperationKernel, counted in elements; 0 repeats one
  * element. */

@@ -19,8 +19,8 @@ extern "C" {
 /* Statuses of the solver's own, beside those of the runtime (0, 4, 5, 6,
  * 12, 403) that it passes on unchanged. */
 enum {
-  kStatusNotInitialized = 20,  /* dorvel before a successful Initialize_dorvel */
-  kStatusHalvingNoEnd = 21,    /* the model stays above the target down to x = 0 */
+  kStatusNotInitialized = 20,   /* dorvel before a successful Initialize_dorvel */
+  kStatusHalvingNoEnd = 21,     /* the model stays above the target down to x = 0 */
   kStatusSecantNoProgress = 22, /* the secant steps stopped making progress */
   kStatusNoNumber = 23          /* the model or the secant steps gave no number */
 };
@@ -39,8 +39,7 @@ DORVEL_EXPORT void Uninitialize_dorvel(RuntimeContext context);
  * writes x to *result and returns 0; on failure leaves *result untouched
  * and returns the failure status. */
 DORVEL_EXPORT int32_t dorvel(RuntimeContext context, double target_accuracy, double circles,
-                             double window300, double window100, double window50,
-                             double* result);
+                             double window300, double window100, double window50, double* result);
 
 #ifdef __cplusplus
 } /* extern "C" */
