@@ -99,10 +99,10 @@ void BM_ExtractParts(benchmark::State& state) {
   points[1] = 0.031;
   points[2] = 0.032;
   const int32_t kinds[1] = {1};
-  void* specs[1] = {cells.cell(1)};
+  void* selectors[1] = {cells.cell(1)};
   for (auto _ : state) {
     benchmark::DoNotOptimize(
-        cells.services()->ExtractParts(cells.cell(0), *cells.cell(2), 1, kinds, specs));
+        cells.services()->ExtractParts(cells.cell(0), *cells.cell(2), 1, kinds, selectors));
     benchmark::ClobberMemory();
   }
 }
@@ -130,7 +130,7 @@ void BM_SecantStepServices(benchmark::State& state) {
   order[1] = 2;
   order[2] = 3;
   const int32_t kinds[1] = {1};
-  void* specs[1] = {cells.cell(1)};
+  void* selectors[1] = {cells.cell(1)};
   void* order_args[2] = {cells.cell(0), cells.cell(2)};
   void* copy_args[2] = {cells.cell(2), cells.cell(1)};
   double values[2] = {1e-9, 0x1p-52};
@@ -149,9 +149,9 @@ void BM_SecantStepServices(benchmark::State& state) {
     points[0] = 0.03;
     points[1] = 0.031;
     points[2] = 0.032;
-    status |= s->ExtractParts(cells.cell(0), *cells.cell(2), 1, kinds, specs);
+    status |= s->ExtractParts(cells.cell(0), *cells.cell(2), 1, kinds, selectors);
     status |= s->AllocateTensor(cells.cell(0), kTypeReal, 1, extents);
-    status |= s->ExtractParts(cells.cell(2), *cells.cell(0), 1, kinds, specs);
+    status |= s->ExtractParts(cells.cell(2), *cells.cell(0), 1, kinds, selectors);
     status |= s->CompareReals(6, 7.0, 2, values);
     benchmark::DoNotOptimize(status);
     benchmark::ClobberMemory();

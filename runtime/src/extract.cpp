@@ -1,9 +1,9 @@
 // ExtractParts: selection of parts of a tensor, level by level.
 //
-// Spec i works on level i of the source. Kind 1 points at a cell holding an
+// Selector i works on level i of the source. Kind 1 points at a cell holding an
 // integer rank-1 tensor of positions, and the level keeps one part per
 // position; kind 0 points at one int64 position, and the level is dropped.
-// Levels after the last spec are taken whole, so every selected part is a
+// Levels after the last selector are taken whole, so every selected part is a
 // contiguous run of the source's elements.
 #include <cstring>
 
@@ -78,16 +78,16 @@ bool IsPositionList(MTensor t) {
          t->count == t->dims[0] && t->count >= 0 && (t->count == 0 || t->data != nullptr);
 }
 
-// Checks spec i against level i of the source and records it.
-bool ReadSpec(MTensor source, int64_t i, int32_t kind, void* spec, Level* level) {
-  if (spec == nullptr) return false;
+// Checks selector i against level i of the source and records it.
+bool ReadSelector(MTensor source, int64_t i, int32_t kind, void* selector, Level* level) {
+  if (selector == nullptr) return false;
   level->extent = source->dims[i];
   if (kind == kKindSingle) {
-    level->single = *static_cast<const int64_t*>(spec);
+    level->single = *static_cast<const int64_t*>(selector);
     level->positions = &level->single;
     level->count = 1;
   } else if (kind == kKindList) {
-    const MTensor list = *static_cast<MTensorCell*>(spec);
+    const MTensor list = *static_cast<MTensorCell*>(selector);
     if (!IsPositionList(list)) return false;
     level->positions = static_cast<const int64_t*>(list->data);
     level->count = list->count;
@@ -159,9 +159,9 @@ int32_t ExtractFromVector(MTensorCell* result, MTensor source, MTensor list) {
 
 // Any selection.
 int32_t ExtractSelection(MTensorCell* result, MTensor source, int64_t n, const int32_t* kinds,
-                         void** specs) {
+                         void** selectors) {
   if (result == nullptr || !IsTensor(source) || n < 0 || n > source->rank ||
-      (n > 0 && (kinds == nullptr || specs == nullptr))) {
+      (n > 0 && (kinds == nullptr || selectors == nullptr))) {
     return kStatusPositionOutOfRange;
   }
   const int64_t rank = source->rank;
@@ -178,10 +178,11 @@ int32_t ExtractSelection(MTensorCell* result, MTensor source, int64_t n, const i
   int64_t result_rank = 0;
   bool aliased = *result == source;
   for (int64_t i = 0; i < n; ++i) {
-    if (!ReadSpec(source, i, kinds[i], specs[i], &levels[i])) return kStatusPositionOutOfRange;
+    if (!ReadSelector(source, i, kinds[i], selectors[i], &levels[i]))
+      return kStatusPositionOutOfRange;
     if (kinds[i] == kKindList) {
       extents[result_rank++] = levels[i].count;
-      aliased = aliased || *result == *static_cast<MTensorCell*>(specs[i]);
+      aliased = aliased || *result == *static_cast<MTensorCell*>(selectors[i]);
     }
   }
   for (int64_t i = n; i < rank; ++i) extents[result_rank++] = source->dims[i];
@@ -219,30 +220,30 @@ int32_t ExtractSelection(MTensorCell* result, MTensor source, int64_t n, const i
 // ExtractSelection. Kept out of line, so that the short path pays for
 // neither one's stack frame.
 [[gnu::noinline]] int32_t ExtractAny(MTensorCell* result, MTensor source, int64_t n,
-                                     const int32_t* kinds, void** specs) {
-  if (n == 1 && result != nullptr && kinds != nullptr && specs != nullptr &&
-      kinds[0] == kKindList && specs[0] != nullptr && IsTensor(source) && source->rank == 1) {
-    const MTensor list = *static_cast<MTensorCell*>(specs[0]);
+                                     const int32_t* kinds, void** selectors) {
+  if (n == 1 && result != nullptr && kinds != nullptr && selectors != nullptr &&
+      kinds[0] == kKindList && selectors[0] != nullptr && IsTensor(source) && source->rank == 1) {
+    const MTensor list = *static_cast<MTensorCell*>(selectors[0]);
     if (IsPositionList(list) && *result != source && *result != list) {
       return ExtractFromVector(result, source, list);
     }
   }
-  return ExtractSelection(result, source, n, kinds, specs);
+  return ExtractSelection(result, source, n, kinds, selectors);
 }
 
 }  // namespace
 
 int32_t ExtractParts(MTensorCell* result, MTensor source, int64_t n, const int32_t* kinds,
-                     void** specs) {
+                     void** selectors) {
   // A solver's ranking step: integers or reals picked by three positions
   // from a vector into a cell that holds, from the step before, a list of
   // their type and length, apart from both. Only the positions need
   // checking before the elements move; the result tensor stays as it is.
-  if (n == 1 && result != nullptr && kinds != nullptr && specs != nullptr &&
-      kinds[0] == kKindList && specs[0] != nullptr && source != nullptr && source->rank == 1 &&
+  if (n == 1 && result != nullptr && kinds != nullptr && selectors != nullptr &&
+      kinds[0] == kKindList && selectors[0] != nullptr && source != nullptr && source->rank == 1 &&
       (source->type == kTypeInteger || source->type == kTypeReal) && source->dims != nullptr &&
       source->dims[0] >= 0 && source->data != nullptr) {
-    const MTensor list = *static_cast<MTensorCell*>(specs[0]);
+    const MTensor list = *static_cast<MTensorCell*>(selectors[0]);
     const MTensor held = *result;
     if (list != nullptr && held != nullptr && held != source && held != list &&
         list->type == kTypeInteger && list->rank == 1 && list->dims != nullptr &&
@@ -264,7 +265,7 @@ int32_t ExtractParts(MTensorCell* result, MTensor source, int64_t n, const int32
       return kStatusSuccess;
     }
   }
-  return ExtractAny(result, source, n, kinds, specs);
+  return ExtractAny(result, source, n, kinds, selectors);
 }
 
 }  // namespace dorvel::runtime

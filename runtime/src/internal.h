@@ -147,7 +147,7 @@ int32_t AllocateTensor(MTensorCell* cell, int32_t type, int64_t rank, int64_t* e
 
 // extract.cpp
 int32_t ExtractParts(MTensorCell* result, MTensor source, int64_t n, const int32_t* kinds,
-                     void** specs);
+                     void** selectors);
 
 // kernels.cpp
 OperationKernel GetOperationKernel(int32_t code, int32_t first_type, int32_t second_type);

@@ -1,4 +1,4 @@
-// ExtractParts: selections level by level, element types, rejected specs
+// ExtractParts: selections level by level, element types, rejected selectors
 // that must leave the result alone, and results that alias their inputs.
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ using dorvel::testing::LiveBlocks;
 using dorvel::testing::OwnedCell;
 using dorvel::testing::Services;
 
-// The specs of one call, with the storage they point at.
+// The selectors of one call, with the storage they point at.
 class Selection {
  public:
   Selection& List(const std::vector<int64_t>& positions) {
@@ -32,9 +32,9 @@ class Selection {
     singles_.push_back(position);
     return Raw(0, &singles_.back());
   }
-  Selection& Raw(int32_t kind, void* spec) {
+  Selection& Raw(int32_t kind, void* selector) {
     kinds_.push_back(kind);
-    specs_.push_back(spec);
+    selectors_.push_back(selector);
     return *this;
   }
   int32_t Into(MTensorCell* result, MTensor source) const {
@@ -42,14 +42,14 @@ class Selection {
   }
   int32_t IntoWithCount(MTensorCell* result, MTensor source, int64_t n) const {
     return Services().ExtractParts(result, source, n, kinds_.data(),
-                                   const_cast<void**>(specs_.data()));
+                                   const_cast<void**>(selectors_.data()));
   }
 
  private:
   std::deque<OwnedCell> lists_;
   std::deque<int64_t> singles_;
   std::vector<int32_t> kinds_;
-  std::vector<void*> specs_;
+  std::vector<void*> selectors_;
 };
 
 // Integer elements that spell their own 1-based index: in a 2 x 3 tensor
@@ -210,7 +210,7 @@ TEST(ExtractParts, ComplexElements) {
   EXPECT_EQ(Elements<C>(result.tensor), (std::vector<C>{C(3, -3), C(4, -4)}));
 }
 
-TEST(ExtractParts, RejectedSpecsLeaveTheResultAsItWas) {
+TEST(ExtractParts, RejectedSelectorsLeaveTheResultAsItWas) {
   OwnedCell real_list, matrix_list, scalar_list, empty_cell;
   Fill<double>(&real_list.tensor, {1}, {1.0});
   Fill<int64_t>(&matrix_list.tensor, {1, 1}, {1});
@@ -246,10 +246,10 @@ TEST(ExtractParts, RejectedSpecsLeaveTheResultAsItWas) {
        [](Selection& s) {
          s.List({2, 1}).Single(-4);
        }},
-      {"more specs than levels", [](Selection& s) { s.Single(1).Single(1).Single(1); }},
+      {"more selectors than levels", [](Selection& s) { s.Single(1).Single(1).Single(1); }},
       {"kind 2", [&](Selection& s) { s.Raw(2, &one); }},
       {"kind -1", [&](Selection& s) { s.Raw(-1, &one); }},
-      {"null spec", [](Selection& s) { s.List({1}).Raw(0, nullptr); }},
+      {"null selector", [](Selection& s) { s.List({1}).Raw(0, nullptr); }},
       {"real positions", [&](Selection& s) { s.Raw(1, &real_list.tensor); }},
       {"rank-2 positions", [&](Selection& s) { s.Raw(1, &matrix_list.tensor); }},
       {"rank-0 positions", [&](Selection& s) { s.Raw(1, &scalar_list.tensor); }},
@@ -303,9 +303,9 @@ TEST(ExtractParts, ResultCellHoldingThePositions) {
   Fill<int64_t>(&positions.tensor, {2}, {3, 1});
   // The same positions on both levels, and the result written over them.
   int32_t kinds[] = {1, 1};
-  void* specs[] = {&positions.tensor, &positions.tensor};
+  void* selectors[] = {&positions.tensor, &positions.tensor};
   const int64_t live = LiveBlocks();
-  ASSERT_EQ(Services().ExtractParts(&positions.tensor, source.tensor, 2, kinds, specs),
+  ASSERT_EQ(Services().ExtractParts(&positions.tensor, source.tensor, 2, kinds, selectors),
             kStatusSuccess);
   EXPECT_EQ(Extents(positions.tensor), (std::vector<int64_t>{2, 2}));
   EXPECT_EQ(Elements<int64_t>(positions.tensor), (std::vector<int64_t>{33, 31, 13, 11}));
@@ -318,8 +318,9 @@ TEST(ExtractParts, SinglePositionStoredInTheResult) {
   Fill<int64_t>(&result.tensor, {3}, {2, 9, 9});
   Fill<int64_t>(&columns.tensor, {3}, {3, 2, 1});
   int32_t kinds[] = {0, 1};
-  void* specs[] = {result.tensor->data, &columns.tensor};  // the row is the result's first element
-  ASSERT_EQ(Services().ExtractParts(&result.tensor, source.tensor, 2, kinds, specs),
+  void* selectors[] = {result.tensor->data,
+                       &columns.tensor};  // the row is the result's first element
+  ASSERT_EQ(Services().ExtractParts(&result.tensor, source.tensor, 2, kinds, selectors),
             kStatusSuccess);
   EXPECT_EQ(Elements<int64_t>(result.tensor), (std::vector<int64_t>{23, 22, 21}));
 }

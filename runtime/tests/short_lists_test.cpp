@@ -148,8 +148,8 @@ std::vector<T> Pick(const std::vector<T>& source, const Positions& positions) {
 
 int32_t Extract(MTensorCell* result, MTensor source, MTensorCell* positions) {
   const int32_t kinds[1] = {1};
-  void* specs[1] = {positions};
-  return Services().ExtractParts(result, source, 1, kinds, specs);
+  void* selectors[1] = {positions};
+  return Services().ExtractParts(result, source, 1, kinds, selectors);
 }
 
 template <typename T>

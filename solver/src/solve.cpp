@@ -53,7 +53,7 @@ class Solve {
         copy_tensor_(module.copy_tensor),
         order_args_{&cells[0], &cells[2]},
         keep_args_{&cells[2], &cells[1]},
-        rank_specs_{&cells[1]} {}
+        rank_selectors_{&cells[1]} {}
 
   // Runs the search; on success leaves the answer in *answer.
   int32_t Run(double* answer) {
@@ -177,7 +177,8 @@ class Solve {
 
   // Puts the list of cell `from` into cell `into` in the order of cell 1.
   int32_t Rank(int into, int from, const double** elements) {
-    const int32_t status = extract_parts_(&cells_[into], cells_[from], 1, kRankKinds, rank_specs_);
+    const int32_t status =
+        extract_parts_(&cells_[into], cells_[from], 1, kRankKinds, rank_selectors_);
     if (status == kStatusSuccess) *elements = static_cast<const double*>(cells_[into]->data);
     return status;
   }
@@ -194,9 +195,9 @@ class Solve {
   decltype(CompiledServices::ExtractParts) extract_parts_;
   NamedFunction ordering_;
   NamedFunction copy_tensor_;
-  void* order_args_[2];  // Ordering (cell 0) -> cell 2
-  void* keep_args_[2];   // CopyTensor (cell 2) -> cell 1
-  void* rank_specs_[1];  // the positions of cell 1
+  void* order_args_[2];      // Ordering (cell 0) -> cell 2
+  void* keep_args_[2];       // CopyTensor (cell 2) -> cell 1
+  void* rank_selectors_[1];  // the positions of cell 1
 };
 
 }  // namespace

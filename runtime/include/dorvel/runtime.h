@@ -142,11 +142,11 @@ struct CompiledServices {
   void* slot7;
   void* slot8;
   void* slot9;
-  /* 10: spec i (kind 1: address of a cell of integer positions; kind 0:
+  /* 10: selector i (kind 1: address of a cell of integer positions; kind 0:
    * address of one int64 position, dropping the level) selects on level i;
    * status 4 for a position out of range, leaving the result as it was */
   int32_t (*ExtractParts)(MTensorCell* result, MTensor source, int64_t n, const int32_t* kinds,
-                          void** specs);
+                          void** selectors);
   void* slot11;
   void* slot12;
   void* slot13;
