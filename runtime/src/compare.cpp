@@ -34,6 +34,14 @@ thread_local FactorMemo tls_factor_memo = {53.0, 1.0};
 // question to the general path: not -1, 0 or 1.
 constexpr int kUndecided = 2;
 
+// The last step of a comparison of two values of the same sign: equal when
+// their distance is below f times the larger magnitude, else `sign`. Below
+// 1 the bound ref * f could lose bits to underflow; divide instead.
+inline int WithinFactor(int sign, double diff, double ref, double f) {
+  if (ref >= 1.0) return ref * f > diff ? 0 : sign;
+  return ref > diff / f ? 0 : sign;
+}
+
 // Comparisons with a NaN are false throughout, so a NaN counts as neither
 // zero nor negative, and -0 counts as zero but not as negative.
 //
@@ -77,9 +85,7 @@ inline int CompareAndMemoise(double t, double x, double y) {
     if (!kMemoise) return kUndecided;
     f = MemoiseFactor(t);
   }
-  // Below 1 the bound ref * f could lose bits to underflow; divide instead.
-  if (ref >= 1.0) return ref * f > diff ? 0 : sign;
-  return ref > diff / f ? 0 : sign;
+  return WithinFactor(sign, diff, ref, f);
 }
 
 inline int CompareUnderTolerance(double t, double x, double y) {
@@ -109,9 +115,7 @@ inline int ComparePositive(double t, double x, double y) {
     ref = y;
   }
   if (diff == ref) return sign;  // an infinite value
-  const double f = memo.factor;
-  if (ref >= 1.0) return ref * f > diff ? 0 : sign;
-  return ref > diff / f ? 0 : sign;
+  return WithinFactor(sign, diff, ref, memo.factor);
 }
 
 // How a relation code is judged: the answers r of the comparison that let a
