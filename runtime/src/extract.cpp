@@ -60,14 +60,6 @@ int64_t OffsetOf(int64_t position, int64_t extent) {
   return position > 0 ? position - 1 : extent + position;
 }
 
-// Offset from 0 of any position, as an unsigned word: a position out of
-// range (0, beyond the extent either way) gives one that is not below the
-// extent.
-inline uint64_t WordOffset(int64_t position, uint64_t extent) {
-  return position > 0 ? static_cast<uint64_t>(position) - 1
-                      : extent + static_cast<uint64_t>(position);
-}
-
 bool IsTensor(MTensor t) {
   return t != nullptr && IsElementType(t->type) && t->rank >= 0 &&
          (t->rank == 0 || t->dims != nullptr) && (t->count == 0 || t->data != nullptr);
@@ -235,34 +227,39 @@ int32_t ExtractSelection(MTensorCell* result, MTensor source, int64_t n, const i
 
 int32_t ExtractParts(MTensorCell* result, MTensor source, int64_t n, const int32_t* kinds,
                      void** selectors) {
-  // A solver's ranking step: integers or reals picked by three positions
-  // from a vector into a cell that holds, from the step before, a list of
-  // their type and length, apart from both. Only the positions need
-  // checking before the elements move; the result tensor stays as it is.
+  // A solver's ranking step: three integers or reals picked by three
+  // positions into a cell that holds, from the step before, a list of their
+  // type and length. Only the positions need checking before the elements
+  // move, and every read comes before the first write, so the result may
+  // be the source's or the positions' own cell; the result tensor stays as
+  // it is.
   if (n == 1 && result != nullptr && kinds != nullptr && selectors != nullptr &&
-      kinds[0] == kKindList && selectors[0] != nullptr && source != nullptr && source->rank == 1 &&
-      (source->type == kTypeInteger || source->type == kTypeReal) && source->dims != nullptr &&
-      source->dims[0] >= 0 && source->data != nullptr) {
+      kinds[0] == kKindList && selectors[0] != nullptr && source != nullptr) {
     const MTensor list = *static_cast<MTensorCell*>(selectors[0]);
     const MTensor held = *result;
-    if (list != nullptr && held != nullptr && held != source && held != list &&
-        list->type == kTypeInteger && list->rank == 1 && list->dims != nullptr &&
-        list->dims[0] == 3 && list->count == 3 && list->data != nullptr &&
-        held->type == source->type && held->rank == 1 && held->dims[0] == 3) {
-      const auto extent = static_cast<uint64_t>(source->dims[0]);
+    const int32_t stamp = source->flags[0];
+    if (list != nullptr && held != nullptr && IsEightByteListStamp(stamp, 3) &&
+        held->flags[0] == stamp && list->flags[0] == ListStamp(kTypeInteger, 3)) {
+      // Positions counted from the front; any other goes the general way,
+      // which also counts from the end and reports those out of range.
       const auto* positions = static_cast<const int64_t*>(list->data);
-      const uint64_t first = WordOffset(positions[0], extent);
-      const uint64_t second = WordOffset(positions[1], extent);
-      const uint64_t third = WordOffset(positions[2], extent);
-      if (first >= extent || second >= extent || third >= extent) {
-        return kStatusPositionOutOfRange;
+      const auto first = static_cast<uint64_t>(positions[0]) - 1;
+      const auto second = static_cast<uint64_t>(positions[1]) - 1;
+      const auto third = static_cast<uint64_t>(positions[2]) - 1;
+      if (first < 3 && second < 3 && third < 3) {
+        // Moved as words of either type; memcpy keeps every read before
+        // the first write, however the cells alias.
+        const auto* from = static_cast<const char*>(source->data);
+        uint64_t a, b, c;
+        std::memcpy(&a, from + first * sizeof(int64_t), sizeof a);
+        std::memcpy(&b, from + second * sizeof(int64_t), sizeof b);
+        std::memcpy(&c, from + third * sizeof(int64_t), sizeof c);
+        auto* to = static_cast<char*>(held->data);
+        std::memcpy(to, &a, sizeof a);
+        std::memcpy(to + sizeof a, &b, sizeof b);
+        std::memcpy(to + 2 * sizeof a, &c, sizeof c);
+        return kStatusSuccess;
       }
-      const auto* from = static_cast<const char*>(source->data);
-      auto* to = static_cast<char*>(held->data);
-      std::memcpy(to, from + first * sizeof(int64_t), sizeof(int64_t));
-      std::memcpy(to + sizeof(int64_t), from + second * sizeof(int64_t), sizeof(int64_t));
-      std::memcpy(to + 2 * sizeof(int64_t), from + third * sizeof(int64_t), sizeof(int64_t));
-      return kStatusSuccess;
     }
   }
   return ExtractAny(result, source, n, kinds, selectors);

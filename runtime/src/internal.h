@@ -69,6 +69,42 @@ inline void ZeroElements(void* to, std::size_t bytes) {
   }
 }
 
+// ---- List stamps -------------------------------------------------------------
+// A tensor the runtime made that is a rank-1 list of at most kStampedLength
+// elements carries a stamp of its element type and length in the first of
+// the record's words of the runtime's own (flags[0]); every other tensor has
+// 0 there. The runtime restamps a tensor whenever it changes its type or
+// shape, so one compare of the stamp tells the short paths of the services
+// what they would otherwise read from five fields: rank 1, that extent and
+// count, that type, and element storage behind data. A record that compiled
+// code fills in itself has 0 in the runtime's words and takes the checked
+// paths.
+//
+// Layout: a tag in the high bits, the length from bit 4, the type in bits
+// 0-3. Integer (2) and real (3) lists of one length differ in bit 0 alone.
+constexpr int64_t kStampedLength = 64;
+constexpr int32_t kListStampTag = 0x4C530000;
+constexpr int32_t kListStampLengthShift = 4;
+
+constexpr int32_t ListStamp(int32_t type, int64_t length) {
+  return kListStampTag | static_cast<int32_t>(length) << kListStampLengthShift | type;
+}
+
+// Whether a stamp is that of an integer or a real list of this length.
+constexpr bool IsEightByteListStamp(int32_t stamp, int64_t length) {
+  return (stamp | 1) == ListStamp(kTypeReal, length);
+}
+
+// The stamp that a runtime-made tensor with these fields carries.
+inline int32_t StampOf(const MTensorRecord& t) {
+  const bool stamped = t.rank == 1 && t.dims[0] >= 0 && t.dims[0] <= kStampedLength;
+  return stamped ? ListStamp(t.type, t.dims[0]) : 0;
+}
+
+inline void Restamp(MTensorRecord& t) {
+  t.flags[0] = StampOf(t);
+}
+
 // Whether the tensor has this element type, rank and extents.
 inline bool HasShape(const MTensorRecord& t, int32_t type, int64_t rank, const int64_t* extents) {
   if (t.type != type || t.rank != rank) return false;
@@ -82,19 +118,30 @@ inline bool HasShape(const MTensorRecord& t, int32_t type, int64_t rank, const i
 int32_t RefitTensor(MTensorCell* cell, int32_t type, int64_t rank, const int64_t* extents,
                     int32_t no_memory_status);
 
-// Whether `held` is a rank-1 integer or real list of `length` elements, so
-// that it can become a list of the other of those two types in place: both
-// have 8-byte elements, so its storage fits exactly.
-inline bool IsRetaggableList(const MTensorRecord& held, int64_t length) {
-  return held.rank == 1 && held.dims[0] == length &&
-         (held.type == kTypeInteger || held.type == kTypeReal);
-}
-
-// Turns such a list into one of `type` (integer or real), zero-filled like
-// any reused storage.
+// Turns a stamped integer or real list into one of `type` (the other of the
+// two), zero-filled like any reused storage. Both have 8-byte elements, so
+// its storage fits exactly.
 inline void RetagList(MTensorRecord& held, int32_t type) {
   held.type = type;
-  ZeroElements(held.data, static_cast<std::size_t>(held.dims[0]) * sizeof(int64_t));
+  held.flags[0] ^= 1;
+  ZeroElements(held.data, static_cast<std::size_t>(held.count) * sizeof(int64_t));
+}
+
+// Whether a request is for an integer or real list short enough to be
+// stamped.
+inline bool IsShortEightByteList(int32_t type, int64_t rank, const int64_t* extents) {
+  return rank == 1 && (type | 1) == kTypeReal &&
+         static_cast<uint64_t>(extents[0]) <= static_cast<uint64_t>(kStampedLength);
+}
+
+// For such a request: whether `held` is now that list, kept as it was or
+// retagged from the other of the two types.
+inline bool RefillsList(MTensorRecord& held, int32_t type, int64_t length) {
+  const int32_t stamp = ListStamp(type, length);
+  if (held.flags[0] == stamp) return true;
+  if (held.flags[0] != (stamp ^ 1)) return false;
+  RetagList(held, type);
+  return true;
 }
 
 // Makes *cell hold a tensor of this type, rank and extents (all >= 0). A
@@ -105,19 +152,17 @@ inline void RetagList(MTensorRecord& held, int32_t type) {
 // cell as it was.
 //
 // Inline because loops refill the same cells: there the tensor fits and
-// the answer is a few compares, cheaper than the call. A loop that keeps
-// turning one cell's list between integers and reals (positions, then
+// the answer is a compare of stamps, cheaper than the call. A loop that
+// keeps turning one cell's list between integers and reals (positions, then
 // values) only retags it, which is what RefitTensor would do at more cost.
 inline int32_t EnsureTensor(MTensorCell* cell, int32_t type, int64_t rank, const int64_t* extents,
                             int32_t no_memory_status) {
   const MTensor held = *cell;
   if (held != nullptr) {
-    if (HasShape(*held, type, rank, extents)) return kStatusSuccess;
-    if (rank == 1 && (type == kTypeInteger || type == kTypeReal) &&
-        IsRetaggableList(*held, extents[0])) {
-      RetagList(*held, type);
+    if (IsShortEightByteList(type, rank, extents) && RefillsList(*held, type, extents[0])) {
       return kStatusSuccess;
     }
+    if (HasShape(*held, type, rank, extents)) return kStatusSuccess;
   }
   return RefitTensor(cell, type, rank, extents, no_memory_status);
 }

@@ -99,19 +99,16 @@ namespace {
 // CopyTensor(source cell) -> result cell: the result gets the source's type,
 // shape and elements. When memory runs out the result cell keeps what it had.
 int32_t CopyTensor(RuntimeContext, int64_t argc, void** args, void* result) {
-  // A solver's loop copies an integer or real list into a cell apart from
-  // it that holds a list of the same type and length from its last step:
-  // only the elements move.
+  // A solver's loop copies a short list into a cell apart from it that
+  // holds a list of the same type and length from its last step: only the
+  // elements move.
   if (argc == 1 && args != nullptr && args[0] != nullptr && result != nullptr) {
     const MTensor source = *static_cast<MTensorCell*>(args[0]);
     const MTensor held = *static_cast<MTensorCell*>(result);
-    if (source != nullptr && held != nullptr && held != source && source->rank == 1 &&
-        source->dims != nullptr && held->rank == 1 && held->type == source->type &&
-        (source->type == kTypeInteger || source->type == kTypeReal) &&
-        held->dims[0] == source->dims[0] && source->count == source->dims[0] &&
-        source->data != nullptr) {
+    if (source != nullptr && held != nullptr && held != source && source->flags[0] != 0 &&
+        held->flags[0] == source->flags[0]) {
       CopyElements(held->data, source->data,
-                   static_cast<std::size_t>(source->count) * sizeof(int64_t));
+                   static_cast<std::size_t>(source->count) * ElementSize(source->type));
       return kStatusSuccess;
     }
   }

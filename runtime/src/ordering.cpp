@@ -286,16 +286,18 @@ namespace {
 int32_t Ordering(RuntimeContext context, int64_t argc, void** args, void* result) {
   // The solver's own case, once per step: three reals, and a result cell
   // apart from them that holds a list of three from the step before
-  // (positions or values). Its storage takes the positions as it is; every
-  // element is written, so it is not zeroed first.
+  // (positions or values).
+  // Its storage takes the positions as it is; every element is written, so
+  // it is not zeroed first.
   if (argc == 1 && args != nullptr && args[0] != nullptr && result != nullptr) {
     const MTensor source = *static_cast<MTensorCell*>(args[0]);
     const MTensor held = *static_cast<MTensorCell*>(result);
-    if (source != nullptr && held != nullptr && held != source && source->type == kTypeReal &&
-        source->rank == 1 && source->dims != nullptr && source->dims[0] == 3 &&
-        source->count == 3 && source->data != nullptr && IsRetaggableList(*held, 3)) {
-      held->type = kTypeInteger;
+    if (source != nullptr && held != nullptr && held != source &&
+        source->flags[0] == ListStamp(kTypeReal, 3) &&
+        IsEightByteListStamp(held->flags[0], 3)) {
       OrderThreeReals(static_cast<const double*>(source->data), static_cast<int64_t*>(held->data));
+      held->type = kTypeInteger;
+      held->flags[0] = ListStamp(kTypeInteger, 3);
       return kStatusSuccess;
     }
   }

@@ -72,6 +72,7 @@ int32_t RefitTensor(MTensorCell* cell, int32_t type, int64_t rank, const int64_t
       old->rank = rank;
       old->count = count;
       CopyElements(old->dims, extents, static_cast<std::size_t>(rank) * sizeof(int64_t));
+      Restamp(*old);
       ZeroElements(old->data, data_bytes);
       return kStatusSuccess;
     }
@@ -86,11 +87,11 @@ int32_t RefitTensor(MTensorCell* cell, int32_t type, int64_t rank, const int64_t
   t.dims = DimsOf(block);
   t.rank = rank;
   t.type = type;
-  t.flags[0] = 0;
   t.flags[1] = 0;
   t.count = count;
   t.data = reinterpret_cast<char*>(block) + head;
   CopyElements(t.dims, extents, static_cast<std::size_t>(rank) * sizeof(int64_t));
+  Restamp(t);
   ZeroElements(t.data, data_bytes);
   FreeTensor(old);
   *cell = &t;
@@ -120,18 +121,11 @@ namespace {
 
 int32_t AllocateTensor(MTensorCell* cell, int32_t type, int64_t rank, int64_t* extents) {
   // A list refilled in a loop: its cell already holds a list of this
-  // length (so the extent is not negative), of this type or of the other
-  // type with 8-byte elements, which only needs retagging and zeroing.
-  if (rank == 1 && cell != nullptr && extents != nullptr && *cell != nullptr) {
-    const MTensor held = *cell;
-    if (held->rank == 1 && held->dims[0] == extents[0]) {
-      if (held->type == type) return kStatusSuccess;
-      if ((type == kTypeInteger || type == kTypeReal) &&
-          (held->type == kTypeInteger || held->type == kTypeReal)) {
-        RetagList(*held, type);
-        return kStatusSuccess;
-      }
-    }
+  // length, of this type or of the other type with 8-byte elements, which
+  // only needs retagging and zeroing. (A negative extent is not short.)
+  if (cell != nullptr && extents != nullptr && *cell != nullptr &&
+      IsShortEightByteList(type, rank, extents) && RefillsList(**cell, type, extents[0])) {
+    return kStatusSuccess;
   }
   return AllocateAnyTensor(cell, type, rank, extents);
 }

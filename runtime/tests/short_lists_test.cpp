@@ -20,6 +20,7 @@
 namespace {
 
 using dorvel::testing::Elements;
+using dorvel::testing::Extents;
 using dorvel::testing::Fill;
 using dorvel::testing::OwnedCell;
 using dorvel::testing::Services;
@@ -292,6 +293,88 @@ TEST(ShortLists, CopyTensorOfShortAndLongerLists) {
     EXPECT_EQ(Elements<double>(real_copy.tensor), reals);
     EXPECT_EQ(Elements<Complex>(complex_copy.tensor), complexes);
   }
+}
+
+// The short paths know a list of three from what the runtime recorded when
+// it last shaped the tensor. A list remade into another shape (two
+// integers, one complex value or a single real in its own storage, the same
+// three values as a row or a column) must be taken for that shape, whether
+// it is the result cell or the source of CopyTensor, Ordering and
+// ExtractParts.
+TEST(ShortLists, AListRemadeInItsOwnStorageIsTakenForItsNewShape) {
+  static const NamedFunction copy = Services().LookupFunction("CopyTensor");
+  struct Shape {
+    int32_t type;
+    std::vector<int64_t> dims;
+  };
+  const Shape shapes[] = {{kTypeInteger, {2}}, {kTypeComplex, {1}}, {kTypeReal, {}},
+                          {kTypeReal, {1, 3}}, {kTypeReal, {3, 1}}};
+  auto remake = [](MTensorCell* cell, const Shape& shape) {
+    const MTensor storage = *cell;
+    std::vector<int64_t> dims = shape.dims;
+    ASSERT_EQ(Services().AllocateTensor(cell, shape.type, static_cast<int64_t>(dims.size()),
+                                        dims.data()),
+              kStatusSuccess);
+    // Extents beyond the first need a block of their own.
+    if (shape.dims.size() <= 1) {
+      ASSERT_EQ(*cell, storage);
+    }
+  };
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(::testing::Message() << "type " << shape.type << ", extents "
+                                      << ::testing::PrintToString(shape.dims));
+    OwnedCell source, positions, copied, ordered, picked;
+    Fill<double>(&source.tensor, {3}, {3.0, 1.0, 2.0});
+    Fill<int64_t>(&positions.tensor, {3}, {2, 3, 1});
+    for (OwnedCell* result : {&copied, &ordered, &picked}) {
+      Fill<double>(&result->tensor, {3}, {0.0, 0.0, 0.0});
+      remake(&result->tensor, shape);
+    }
+    void* copy_args[2] = {&source.tensor, &copied.tensor};
+    ASSERT_EQ(copy(SharedContext(), 1, copy_args, &copied.tensor), kStatusSuccess);
+    EXPECT_EQ(copied.tensor->type, kTypeReal);
+    EXPECT_EQ(Extents(copied.tensor), (std::vector<int64_t>{3}));
+    EXPECT_EQ(Elements<double>(copied.tensor), (std::vector<double>{3.0, 1.0, 2.0}));
+    ASSERT_EQ(Order(&source.tensor, &ordered.tensor), kStatusSuccess);
+    EXPECT_EQ(Extents(ordered.tensor), (std::vector<int64_t>{3}));
+    EXPECT_EQ(Elements<int64_t>(ordered.tensor), (Positions{2, 3, 1}));
+    ASSERT_EQ(Extract(&picked.tensor, source.tensor, &positions.tensor), kStatusSuccess);
+    EXPECT_EQ(picked.tensor->type, kTypeReal);
+    EXPECT_EQ(Extents(picked.tensor), (std::vector<int64_t>{3}));
+    EXPECT_EQ(Elements<double>(picked.tensor), (std::vector<double>{1.0, 2.0, 3.0}));
+
+    // Now the source is remade, and the results hold lists of three again.
+    OwnedCell remade;
+    Fill<double>(&remade.tensor, {3}, {3.0, 1.0, 2.0});
+    remake(&remade.tensor, shape);
+    const std::vector<int64_t> extents = Extents(remade.tensor);
+    void* remade_args[2] = {&remade.tensor, &copied.tensor};
+    ASSERT_EQ(copy(SharedContext(), 1, remade_args, &copied.tensor), kStatusSuccess);
+    EXPECT_EQ(copied.tensor->type, shape.type);
+    EXPECT_EQ(Extents(copied.tensor), extents);
+    Fill<double>(&ordered.tensor, {3}, {0.0, 0.0, 0.0});
+    if (shape.dims.empty()) {
+      EXPECT_EQ(Order(&remade.tensor, &ordered.tensor), kStatusBadArguments);
+    } else {
+      ASSERT_EQ(Order(&remade.tensor, &ordered.tensor), kStatusSuccess);
+      EXPECT_EQ(ordered.tensor->count, shape.dims[0]);
+    }
+    // Positions 2 and 3 lie beyond the first level of every remade shape
+    // but the column.
+    const int32_t expected = shape.dims == std::vector<int64_t>{3, 1} ? kStatusSuccess
+                                                                      : kStatusPositionOutOfRange;
+    Fill<double>(&picked.tensor, {3}, {0.0, 0.0, 0.0});
+    EXPECT_EQ(Extract(&picked.tensor, remade.tensor, &positions.tensor), expected);
+  }
+}
+
+// ExtractParts may put its result into the cell of its own positions.
+TEST(ShortLists, ExtractPartsIntoThePositionsOwnCell) {
+  OwnedCell source, positions;
+  Fill<int64_t>(&source.tensor, {3}, {10, 20, 30});
+  Fill<int64_t>(&positions.tensor, {3}, {3, 1, 2});
+  ASSERT_EQ(Extract(&positions.tensor, source.tensor, &positions.tensor), kStatusSuccess);
+  EXPECT_EQ(Elements<int64_t>(positions.tensor), (Positions{30, 10, 20}));
 }
 
 // With two values every relation examines the one pair: the answer follows

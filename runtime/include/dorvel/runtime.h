@@ -38,7 +38,10 @@ enum {
   kTypeComplex = 4  /* two doubles, real part first */
 };
 
-/* The tensor record. The field order is part of the contract. */
+/* The tensor record. The field order is part of the contract. Compiled code
+ * reads every field of a tensor that the runtime made and writes its
+ * elements; the other fields change only through the services. A record
+ * that compiled code fills in itself sets the runtime's words to 0. */
 typedef struct MTensorRecord {
   double reserved;  /* the runtime's own */
   int64_t* dims;    /* rank extents */
