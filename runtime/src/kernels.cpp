@@ -64,18 +64,6 @@ KernelStrides StridesOf(const KernelStrides* strides) {
 
 // ---- Integer power -----------------------------------------------------------
 
-// Largest magnitude whose square fits in int64: 3037000499^2 < 2^63.
-constexpr uint64_t kSquareLimit = 3037000499u;
-
-// Wrapping arithmetic goes through uint64 so that overflow is defined.
-int64_t WrappingProduct(int64_t a, int64_t b) {
-  return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b));
-}
-
-uint64_t Magnitude(int64_t v) {
-  return v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-}
-
 // 2^e modulo 2^64.
 uint64_t PowerOfTwo(int64_t e) {
   return e >= 64 ? 0 : uint64_t{1} << e;
@@ -110,26 +98,19 @@ bool IntegerPower(int64_t b, int64_t e, bool detect, int64_t* out) {
     return true;
   }
 
-  // Square and multiply, from the bit below the most significant one.
+  // Square and multiply, from the bit below the most significant one. The
+  // builtins leave the product modulo 2^64 when it overflows, which is the
+  // answer without detection. With |b| >= 2 every partial power is at most
+  // the whole one, so an overflow on the way means the power overflows.
+  // -2^63 fits an int64, yet its magnitude is out of range.
   int bit = std::bit_width(static_cast<uint64_t>(e)) - 1;
   int64_t g = b;
   for (--bit; bit >= 0; --bit) {
-    const int64_t square = WrappingProduct(g, g);
-    if (detect && Magnitude(g) > kSquareLimit && square / g != g) return false;
-    if (((e >> bit) & 1) == 0) {
-      g = square;
-      continue;
-    }
-    const int64_t product = WrappingProduct(square, b);
-    if (detect) {
-      if ((Magnitude(square) > kSquareLimit || Magnitude(b) > kSquareLimit) &&
-          product / b != square) {
-        return false;
-      }
-      // -2^63 would pass the division test, yet its magnitude is out of range.
-      if (product == std::numeric_limits<int64_t>::min()) return false;
-    }
-    g = product;
+    int64_t next;
+    bool overflow = __builtin_mul_overflow(g, g, &next);
+    if (((e >> bit) & 1) != 0) overflow |= __builtin_mul_overflow(next, b, &next);
+    if (detect && (overflow || next == std::numeric_limits<int64_t>::min())) return false;
+    g = next;
   }
   *out = g;
   return true;
