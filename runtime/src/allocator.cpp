@@ -35,8 +35,11 @@
 namespace dorvel::runtime {
 namespace {
 
-std::atomic<int64_t> allocation_count{0};
-std::atomic<int64_t> live_blocks{0};
+// The counts of the test hooks, per thread: a solve allocates and frees a
+// few blocks, and three locked increments each would cost it more than the
+// allocation itself.
+thread_local int64_t tls_allocation_count = 0;
+thread_local int64_t tls_live_blocks = 0;
 // Remaining allocations before the injected failure; 0 means none.
 std::atomic<int64_t> fail_countdown{0};
 std::atomic<int32_t> out_of_memory_pause_ms{3000};
@@ -131,7 +134,7 @@ void Pause(int32_t milliseconds) {
 }  // namespace
 
 void* Allocate(std::size_t bytes) {
-  allocation_count.fetch_add(1, std::memory_order_relaxed);
+  ++tls_allocation_count;
   if (InjectedFailure()) return nullptr;
   const bool small = bytes <= kSmallBytes;
   void* memory;
@@ -143,7 +146,7 @@ void* Allocate(std::size_t bytes) {
     memory = std::malloc(sizeof(BlockHeader) + bytes);
   }
   if (memory == nullptr) return nullptr;
-  live_blocks.fetch_add(1, std::memory_order_relaxed);
+  ++tls_live_blocks;
   auto* const header = static_cast<BlockHeader*>(memory);
   header->small = small;
   return header + 1;
@@ -151,7 +154,7 @@ void* Allocate(std::size_t bytes) {
 
 void Release(void* block) {
   if (block == nullptr) return;
-  live_blocks.fetch_sub(1, std::memory_order_relaxed);
+  --tls_live_blocks;
   BlockHeader* const header = static_cast<BlockHeader*>(block) - 1;
   if (header->small) {
     Lookaside& lookaside = tls_lookaside;
@@ -185,10 +188,10 @@ void RuntimeFailAllocation(int64_t k) {
   dorvel::runtime::fail_countdown.store(k > 0 ? k : 0, std::memory_order_relaxed);
 }
 int64_t RuntimeAllocationCount(void) {
-  return dorvel::runtime::allocation_count.load(std::memory_order_relaxed);
+  return dorvel::runtime::tls_allocation_count;
 }
 int64_t RuntimeLiveBlocks(void) {
-  return dorvel::runtime::live_blocks.load(std::memory_order_relaxed);
+  return dorvel::runtime::tls_live_blocks;
 }
 void RuntimeSetOutOfMemoryPause(int32_t milliseconds) {
   dorvel::runtime::out_of_memory_pause_ms.store(milliseconds, std::memory_order_relaxed);

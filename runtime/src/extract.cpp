@@ -5,6 +5,7 @@
 // position; kind 0 points at one int64 position, and the level is dropped.
 // Levels after the last selector are taken whole, so every selected part is a
 // contiguous run of the source's elements.
+#include <algorithm>
 #include <cstring>
 
 #include "internal.h"
@@ -246,7 +247,7 @@ int32_t ExtractParts(MTensorCell* result, MTensor source, int64_t n, const int32
       const auto first = static_cast<uint64_t>(positions[0]) - 1;
       const auto second = static_cast<uint64_t>(positions[1]) - 1;
       const auto third = static_cast<uint64_t>(positions[2]) - 1;
-      if (first < 3 && second < 3 && third < 3) {
+      if (std::max(first, std::max(second, third)) < 3) {
         // Moved as words of either type; memcpy keeps every read before
         // the first write, however the cells alias.
         const auto* from = static_cast<const char*>(source->data);

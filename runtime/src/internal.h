@@ -118,6 +118,11 @@ inline bool HasShape(const MTensorRecord& t, int32_t type, int64_t rank, const i
 int32_t RefitTensor(MTensorCell* cell, int32_t type, int64_t rank, const int64_t* extents,
                     int32_t no_memory_status);
 
+// Gives an empty cell a new zero-filled list of `length` elements of
+// `type`, at most kStampedLength of them. When memory runs out, returns
+// `no_memory_status` and leaves the cell empty.
+int32_t NewShortList(MTensorCell* cell, int32_t type, int64_t length, int32_t no_memory_status);
+
 // Turns a stamped integer or real list into one of `type` (the other of the
 // two), zero-filled like any reused storage. Both have 8-byte elements, so
 // its storage fits exactly.

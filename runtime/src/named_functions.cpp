@@ -74,9 +74,25 @@ NamedFunction LookupFunction(const char* name) {
 
 namespace {
 
+// The elements of a stamped list into a list of the same stamp.
+inline void CopyListElements(MTensorRecord& to, const MTensorRecord& from) {
+  if (IsEightByteListStamp(from.flags[0], 3)) {
+    // Three words: the positions of a ranking, most often.
+    auto* words = static_cast<int64_t*>(to.data);
+    const auto* source = static_cast<const int64_t*>(from.data);
+    words[0] = source[0];
+    words[1] = source[1];
+    words[2] = source[2];
+  } else {
+    CopyElements(to.data, from.data, static_cast<std::size_t>(from.count) * ElementSize(from.type));
+  }
+}
+
 // CopyTensor for every call that its short path does not answer. Out of
-// line, so that the short path needs no stack frame.
-[[gnu::noinline]] int32_t CopyAnyTensor(int64_t argc, void** args, void* result) {
+// line, so that the short path needs no stack frame, and kept with all of
+// CopyTensor's arguments (noipa: the unused context is not dropped), so that
+// the short path hands them on in the registers they came in.
+[[gnu::noipa]] int32_t CopyAnyTensor(RuntimeContext, int64_t argc, void** args, void* result) {
   if (argc != 1 || args == nullptr || args[0] == nullptr || result == nullptr) {
     return kStatusBadArguments;
   }
@@ -98,21 +114,30 @@ namespace {
 
 // CopyTensor(source cell) -> result cell: the result gets the source's type,
 // shape and elements. When memory runs out the result cell keeps what it had.
-int32_t CopyTensor(RuntimeContext, int64_t argc, void** args, void* result) {
+int32_t CopyTensor(RuntimeContext context, int64_t argc, void** args, void* result) {
   // A solver's loop copies a short list into a cell apart from it that
-  // holds a list of the same type and length from its last step: only the
-  // elements move.
+  // holds a list of the same type and length from its last step, or
+  // nothing yet: only the elements move.
   if (argc == 1 && args != nullptr && args[0] != nullptr && result != nullptr) {
+    auto* result_cell = static_cast<MTensorCell*>(result);
     const MTensor source = *static_cast<MTensorCell*>(args[0]);
-    const MTensor held = *static_cast<MTensorCell*>(result);
-    if (source != nullptr && held != nullptr && held != source && source->flags[0] != 0 &&
-        held->flags[0] == source->flags[0]) {
-      CopyElements(held->data, source->data,
-                   static_cast<std::size_t>(source->count) * ElementSize(source->type));
-      return kStatusSuccess;
+    const MTensor held = *result_cell;
+    if (source != nullptr && held != source) {
+      const int32_t stamp = source->flags[0];
+      if (held != nullptr) {
+        if (stamp != 0 && held->flags[0] == stamp) {
+          CopyListElements(*held, *source);
+          return kStatusSuccess;
+        }
+      } else if (stamp != 0) {
+        const int32_t status =
+            NewShortList(result_cell, source->type, source->count, kStatusOutOfMemory);
+        if (status == kStatusSuccess) CopyListElements(**result_cell, *source);
+        return status;
+      }
     }
   }
-  return CopyAnyTensor(argc, args, result);
+  return CopyAnyTensor(context, argc, args, result);
 }
 
 }  // namespace dorvel::runtime

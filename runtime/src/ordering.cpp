@@ -286,19 +286,30 @@ namespace {
 int32_t Ordering(RuntimeContext context, int64_t argc, void** args, void* result) {
   // The solver's own case, once per step: three reals, and a result cell
   // apart from them that holds a list of three from the step before
-  // (positions or values).
-  // Its storage takes the positions as it is; every element is written, so
-  // it is not zeroed first.
+  // (positions or values), or nothing yet. A held list's storage takes the
+  // positions as it is; every element is written, so it is not zeroed
+  // first.
   if (argc == 1 && args != nullptr && args[0] != nullptr && result != nullptr) {
+    auto* result_cell = static_cast<MTensorCell*>(result);
     const MTensor source = *static_cast<MTensorCell*>(args[0]);
-    const MTensor held = *static_cast<MTensorCell*>(result);
-    if (source != nullptr && held != nullptr && held != source &&
-        source->flags[0] == ListStamp(kTypeReal, 3) &&
-        IsEightByteListStamp(held->flags[0], 3)) {
-      OrderThreeReals(static_cast<const double*>(source->data), static_cast<int64_t*>(held->data));
-      held->type = kTypeInteger;
-      held->flags[0] = ListStamp(kTypeInteger, 3);
-      return kStatusSuccess;
+    const MTensor held = *result_cell;
+    if (source != nullptr && held != source && source->flags[0] == ListStamp(kTypeReal, 3)) {
+      if (held != nullptr) {
+        if (IsEightByteListStamp(held->flags[0], 3)) {
+          held->type = kTypeInteger;
+          held->flags[0] = ListStamp(kTypeInteger, 3);
+          OrderThreeReals(static_cast<const double*>(source->data),
+                          static_cast<int64_t*>(held->data));
+          return kStatusSuccess;
+        }
+      } else {
+        const int32_t status = NewShortList(result_cell, kTypeInteger, 3, kStatusOrderingNoMemory);
+        if (status == kStatusSuccess) {
+          OrderThreeReals(static_cast<const double*>(source->data),
+                          static_cast<int64_t*>((*result_cell)->data));
+        }
+        return status;
+      }
     }
   }
   return OrderShortOrAny(context, argc, args, result);

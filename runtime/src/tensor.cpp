@@ -24,9 +24,6 @@ int64_t* DimsOf(TensorBlock* block) {
   return reinterpret_cast<int64_t*>(block + 1);
 }
 
-// Lists up to this long have sizes that need no overflow checks.
-constexpr uint64_t kShortListLength = 64;
-
 // The element count of the extents, or -1 when it overflows.
 int64_t CountOf(int64_t rank, const int64_t* extents) {
   int64_t count = 1;
@@ -38,15 +35,38 @@ int64_t CountOf(int64_t rank, const int64_t* extents) {
 
 }  // namespace
 
+int32_t NewShortList(MTensorCell* cell, int32_t type, int64_t length, int32_t no_memory_status) {
+  constexpr std::size_t kHead = sizeof(TensorBlock) + sizeof(int64_t);
+  const std::size_t data_bytes = static_cast<std::size_t>(length) * ElementSize(type);
+  auto* block = static_cast<TensorBlock*>(Allocate(kHead + data_bytes));
+  if (block == nullptr) return no_memory_status;
+  block->data_capacity = data_bytes;
+  block->dims_capacity = 1;
+  MTensorRecord& t = block->record;
+  t.reserved = 0.0;
+  t.dims = DimsOf(block);
+  t.dims[0] = length;
+  t.rank = 1;
+  t.type = type;
+  t.flags[0] = ListStamp(type, length);
+  t.flags[1] = 0;
+  t.count = length;
+  t.data = reinterpret_cast<char*>(block) + kHead;
+  ZeroElements(t.data, data_bytes);
+  *cell = &t;
+  return kStatusSuccess;
+}
+
 int32_t RefitTensor(MTensorCell* cell, int32_t type, int64_t rank, const int64_t* extents,
                     int32_t no_memory_status) {
   int64_t count;
   std::size_t head;
   std::size_t data_bytes;
   std::size_t total;
-  if (rank == 1 && static_cast<uint64_t>(extents[0]) <= kShortListLength) {
+  if (rank == 1 && static_cast<uint64_t>(extents[0]) <= static_cast<uint64_t>(kStampedLength)) {
     // A short list, such as every tensor of a solve: no size can overflow.
     // (A negative extent, as unsigned, is far above the limit.)
+    if (*cell == nullptr) return NewShortList(cell, type, extents[0], no_memory_status);
     count = extents[0];
     head = sizeof(TensorBlock) + sizeof(int64_t);
     data_bytes = static_cast<std::size_t>(count) * ElementSize(type);
@@ -122,10 +142,13 @@ namespace {
 int32_t AllocateTensor(MTensorCell* cell, int32_t type, int64_t rank, int64_t* extents) {
   // A list refilled in a loop: its cell already holds a list of this
   // length, of this type or of the other type with 8-byte elements, which
-  // only needs retagging and zeroing. (A negative extent is not short.)
-  if (cell != nullptr && extents != nullptr && *cell != nullptr &&
-      IsShortEightByteList(type, rank, extents) && RefillsList(**cell, type, extents[0])) {
-    return kStatusSuccess;
+  // only needs retagging and zeroing; or the cell is empty and gets its
+  // first list. (A negative extent is not short.)
+  if (rank == 1 && cell != nullptr && extents != nullptr &&
+      IsShortEightByteList(type, rank, extents)) {
+    const MTensor held = *cell;
+    if (held == nullptr) return NewShortList(cell, type, extents[0], kStatusOutOfMemory);
+    if (RefillsList(*held, type, extents[0])) return kStatusSuccess;
   }
   return AllocateAnyTensor(cell, type, rank, extents);
 }

@@ -15,7 +15,10 @@ extern "C" {
  * 0 switches injection off. Only one allocation fails per call. */
 void RuntimeFailAllocation(int64_t k);
 
-/* Number of runtime allocations made so far, and of blocks not yet freed. */
+/* Number of runtime allocations that the calling thread has made so far,
+ * and of blocks it allocated less those it freed. They are kept per thread
+ * so that counting costs an allocation no locked instruction; a thread
+ * that frees its own blocks sees its live count return to where it was. */
 int64_t RuntimeAllocationCount(void);
 int64_t RuntimeLiveBlocks(void);
 
