@@ -174,11 +174,6 @@ void OutOfMemory() {
   std::exit(1);
 }
 
-void* AllocateOrDie(std::size_t bytes) {
-  void* block = Allocate(bytes);
-  if (block == nullptr) OutOfMemory();
-  return block;
-}
 
 }  // namespace dorvel::runtime
 

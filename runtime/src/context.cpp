@@ -109,9 +109,11 @@ void ReleaseWorkingTensors(WorkingTensors* set) {
 
 void ReleaseTemporaries(RuntimeContext context, int32_t all) {
   ContextState* state = StateOf(context);
-  Release(state->scratch);
-  state->scratch = nullptr;
-  state->scratch_bytes = 0;
+  if (state->scratch != nullptr) {
+    Release(state->scratch);
+    state->scratch = nullptr;
+    state->scratch_bytes = 0;
+  }
   if (all == 0) return;
   for (int64_t i = 0; i < state->set_count; ++i) FreeSet(state->sets[i]);
   if (state->sets != state->inline_sets) Release(state->sets);

@@ -20,10 +20,16 @@ namespace dorvel::runtime {
 void* Allocate(std::size_t bytes);
 void Release(void* block);
 
-// Allocation of the runtime's own records (contexts, working sets): when it
-// fails, writes the out-of-memory notice, waits and ends the process with 1.
-void* AllocateOrDie(std::size_t bytes);
+// Writes the out-of-memory notice, waits and ends the process with 1.
 [[noreturn]] void OutOfMemory();
+
+// Allocation of the runtime's own records (contexts, working sets), which
+// ends the process when memory runs out.
+inline void* AllocateOrDie(std::size_t bytes) {
+  void* block = Allocate(bytes);
+  if (block == nullptr) OutOfMemory();
+  return block;
+}
 
 // ---- Tensors ---------------------------------------------------------------
 
@@ -172,8 +178,25 @@ inline int32_t EnsureTensor(MTensorCell* cell, int32_t type, int64_t rank, const
   return RefitTensor(cell, type, rank, extents, no_memory_status);
 }
 
+// The one block of a tensor: a hidden header, the record, the extents and
+// the element data, so that a cell can be given a tensor of a new shape
+// without a second allocation when the old one fits.
+struct TensorBlock {
+  std::size_t data_capacity;  // bytes available for element data
+  int64_t dims_capacity;      // extents available
+  MTensorRecord record;
+  // followed by int64_t dims[dims_capacity], then the element data
+};
+
+inline TensorBlock* BlockOf(MTensor tensor) {
+  return reinterpret_cast<TensorBlock*>(reinterpret_cast<char*>(tensor) -
+                                        offsetof(TensorBlock, record));
+}
+
 // Frees a tensor made by EnsureTensor (NULL is allowed).
-void FreeTensor(MTensor tensor);
+inline void FreeTensor(MTensor tensor) {
+  if (tensor != nullptr) Release(BlockOf(tensor));
+}
 
 // ---- Context ---------------------------------------------------------------
 

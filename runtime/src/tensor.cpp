@@ -8,18 +8,6 @@
 namespace dorvel::runtime {
 namespace {
 
-struct TensorBlock {
-  std::size_t data_capacity;  // bytes available for element data
-  int64_t dims_capacity;      // extents available
-  MTensorRecord record;
-  // followed by int64_t dims[dims_capacity], then the element data
-};
-
-TensorBlock* BlockOf(MTensor tensor) {
-  return reinterpret_cast<TensorBlock*>(reinterpret_cast<char*>(tensor) -
-                                        offsetof(TensorBlock, record));
-}
-
 int64_t* DimsOf(TensorBlock* block) {
   return reinterpret_cast<int64_t*>(block + 1);
 }
@@ -118,9 +106,6 @@ int32_t RefitTensor(MTensorCell* cell, int32_t type, int64_t rank, const int64_t
   return kStatusSuccess;
 }
 
-void FreeTensor(MTensor tensor) {
-  if (tensor != nullptr) Release(BlockOf(tensor));
-}
 
 namespace {
 
