@@ -21,11 +21,17 @@ def solve(path):
     with open(path) as f:
         report = json.load(f)
     rows = [b for b in report["benchmarks"] if b["name"].startswith(PREFIX)]
+    # With repetitions, the medians of the runs stand for each benchmark.
+    medians = [b for b in rows if b.get("aggregate_name") == "median"]
+    if medians:
+        rows = medians
     if not rows:
         sys.exit(f"ratios.py: no {PREFIX}* benchmark in {path}")
     print(f"solve / baseline (goal: at most {SOLVE_GOAL} for the typical solve)")
+    if medians:
+        print(f"  median of {medians[0].get('repetitions', '?')} runs each")
     for b in rows:
-        case = b["name"][len(PREFIX):]
+        case = b["run_name"][len(PREFIX):] if "run_name" in b else b["name"][len(PREFIX):]
         ratio = b["solve_per_baseline"]
         line = (f"  {case:<12} {ratio:6.3f}   (solve {b['solve_ns']:7.0f} ns,"
                 f" baseline {b['baseline_ns']:7.0f} ns)")

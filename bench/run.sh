@@ -18,8 +18,11 @@ if command -v taskset >/dev/null 2>&1 && taskset -c "$cpu" true 2>/dev/null; the
   pin=(taskset -c "$cpu")
 fi
 
+# Every benchmark runs nine times and the report shows the median of each:
+# on a shared machine a single run of the solve against its baseline can
+# move by several hundredths.
 "${pin[@]}" "$build/bench/dorvel_bench" --benchmark_out="$build/bench/results.json" \
-  --benchmark_out_format=json
+  --benchmark_out_format=json --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 echo
 python3 "$here/ratios.py" solve "$build/bench/results.json"
 "$here/compare_startup.sh" "$build/dorvel" "$build/bench/dorvel_floor" \
