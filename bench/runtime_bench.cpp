@@ -158,12 +158,32 @@ void BM_SecantStepServices(benchmark::State& state) {
   }
 }
 
+// A baseline, not dorvel: the eight calls of a secant step with nothing
+// behind them, each through a pointer to a function that only returns 0.
+// What BM_SecantStepServices costs beyond it is the services' own work.
+[[gnu::noinline]] int32_t ReturnZero(MTensorCell*, int64_t) {
+  return kStatusSuccess;
+}
+
+void BM_Baseline_EightEmptyCalls(benchmark::State& state) {
+  int32_t (*call)(MTensorCell*, int64_t) = ReturnZero;
+  benchmark::DoNotOptimize(call);
+  MTensorCell cell = nullptr;
+  for (auto _ : state) {
+    int32_t status = kStatusSuccess;
+    for (int64_t i = 0; i < 8; ++i) status |= call(&cell, i);
+    benchmark::DoNotOptimize(status);
+    benchmark::ClobberMemory();
+  }
+}
+
 BENCHMARK(BM_AllocateTensorThatFits);
 BENCHMARK(BM_OrderingThreeReals);
 BENCHMARK(BM_CopyTensor);
 BENCHMARK(BM_ExtractParts);
 BENCHMARK(BM_CompareReals);
 BENCHMARK(BM_SecantStepServices);
+BENCHMARK(BM_Baseline_EightEmptyCalls);
 
 }  // namespace
 }  // namespace bench
