@@ -174,7 +174,6 @@ void OutOfMemory() {
   std::exit(1);
 }
 
-
 }  // namespace dorvel::runtime
 
 extern "C" {

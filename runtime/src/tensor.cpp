@@ -106,7 +106,6 @@ int32_t RefitTensor(MTensorCell* cell, int32_t type, int64_t rank, const int64_t
   return kStatusSuccess;
 }
 
-
 namespace {
 
 // AllocateTensor for every call that its short path does not answer. Out of

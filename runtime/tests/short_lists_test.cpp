@@ -307,22 +307,25 @@ TEST(ShortLists, AListRemadeInItsOwnStorageIsTakenForItsNewShape) {
     int32_t type;
     std::vector<int64_t> dims;
   };
-  const Shape shapes[] = {{kTypeInteger, {2}}, {kTypeComplex, {1}}, {kTypeReal, {}},
-                          {kTypeReal, {1, 3}}, {kTypeReal, {3, 1}}};
+  const Shape shapes[] = {{kTypeInteger, {2}},
+                          {kTypeComplex, {1}},
+                          {kTypeReal, {}},
+                          {kTypeReal, {1, 3}},
+                          {kTypeReal, {3, 1}}};
   auto remake = [](MTensorCell* cell, const Shape& shape) {
     const MTensor storage = *cell;
     std::vector<int64_t> dims = shape.dims;
-    ASSERT_EQ(Services().AllocateTensor(cell, shape.type, static_cast<int64_t>(dims.size()),
-                                        dims.data()),
-              kStatusSuccess);
+    ASSERT_EQ(
+        Services().AllocateTensor(cell, shape.type, static_cast<int64_t>(dims.size()), dims.data()),
+        kStatusSuccess);
     // Extents beyond the first need a block of their own.
     if (shape.dims.size() <= 1) {
       ASSERT_EQ(*cell, storage);
     }
   };
   for (const Shape& shape : shapes) {
-    SCOPED_TRACE(::testing::Message() << "type " << shape.type << ", extents "
-                                      << ::testing::PrintToString(shape.dims));
+    SCOPED_TRACE(::testing::Message()
+                 << "type " << shape.type << ", extents " << ::testing::PrintToString(shape.dims));
     OwnedCell source, positions, copied, ordered, picked;
     Fill<double>(&source.tensor, {3}, {3.0, 1.0, 2.0});
     Fill<int64_t>(&positions.tensor, {3}, {2, 3, 1});
@@ -361,8 +364,8 @@ TEST(ShortLists, AListRemadeInItsOwnStorageIsTakenForItsNewShape) {
     }
     // Positions 2 and 3 lie beyond the first level of every remade shape
     // but the column.
-    const int32_t expected = shape.dims == std::vector<int64_t>{3, 1} ? kStatusSuccess
-                                                                      : kStatusPositionOutOfRange;
+    const int32_t expected =
+        shape.dims == std::vector<int64_t>{3, 1} ? kStatusSuccess : kStatusPositionOutOfRange;
     Fill<double>(&picked.tensor, {3}, {0.0, 0.0, 0.0});
     EXPECT_EQ(Extract(&picked.tensor, remade.tensor, &positions.tensor), expected);
   }
