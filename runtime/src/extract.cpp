@@ -238,9 +238,9 @@ int32_t ExtractParts(MTensorCell* result, MTensor source, int64_t n, const int32
       kinds[0] == kKindList && selectors[0] != nullptr && source != nullptr) {
     const MTensor list = *static_cast<MTensorCell*>(selectors[0]);
     const MTensor held = *result;
-    const int32_t stamp = source->flags[0];
-    if (list != nullptr && held != nullptr && IsEightByteListStamp(stamp, 3) &&
-        held->flags[0] == stamp && list->flags[0] == ListStamp(kTypeInteger, 3)) {
+    const uint64_t key = KeyOf(*source);
+    if (list != nullptr && held != nullptr && IsEightByteListOfThree(key) && KeyOf(*held) == key &&
+        KeyOf(*list) == kIntegerListOfThree) {
       // Positions counted from the front; any other goes the general way,
       // which also counts from the end and reports those out of range.
       const auto* positions = static_cast<const int64_t*>(list->data);

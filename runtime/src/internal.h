@@ -2,6 +2,7 @@
 // part of the contract with compiled code.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -80,14 +81,16 @@ inline void ZeroElements(void* to, std::size_t bytes) {
 // elements carries a stamp of its element type and length in the first of
 // the record's words of the runtime's own (flags[0]); every other tensor has
 // 0 there. The runtime restamps a tensor whenever it changes its type or
-// shape, so one compare of the stamp tells the short paths of the services
-// what they would otherwise read from five fields: rank 1, that extent and
-// count, that type, and element storage behind data. A record that compiled
-// code fills in itself has 0 in the runtime's words and takes the checked
-// paths.
+// shape. The short paths of the services read the type word and the stamp
+// behind it as one 64-bit key: one compare tells them what they would
+// otherwise read from five fields (rank 1, that extent and count, that type,
+// element storage behind data), and since the stamp repeats the type, a
+// record whose type was changed behind the runtime's back matches no key. A
+// record that compiled code fills in itself has 0 in the runtime's words and
+// takes the checked paths.
 //
-// Layout: a tag in the high bits, the length from bit 4, the type in bits
-// 0-3. Integer (2) and real (3) lists of one length differ in bit 0 alone.
+// Stamp layout: a tag in the high bits, the length from bit 4, the type in
+// bits 0-3.
 constexpr int64_t kStampedLength = 64;
 constexpr int32_t kListStampTag = 0x4C530000;
 constexpr int32_t kListStampLengthShift = 4;
@@ -96,9 +99,32 @@ constexpr int32_t ListStamp(int32_t type, int64_t length) {
   return kListStampTag | static_cast<int32_t>(length) << kListStampLengthShift | type;
 }
 
-// Whether a stamp is that of an integer or a real list of this length.
-constexpr bool IsEightByteListStamp(int32_t stamp, int64_t length) {
-  return (stamp | 1) == ListStamp(kTypeReal, length);
+// The type word and the stamp, as they lie in the record.
+struct TypeAndStamp {
+  int32_t type;
+  int32_t stamp;
+};
+static_assert(offsetof(MTensorRecord, flags) == offsetof(MTensorRecord, type) + sizeof(int32_t));
+
+// The key of a runtime-made list of this type and length.
+constexpr uint64_t ListKey(int32_t type, int64_t length) {
+  return std::bit_cast<uint64_t>(TypeAndStamp{type, ListStamp(type, length)});
+}
+
+// The key of a record: its type word and stamp, read as one.
+inline uint64_t KeyOf(const MTensorRecord& t) {
+  uint64_t key;
+  std::memcpy(&key, reinterpret_cast<const char*>(&t) + offsetof(MTensorRecord, type), sizeof key);
+  return key;
+}
+
+// The keys of the integer and the real list of three, the lists of a
+// solver's ranking step.
+constexpr uint64_t kIntegerListOfThree = ListKey(kTypeInteger, 3);
+constexpr uint64_t kRealListOfThree = ListKey(kTypeReal, 3);
+
+inline bool IsEightByteListOfThree(uint64_t key) {
+  return key == kIntegerListOfThree || key == kRealListOfThree;
 }
 
 // The stamp that a runtime-made tensor with these fields carries.
@@ -134,7 +160,7 @@ int32_t NewShortList(MTensorCell* cell, int32_t type, int64_t length, int32_t no
 // its storage fits exactly.
 inline void RetagList(MTensorRecord& held, int32_t type) {
   held.type = type;
-  held.flags[0] ^= 1;
+  held.flags[0] = ListStamp(type, held.count);
   ZeroElements(held.data, static_cast<std::size_t>(held.count) * sizeof(int64_t));
 }
 
@@ -148,9 +174,9 @@ inline bool IsShortEightByteList(int32_t type, int64_t rank, const int64_t* exte
 // For such a request: whether `held` is now that list, kept as it was or
 // retagged from the other of the two types.
 inline bool RefillsList(MTensorRecord& held, int32_t type, int64_t length) {
-  const int32_t stamp = ListStamp(type, length);
-  if (held.flags[0] == stamp) return true;
-  if (held.flags[0] != (stamp ^ 1)) return false;
+  const uint64_t key = KeyOf(held);
+  if (key == ListKey(type, length)) return true;
+  if (key != ListKey(type ^ 1, length)) return false;
   RetagList(held, type);
   return true;
 }

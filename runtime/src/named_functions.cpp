@@ -74,20 +74,6 @@ NamedFunction LookupFunction(const char* name) {
 
 namespace {
 
-// The elements of a stamped list into a list of the same stamp.
-inline void CopyListElements(MTensorRecord& to, const MTensorRecord& from) {
-  if (IsEightByteListStamp(from.flags[0], 3)) {
-    // Three words: the positions of a ranking, most often.
-    auto* words = static_cast<int64_t*>(to.data);
-    const auto* source = static_cast<const int64_t*>(from.data);
-    words[0] = source[0];
-    words[1] = source[1];
-    words[2] = source[2];
-  } else {
-    CopyElements(to.data, from.data, static_cast<std::size_t>(from.count) * ElementSize(from.type));
-  }
-}
-
 // CopyTensor for every call that its short path does not answer. Out of
 // line, so that the short path needs no stack frame, and kept with all of
 // CopyTensor's arguments (noipa: the unused context is not dropped), so that
@@ -115,25 +101,28 @@ inline void CopyListElements(MTensorRecord& to, const MTensorRecord& from) {
 // CopyTensor(source cell) -> result cell: the result gets the source's type,
 // shape and elements. When memory runs out the result cell keeps what it had.
 int32_t CopyTensor(RuntimeContext context, int64_t argc, void** args, void* result) {
-  // A solver's loop copies a short list into a cell apart from it that
-  // holds a list of the same type and length from its last step, or
-  // nothing yet: only the elements move.
+  // A solver's loop copies a list of three integers or reals into a cell
+  // apart from it that holds a list of the same type and length from its
+  // last step, or nothing yet: only the elements move.
   if (argc == 1 && args != nullptr && args[0] != nullptr && result != nullptr) {
     auto* result_cell = static_cast<MTensorCell*>(result);
     const MTensor source = *static_cast<MTensorCell*>(args[0]);
     const MTensor held = *result_cell;
     if (source != nullptr && held != source) {
-      const int32_t stamp = source->flags[0];
-      if (held != nullptr) {
-        if (stamp != 0 && held->flags[0] == stamp) {
-          CopyListElements(*held, *source);
-          return kStatusSuccess;
+      const uint64_t key = KeyOf(*source);
+      if (IsEightByteListOfThree(key)) {
+        if (held == nullptr) {
+          const int32_t status = NewShortList(result_cell, source->type, 3, kStatusOutOfMemory);
+          if (status != kStatusSuccess) return status;
+        } else if (KeyOf(*held) != key) {
+          return CopyAnyTensor(context, argc, args, result);
         }
-      } else if (stamp != 0) {
-        const int32_t status =
-            NewShortList(result_cell, source->type, source->count, kStatusOutOfMemory);
-        if (status == kStatusSuccess) CopyListElements(**result_cell, *source);
-        return status;
+        auto* to = static_cast<int64_t*>((*result_cell)->data);
+        const auto* from = static_cast<const int64_t*>(source->data);
+        to[0] = from[0];
+        to[1] = from[1];
+        to[2] = from[2];
+        return kStatusSuccess;
       }
     }
   }

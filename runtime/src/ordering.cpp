@@ -293,9 +293,9 @@ int32_t Ordering(RuntimeContext context, int64_t argc, void** args, void* result
     auto* result_cell = static_cast<MTensorCell*>(result);
     const MTensor source = *static_cast<MTensorCell*>(args[0]);
     const MTensor held = *result_cell;
-    if (source != nullptr && held != source && source->flags[0] == ListStamp(kTypeReal, 3)) {
+    if (source != nullptr && held != source && KeyOf(*source) == kRealListOfThree) {
       if (held != nullptr) {
-        if (IsEightByteListStamp(held->flags[0], 3)) {
+        if (IsEightByteListOfThree(KeyOf(*held))) {
           held->type = kTypeInteger;
           held->flags[0] = ListStamp(kTypeInteger, 3);
           OrderThreeReals(static_cast<const double*>(source->data),

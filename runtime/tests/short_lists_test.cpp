@@ -371,6 +371,34 @@ TEST(ShortLists, AListRemadeInItsOwnStorageIsTakenForItsNewShape) {
   }
 }
 
+// A list of three whose type word was changed from outside the runtime (to
+// a type it does not have) is no list of three for the short paths: each
+// service answers as for any record of that type.
+TEST(ShortLists, AListWhoseTypeWasChangedFromOutsideTakesTheCheckedPaths) {
+  static const NamedFunction copy = Services().LookupFunction("CopyTensor");
+  OwnedCell odd, positions, copied, ordered, picked, refilled;
+  Fill<double>(&odd.tensor, {3}, {3.0, 1.0, 2.0});
+  odd.tensor->type = 9;
+  Fill<int64_t>(&positions.tensor, {3}, {2, 3, 1});
+  Fill<int64_t>(&copied.tensor, {3}, {0, 0, 0});
+  Fill<double>(&ordered.tensor, {3}, {0.0, 0.0, 0.0});
+  Fill<double>(&picked.tensor, {3}, {0.0, 0.0, 0.0});
+
+  void* copy_args[2] = {&odd.tensor, &copied.tensor};
+  EXPECT_EQ(copy(SharedContext(), 1, copy_args, &copied.tensor), kStatusBadArguments);
+  // Rows of a type without an order stay where they are.
+  ASSERT_EQ(Order(&odd.tensor, &ordered.tensor), kStatusSuccess);
+  EXPECT_EQ(Elements<int64_t>(ordered.tensor), (Positions{1, 2, 3}));
+  EXPECT_EQ(Extract(&picked.tensor, odd.tensor, &positions.tensor), kStatusPositionOutOfRange);
+  EXPECT_EQ(Elements<double>(picked.tensor), (std::vector<double>{0.0, 0.0, 0.0}));
+
+  // Asked for a real list of three, the cell gets one back.
+  int64_t extents[1] = {3};
+  ASSERT_EQ(Services().AllocateTensor(&odd.tensor, kTypeReal, 1, extents), kStatusSuccess);
+  EXPECT_EQ(odd.tensor->type, kTypeReal);
+  EXPECT_EQ(Extents(odd.tensor), (std::vector<int64_t>{3}));
+}
+
 // ExtractParts may put its result into the cell of its own positions.
 TEST(ShortLists, ExtractPartsIntoThePositionsOwnCell) {
   OwnedCell source, positions;
