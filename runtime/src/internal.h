@@ -111,6 +111,15 @@ constexpr uint64_t ListKey(int32_t type, int64_t length) {
   return std::bit_cast<uint64_t>(TypeAndStamp{type, ListStamp(type, length)});
 }
 
+// Sets a record's type and stamp with one write. A short path reads both as
+// one key soon after, and a read that spans two separate writes has to wait
+// until both have reached the cache, where one write hands its bytes on at
+// once.
+inline void SetKey(MTensorRecord& t, int32_t type, int32_t stamp) {
+  const TypeAndStamp words{type, stamp};
+  std::memcpy(reinterpret_cast<char*>(&t) + offsetof(MTensorRecord, type), &words, sizeof words);
+}
+
 // The key of a record: its type word and stamp, read as one.
 inline uint64_t KeyOf(const MTensorRecord& t) {
   uint64_t key;
@@ -127,14 +136,11 @@ inline bool IsEightByteListOfThree(uint64_t key) {
   return key == kIntegerListOfThree || key == kRealListOfThree;
 }
 
-// The stamp that a runtime-made tensor with these fields carries.
-inline int32_t StampOf(const MTensorRecord& t) {
+// Sets the type of a runtime-made tensor whose rank and extents are set,
+// with the stamp that they call for.
+inline void SetTypeAndRestamp(MTensorRecord& t, int32_t type) {
   const bool stamped = t.rank == 1 && t.dims[0] >= 0 && t.dims[0] <= kStampedLength;
-  return stamped ? ListStamp(t.type, t.dims[0]) : 0;
-}
-
-inline void Restamp(MTensorRecord& t) {
-  t.flags[0] = StampOf(t);
+  SetKey(t, type, stamped ? ListStamp(type, t.dims[0]) : 0);
 }
 
 // Whether the tensor has this element type, rank and extents.
@@ -159,8 +165,7 @@ int32_t NewShortList(MTensorCell* cell, int32_t type, int64_t length, int32_t no
 // two), zero-filled like any reused storage. Both have 8-byte elements, so
 // its storage fits exactly.
 inline void RetagList(MTensorRecord& held, int32_t type) {
-  held.type = type;
-  held.flags[0] = ListStamp(type, held.count);
+  SetKey(held, type, ListStamp(type, held.count));
   ZeroElements(held.data, static_cast<std::size_t>(held.count) * sizeof(int64_t));
 }
 

@@ -296,8 +296,7 @@ int32_t Ordering(RuntimeContext context, int64_t argc, void** args, void* result
     if (source != nullptr && held != source && KeyOf(*source) == kRealListOfThree) {
       if (held != nullptr) {
         if (IsEightByteListOfThree(KeyOf(*held))) {
-          held->type = kTypeInteger;
-          held->flags[0] = ListStamp(kTypeInteger, 3);
+          SetKey(*held, kTypeInteger, ListStamp(kTypeInteger, 3));
           OrderThreeReals(static_cast<const double*>(source->data),
                           static_cast<int64_t*>(held->data));
           return kStatusSuccess;

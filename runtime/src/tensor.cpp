@@ -35,8 +35,7 @@ int32_t NewShortList(MTensorCell* cell, int32_t type, int64_t length, int32_t no
   t.dims = DimsOf(block);
   t.dims[0] = length;
   t.rank = 1;
-  t.type = type;
-  t.flags[0] = ListStamp(type, length);
+  SetKey(t, type, ListStamp(type, length));
   t.flags[1] = 0;
   t.count = length;
   t.data = reinterpret_cast<char*>(block) + kHead;
@@ -76,11 +75,10 @@ int32_t RefitTensor(MTensorCell* cell, int32_t type, int64_t rank, const int64_t
   if (old != nullptr) {
     TensorBlock* block = BlockOf(old);
     if (block->dims_capacity >= rank && block->data_capacity >= data_bytes) {
-      old->type = type;
       old->rank = rank;
       old->count = count;
       CopyElements(old->dims, extents, static_cast<std::size_t>(rank) * sizeof(int64_t));
-      Restamp(*old);
+      SetTypeAndRestamp(*old, type);
       ZeroElements(old->data, data_bytes);
       return kStatusSuccess;
     }
@@ -94,12 +92,11 @@ int32_t RefitTensor(MTensorCell* cell, int32_t type, int64_t rank, const int64_t
   t.reserved = 0.0;
   t.dims = DimsOf(block);
   t.rank = rank;
-  t.type = type;
   t.flags[1] = 0;
   t.count = count;
   t.data = reinterpret_cast<char*>(block) + head;
   CopyElements(t.dims, extents, static_cast<std::size_t>(rank) * sizeof(int64_t));
-  Restamp(t);
+  SetTypeAndRestamp(t, type);
   ZeroElements(t.data, data_bytes);
   FreeTensor(old);
   *cell = &t;
