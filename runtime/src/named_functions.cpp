@@ -74,6 +74,24 @@ NamedFunction LookupFunction(const char* name) {
 
 namespace {
 
+void CopyThreeWords(void* to, const void* from) {
+  auto* words = static_cast<int64_t*>(to);
+  const auto* source = static_cast<const int64_t*>(from);
+  words[0] = source[0];
+  words[1] = source[1];
+  words[2] = source[2];
+}
+
+// A solver's first copy of a list of three, into a cell that holds nothing
+// yet. Out of line, so that the short path of CopyTensor, which the later
+// copies take, needs no stack frame.
+[[gnu::noinline]] int32_t CopyListOfThreeIntoEmptyCell(const MTensorRecord& source,
+                                                       MTensorCell* result_cell) {
+  const int32_t status = NewShortList(result_cell, source.type, 3, kStatusOutOfMemory);
+  if (status == kStatusSuccess) CopyThreeWords((*result_cell)->data, source.data);
+  return status;
+}
+
 // CopyTensor for every call that its short path does not answer. Out of
 // line, so that the short path needs no stack frame, and kept with all of
 // CopyTensor's arguments (noipa: the unused context is not dropped), so that
@@ -111,18 +129,11 @@ int32_t CopyTensor(RuntimeContext context, int64_t argc, void** args, void* resu
     if (source != nullptr && held != source) {
       const uint64_t key = KeyOf(*source);
       if (IsEightByteListOfThree(key)) {
-        if (held == nullptr) {
-          const int32_t status = NewShortList(result_cell, source->type, 3, kStatusOutOfMemory);
-          if (status != kStatusSuccess) return status;
-        } else if (KeyOf(*held) != key) {
-          return CopyAnyTensor(context, argc, args, result);
+        if (held == nullptr) return CopyListOfThreeIntoEmptyCell(*source, result_cell);
+        if (KeyOf(*held) == key) {
+          CopyThreeWords(held->data, source->data);
+          return kStatusSuccess;
         }
-        auto* to = static_cast<int64_t*>((*result_cell)->data);
-        const auto* from = static_cast<const int64_t*>(source->data);
-        to[0] = from[0];
-        to[1] = from[1];
-        to[2] = from[2];
-        return kStatusSuccess;
       }
     }
   }

@@ -201,6 +201,18 @@ void WritePositions(int64_t* positions, int64_t n) {
 // 1..n like any list already in order.
 namespace {
 
+// The solver's first ranking, into a cell that holds nothing yet. Out of
+// line, so that the short path of Ordering, which the later rankings take,
+// needs no stack frame.
+[[gnu::noinline]] int32_t OrderThreeRealsIntoEmptyCell(MTensor source, MTensorCell* result_cell) {
+  const int32_t status = NewShortList(result_cell, kTypeInteger, 3, kStatusOrderingNoMemory);
+  if (status == kStatusSuccess) {
+    OrderThreeReals(static_cast<const double*>(source->data),
+                    static_cast<int64_t*>((*result_cell)->data));
+  }
+  return status;
+}
+
 // Any ordering; out of line, so that the short path of Ordering does not
 // pay for this one's stack scratch.
 [[gnu::noinline]] int32_t OrderRows(RuntimeContext context, int64_t argc, void** args,
@@ -302,12 +314,7 @@ int32_t Ordering(RuntimeContext context, int64_t argc, void** args, void* result
           return kStatusSuccess;
         }
       } else {
-        const int32_t status = NewShortList(result_cell, kTypeInteger, 3, kStatusOrderingNoMemory);
-        if (status == kStatusSuccess) {
-          OrderThreeReals(static_cast<const double*>(source->data),
-                          static_cast<int64_t*>((*result_cell)->data));
-        }
-        return status;
+        return OrderThreeRealsIntoEmptyCell(source, result_cell);
       }
     }
   }
