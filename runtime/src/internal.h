@@ -194,7 +194,7 @@ inline bool RefillsList(MTensorRecord& held, int32_t type, int64_t length) {
 // cell as it was.
 //
 // Inline because loops refill the same cells: there the tensor fits and
-// the answer is a compare of stamps, cheaper than the call. A loop that
+// the answer is a compare of keys, cheaper than the call. A loop that
 // keeps turning one cell's list between integers and reals (positions, then
 // values) only retags it, which is what RefitTensor would do at more cost.
 inline int32_t EnsureTensor(MTensorCell* cell, int32_t type, int64_t rank, const int64_t* extents,
