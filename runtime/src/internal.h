@@ -115,9 +115,11 @@ constexpr uint64_t ListKey(int32_t type, int64_t length) {
 // one key soon after, and a read that spans two separate writes has to wait
 // until both have reached the cache, where one write hands its bytes on at
 // once.
+inline void SetKey(MTensorRecord& t, uint64_t key) {
+  std::memcpy(reinterpret_cast<char*>(&t) + offsetof(MTensorRecord, type), &key, sizeof key);
+}
 inline void SetKey(MTensorRecord& t, int32_t type, int32_t stamp) {
-  const TypeAndStamp words{type, stamp};
-  std::memcpy(reinterpret_cast<char*>(&t) + offsetof(MTensorRecord, type), &words, sizeof words);
+  SetKey(t, std::bit_cast<uint64_t>(TypeAndStamp{type, stamp}));
 }
 
 // The key of a record: its type word and stamp, read as one.
@@ -161,14 +163,6 @@ int32_t RefitTensor(MTensorCell* cell, int32_t type, int64_t rank, const int64_t
 // `no_memory_status` and leaves the cell empty.
 int32_t NewShortList(MTensorCell* cell, int32_t type, int64_t length, int32_t no_memory_status);
 
-// Turns a stamped integer or real list into one of `type` (the other of the
-// two), zero-filled like any reused storage. Both have 8-byte elements, so
-// its storage fits exactly.
-inline void RetagList(MTensorRecord& held, int32_t type) {
-  SetKey(held, type, ListStamp(type, held.count));
-  ZeroElements(held.data, static_cast<std::size_t>(held.count) * sizeof(int64_t));
-}
-
 // Whether a request is for an integer or real list short enough to be
 // stamped.
 inline bool IsShortEightByteList(int32_t type, int64_t rank, const int64_t* extents) {
@@ -177,12 +171,17 @@ inline bool IsShortEightByteList(int32_t type, int64_t rank, const int64_t* exte
 }
 
 // For such a request: whether `held` is now that list, kept as it was or
-// retagged from the other of the two types.
+// turned from a list of the other of the two types, zero-filled like any
+// reused storage. Both have 8-byte elements, so its storage fits exactly,
+// and the two keys differ in the lowest bit of each word.
 inline bool RefillsList(MTensorRecord& held, int32_t type, int64_t length) {
-  const uint64_t key = KeyOf(held);
-  if (key == ListKey(type, length)) return true;
-  if (key != ListKey(type ^ 1, length)) return false;
-  RetagList(held, type);
+  constexpr uint64_t kOtherEightByteType = ListKey(kTypeInteger, 0) ^ ListKey(kTypeReal, 0);
+  const uint64_t wanted = ListKey(type, length);
+  const uint64_t differs = KeyOf(held) ^ wanted;
+  if (differs == 0) return true;
+  if (differs != kOtherEightByteType) return false;
+  SetKey(held, wanted);
+  ZeroElements(held.data, static_cast<std::size_t>(length) * sizeof(int64_t));
   return true;
 }
 
