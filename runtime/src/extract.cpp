@@ -261,6 +261,10 @@ int32_t ExtractParts(MTensorCell* result, MTensor source, int64_t n, const int32
         std::memcpy(to + 2 * sizeof a, &c, sizeof c);
         return kStatusSuccess;
       }
+      // The same call, with its one kind of selector named anew: the
+      // caller's count and kinds need not be kept for this.
+      static constexpr int32_t kOneList[1] = {kKindList};
+      return ExtractAny(result, source, 1, kOneList, selectors);
     }
   }
   return ExtractAny(result, source, n, kinds, selectors);
