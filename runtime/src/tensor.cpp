@@ -21,26 +21,38 @@ int64_t CountOf(int64_t rank, const int64_t* extents) {
   return count;
 }
 
-}  // namespace
-
-int32_t NewShortList(MTensorCell* cell, int32_t type, int64_t length, int32_t no_memory_status) {
-  constexpr std::size_t kHead = sizeof(TensorBlock) + sizeof(int64_t);
-  const std::size_t data_bytes = static_cast<std::size_t>(length) * ElementSize(type);
-  auto* block = static_cast<TensorBlock*>(Allocate(kHead + data_bytes));
-  if (block == nullptr) return no_memory_status;
+// A new block for a tensor of this type and shape, its data zero-filled:
+// `head` bytes of header and extents, then `data_bytes` of elements. NULL
+// when memory runs out.
+inline MTensor NewTensor(int32_t type, int64_t rank, const int64_t* extents, int64_t count,
+                         std::size_t head, std::size_t data_bytes) {
+  auto* block = static_cast<TensorBlock*>(Allocate(head + data_bytes));
+  if (block == nullptr) return nullptr;
   block->data_capacity = data_bytes;
-  block->dims_capacity = 1;
+  block->dims_capacity = rank;
   MTensorRecord& t = block->record;
   t.reserved = 0.0;
   t.dims = DimsOf(block);
-  t.dims[0] = length;
-  t.rank = 1;
-  SetKey(t, type, ListStamp(type, length));
+  t.rank = rank;
   t.flags[1] = 0;
-  t.count = length;
-  t.data = reinterpret_cast<char*>(block) + kHead;
+  t.count = count;
+  t.data = reinterpret_cast<char*>(block) + head;
+  CopyElements(t.dims, extents, static_cast<std::size_t>(rank) * sizeof(int64_t));
+  SetTypeAndRestamp(t, type);
   ZeroElements(t.data, data_bytes);
-  *cell = &t;
+  return &t;
+}
+
+// The header and extent of a short list.
+constexpr std::size_t kShortListHead = sizeof(TensorBlock) + sizeof(int64_t);
+
+}  // namespace
+
+int32_t NewShortList(MTensorCell* cell, int32_t type, int64_t length, int32_t no_memory_status) {
+  const MTensor t = NewTensor(type, 1, &length, length, kShortListHead,
+                              static_cast<std::size_t>(length) * ElementSize(type));
+  if (t == nullptr) return no_memory_status;
+  *cell = t;
   return kStatusSuccess;
 }
 
@@ -49,20 +61,18 @@ int32_t RefitTensor(MTensorCell* cell, int32_t type, int64_t rank, const int64_t
   int64_t count;
   std::size_t head;
   std::size_t data_bytes;
-  std::size_t total;
   if (rank == 1 && static_cast<uint64_t>(extents[0]) <= static_cast<uint64_t>(kStampedLength)) {
     // A short list, such as every tensor of a solve: no size can overflow.
     // (A negative extent, as unsigned, is far above the limit.)
-    if (*cell == nullptr) return NewShortList(cell, type, extents[0], no_memory_status);
     count = extents[0];
-    head = sizeof(TensorBlock) + sizeof(int64_t);
+    head = kShortListHead;
     data_bytes = static_cast<std::size_t>(count) * ElementSize(type);
-    total = head + data_bytes;
   } else {
     count = CountOf(rank, extents);
     if (count < 0) return no_memory_status;
     // Block size: header, extents, data; a size that does not fit a size_t
     // is out of memory like any other.
+    std::size_t total;
     if (__builtin_mul_overflow(static_cast<uint64_t>(rank), sizeof(int64_t), &head) ||
         __builtin_add_overflow(head, sizeof(TensorBlock), &head) ||
         __builtin_mul_overflow(static_cast<uint64_t>(count), ElementSize(type), &data_bytes) ||
@@ -84,22 +94,10 @@ int32_t RefitTensor(MTensorCell* cell, int32_t type, int64_t rank, const int64_t
     }
   }
 
-  auto* block = static_cast<TensorBlock*>(Allocate(total));
-  if (block == nullptr) return no_memory_status;
-  block->data_capacity = data_bytes;
-  block->dims_capacity = rank;
-  MTensorRecord& t = block->record;
-  t.reserved = 0.0;
-  t.dims = DimsOf(block);
-  t.rank = rank;
-  t.flags[1] = 0;
-  t.count = count;
-  t.data = reinterpret_cast<char*>(block) + head;
-  CopyElements(t.dims, extents, static_cast<std::size_t>(rank) * sizeof(int64_t));
-  SetTypeAndRestamp(t, type);
-  ZeroElements(t.data, data_bytes);
+  const MTensor t = NewTensor(type, rank, extents, count, head, data_bytes);
+  if (t == nullptr) return no_memory_status;
   FreeTensor(old);
-  *cell = &t;
+  *cell = t;
   return kStatusSuccess;
 }
 
