@@ -2,6 +2,7 @@
 // part of the contract with compiled code.
 #pragma once
 
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -9,17 +10,123 @@
 
 #include "dorvel/runtime.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define DORVEL_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DORVEL_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef DORVEL_ADDRESS_SANITIZER
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace dorvel::runtime {
 
 // ---- Allocation ------------------------------------------------------------
-// Every allocation of the runtime goes through these two functions, so that
+// Every allocation of the runtime goes through Allocate and Release, so that
 // tests can make any one of them fail (see dorvel/runtime_testing.h).
+//
+// A solve allocates the same few small blocks every time (a working set and
+// three short tensors) and ReleaseTemporaries frees them all at its end.
+// Rather than going back to malloc for each, a released small block is
+// parked in a short list of the thread's own and handed out again by the
+// next small request on that thread. Every request is still counted and
+// still meets the fault injection first; a parked block is not live, since
+// no caller holds it. Taking and parking a block are inline: a solve makes
+// eight such requests, and a call each would cost about as much as the
+// work. Everything else is in allocator.cpp.
+
+// Every block starts with this header, which tells Release whether the
+// block is a small one. Its size keeps the caller's part as aligned as
+// malloc's own blocks.
+struct alignas(16) BlockHeader {
+  bool small;
+};
+
+// Requests of up to this many bytes get a small block of exactly this size.
+// The solver's blocks are all below it: a working set of three cells and a
+// tensor of three elements.
+constexpr std::size_t kSmallBytes = 128;
+constexpr std::size_t kSmallBlockBytes = sizeof(BlockHeader) + kSmallBytes;
+// A solve holds four small blocks at a time; a few more cover the tests
+// and other callers without keeping much memory idle.
+constexpr int32_t kParkedLimit = 8;
+
+// A parked block keeps the link to the next one in its first bytes.
+struct ParkedBlock {
+  ParkedBlock* next;
+};
+
+// The allocator's state on one thread. Constant-initialised and trivially
+// destructible, so that inline code reaches it directly; the parked blocks
+// are freed when the thread ends by a clean-up that the thread's first
+// park sets up. Until then, and after it has run, `parked_count` is
+// kParkedLimit: the list counts as full, and Release takes its slow path.
+struct ThreadAllocator {
+  int64_t allocations;  // requests made, failed ones included
+  int64_t live_blocks;  // blocks handed out less those released
+  ParkedBlock* parked;
+  int32_t parked_count;
+};
+extern constinit thread_local ThreadAllocator tls_allocator;
+
+// Remaining allocations before the injected failure; 0 means none.
+extern std::atomic<int64_t> fail_countdown;
+
+// The out-of-line parts: whether this request is the one that fails (only
+// asked while a failure is pending), a request that no parked block
+// answers, and a release that cannot park its block.
+bool TakeInjectedFailure();
+void* AllocateFromSystem(std::size_t bytes);
+void ReleaseToSystem(BlockHeader* header);
+
+// A parked block is poisoned under AddressSanitizer, so that a use after
+// Release is still reported while the block waits for its next request.
+inline void PoisonParked(void* block, bool poison) {
+#ifdef DORVEL_ADDRESS_SANITIZER
+  if (poison) {
+    ASAN_POISON_MEMORY_REGION(block, kSmallBlockBytes);
+  } else {
+    ASAN_UNPOISON_MEMORY_REGION(block, kSmallBlockBytes);
+  }
+#else
+  (void)block;
+  (void)poison;
+#endif
+}
 
 // Returns NULL when memory runs out (or a failure is injected). Blocks are
-// aligned to 16 bytes. Release keeps a few small blocks for the thread's
-// next requests (see allocator.cpp); they do not count as live.
-void* Allocate(std::size_t bytes);
-void Release(void* block);
+// aligned to 16 bytes.
+inline void* Allocate(std::size_t bytes) {
+  ++tls_allocator.allocations;
+  if (fail_countdown.load(std::memory_order_relaxed) > 0 && TakeInjectedFailure()) return nullptr;
+  ParkedBlock* const block = tls_allocator.parked;
+  if (bytes > kSmallBytes || block == nullptr) return AllocateFromSystem(bytes);
+  PoisonParked(block, false);
+  tls_allocator.parked = block->next;
+  --tls_allocator.parked_count;
+  ++tls_allocator.live_blocks;
+  auto* const header = reinterpret_cast<BlockHeader*>(block);
+  header->small = true;
+  return header + 1;
+}
+
+// Frees a block of Allocate (NULL is allowed).
+inline void Release(void* block) {
+  if (block == nullptr) return;
+  BlockHeader* const header = static_cast<BlockHeader*>(block) - 1;
+  if (!header->small || tls_allocator.parked_count >= kParkedLimit) {
+    ReleaseToSystem(header);
+    return;
+  }
+  --tls_allocator.live_blocks;
+  auto* const parked = reinterpret_cast<ParkedBlock*>(header);
+  parked->next = tls_allocator.parked;
+  tls_allocator.parked = parked;
+  ++tls_allocator.parked_count;
+  PoisonParked(parked, true);
+}
 
 // Writes the out-of-memory notice, waits and ends the process with 1.
 [[noreturn]] void OutOfMemory();

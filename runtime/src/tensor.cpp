@@ -48,11 +48,27 @@ constexpr std::size_t kShortListHead = sizeof(TensorBlock) + sizeof(int64_t);
 
 }  // namespace
 
-int32_t NewShortList(MTensorCell* cell, int32_t type, int64_t length, int32_t no_memory_status) {
-  const MTensor t = NewTensor(type, 1, &length, length, kShortListHead,
-                              static_cast<std::size_t>(length) * ElementSize(type));
-  if (t == nullptr) return no_memory_status;
-  *cell = t;
+// Written out rather than through NewTensor: a solve makes three of these,
+// and for one extent every field is a plain store.
+[[gnu::noinline]] int32_t NewShortList(MTensorCell* cell, int32_t type, int64_t length,
+                                       int32_t no_memory_status) {
+  const std::size_t data_bytes = static_cast<std::size_t>(length) * ElementSize(type);
+  auto* block = static_cast<TensorBlock*>(Allocate(kShortListHead + data_bytes));
+  if (block == nullptr) return no_memory_status;
+  block->data_capacity = data_bytes;
+  block->dims_capacity = 1;
+  int64_t* const dims = DimsOf(block);
+  dims[0] = length;
+  MTensorRecord& t = block->record;
+  t.reserved = 0.0;
+  t.dims = dims;
+  t.rank = 1;
+  SetKey(t, type, ListStamp(type, length));
+  t.flags[1] = 0;
+  t.count = length;
+  t.data = reinterpret_cast<char*>(block) + kShortListHead;
+  ZeroElements(t.data, data_bytes);
+  *cell = &t;
   return kStatusSuccess;
 }
 
