@@ -98,9 +98,19 @@ class Solve {
     // an answer.
     if (std::isnan(y0) || std::isnan(y1)) return kStatusNoNumber;
 
+    // The two values that the next point is computed from are read where
+    // they lie, after the loop test: at first the pair below, then the
+    // ranked values in cell 2, which stay there until the next step's
+    // points replace them. Kept in registers instead, they would go to the
+    // stack and back around the test's call, a detour on the way from one
+    // model value to the next point.
+    const double first_values[2] = {y1, y0};
+    const double* ranked_values = first_values;
     double step = x1 - x0;
     for (int64_t steps = 0; Holds(kDescending, step * step, c_.min_squared_step); ++steps) {
       if (steps == kMaxSecantSteps) return kStatusSecantNoProgress;
+      y1 = ranked_values[0];
+      y0 = ranked_values[1];
       const double before[4] = {x0, x1, y0, y1};
 
       x2 = (((target_ - y0) * step) * (1.0 / (y1 - y0))) + x0;
@@ -139,13 +149,12 @@ class Solve {
       values[0] = y2;
       values[1] = y1;
       values[2] = y0;
-      if ((status = Rank(2, 0, &ranked)) != kStatusSuccess) return status;
-      y1 = ranked[0];
-      y0 = ranked[1];
+      if ((status = Rank(2, 0, &ranked_values)) != kStatusSuccess) return status;
 
       step = x1 - x0;
-      if (SameBits(x0, before[0]) && SameBits(x1, before[1]) && SameBits(y0, before[2]) &&
-          SameBits(y1, before[3]) && Holds(kDescending, step * step, c_.min_squared_step)) {
+      if (SameBits(x0, before[0]) && SameBits(x1, before[1]) &&
+          SameBits(ranked_values[1], before[2]) && SameBits(ranked_values[0], before[3]) &&
+          Holds(kDescending, step * step, c_.min_squared_step)) {
         return kStatusSecantNoProgress;
       }
     }
