@@ -243,19 +243,19 @@ int32_t ExtractParts(MTensorCell* result, MTensor source, int64_t n, const int32
         KeyOf(*list) == kIntegerListOfThree) {
       // Positions counted from the front; any other goes the general way,
       // which also counts from the end and reports those out of range.
-      const auto* positions = static_cast<const int64_t*>(list->data);
+      const auto* positions = reinterpret_cast<const int64_t*>(ListElements(*list));
       const auto first = static_cast<uint64_t>(positions[0]) - 1;
       const auto second = static_cast<uint64_t>(positions[1]) - 1;
       const auto third = static_cast<uint64_t>(positions[2]) - 1;
       if (std::max(first, std::max(second, third)) < 3) {
         // Moved as words of either type; memcpy keeps every read before
         // the first write, however the cells alias.
-        const auto* from = static_cast<const char*>(source->data);
+        const char* from = ListElements(*source);
         uint64_t a, b, c;
         std::memcpy(&a, from + first * sizeof(int64_t), sizeof a);
         std::memcpy(&b, from + second * sizeof(int64_t), sizeof b);
         std::memcpy(&c, from + third * sizeof(int64_t), sizeof c);
-        auto* to = static_cast<char*>(held->data);
+        char* to = ListElements(*held);
         std::memcpy(to, &a, sizeof a);
         std::memcpy(to + sizeof a, &b, sizeof b);
         std::memcpy(to + 2 * sizeof a, &c, sizeof c);

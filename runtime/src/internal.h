@@ -183,6 +183,31 @@ inline void ZeroElements(void* to, std::size_t bytes) {
   }
 }
 
+// The one block of a tensor: a hidden header, the record, the extents and
+// the element data, so that a cell can be given a tensor of a new shape
+// without a second allocation when the old one fits.
+struct TensorBlock {
+  std::size_t data_capacity;  // bytes available for element data
+  int64_t dims_capacity;      // extents available
+  MTensorRecord record;
+  // followed by int64_t dims[dims_capacity], then the element data
+};
+
+inline TensorBlock* BlockOf(MTensor tensor) {
+  return reinterpret_cast<TensorBlock*>(reinterpret_cast<char*>(tensor) -
+                                        offsetof(TensorBlock, record));
+}
+
+// The header and extent of a list: a block made for rank 1 keeps its
+// elements this far from its start.
+constexpr std::size_t kListHead = sizeof(TensorBlock) + sizeof(int64_t);
+
+// Where a list made for rank 1 keeps its elements, found from the record
+// alone.
+inline char* ListElements(const MTensorRecord& t) {
+  return reinterpret_cast<char*>(BlockOf(const_cast<MTensor>(&t))) + kListHead;
+}
+
 // ---- List stamps -------------------------------------------------------------
 // A tensor the runtime made that is a rank-1 list of at most kStampedLength
 // elements carries a stamp of its element type and length in the first of
@@ -195,6 +220,11 @@ inline void ZeroElements(void* to, std::size_t bytes) {
 // record whose type was changed behind the runtime's back matches no key. A
 // record that compiled code fills in itself has 0 in the runtime's words and
 // takes the checked paths.
+//
+// A stamped list also keeps its elements at ListElements, right behind its
+// extent, so that a short path finds them from the record's address instead
+// of loading the data pointer first: one load less before the elements on
+// every path that a solver's step runs through.
 //
 // Stamp layout: a tag in the high bits, the length from bit 4, the type in
 // bits 0-3.
@@ -248,7 +278,8 @@ inline bool IsEightByteListOfThree(uint64_t key) {
 // Sets the type of a runtime-made tensor whose rank and extents are set,
 // with the stamp that they call for.
 inline void SetTypeAndRestamp(MTensorRecord& t, int32_t type) {
-  const bool stamped = t.rank == 1 && t.dims[0] >= 0 && t.dims[0] <= kStampedLength;
+  const bool stamped =
+      t.rank == 1 && t.dims[0] >= 0 && t.dims[0] <= kStampedLength && t.data == ListElements(t);
   SetKey(t, type, stamped ? ListStamp(type, t.dims[0]) : 0);
 }
 
@@ -288,7 +319,7 @@ inline bool RefillsList(MTensorRecord& held, int32_t type, int64_t length) {
   if (differs == 0) return true;
   if (differs != kOtherEightByteType) return false;
   SetKey(held, wanted);
-  ZeroElements(held.data, static_cast<std::size_t>(length) * sizeof(int64_t));
+  ZeroElements(ListElements(held), static_cast<std::size_t>(length) * sizeof(int64_t));
   return true;
 }
 
@@ -313,21 +344,6 @@ inline int32_t EnsureTensor(MTensorCell* cell, int32_t type, int64_t rank, const
     if (HasShape(*held, type, rank, extents)) return kStatusSuccess;
   }
   return RefitTensor(cell, type, rank, extents, no_memory_status);
-}
-
-// The one block of a tensor: a hidden header, the record, the extents and
-// the element data, so that a cell can be given a tensor of a new shape
-// without a second allocation when the old one fits.
-struct TensorBlock {
-  std::size_t data_capacity;  // bytes available for element data
-  int64_t dims_capacity;      // extents available
-  MTensorRecord record;
-  // followed by int64_t dims[dims_capacity], then the element data
-};
-
-inline TensorBlock* BlockOf(MTensor tensor) {
-  return reinterpret_cast<TensorBlock*>(reinterpret_cast<char*>(tensor) -
-                                        offsetof(TensorBlock, record));
 }
 
 // Frees a tensor made by EnsureTensor (NULL is allowed).

@@ -88,7 +88,7 @@ void CopyThreeWords(void* to, const void* from) {
 [[gnu::noinline]] int32_t CopyListOfThreeIntoEmptyCell(const MTensorRecord& source,
                                                        MTensorCell* result_cell) {
   const int32_t status = NewShortList(result_cell, source.type, 3, kStatusOutOfMemory);
-  if (status == kStatusSuccess) CopyThreeWords((*result_cell)->data, source.data);
+  if (status == kStatusSuccess) CopyThreeWords((*result_cell)->data, ListElements(source));
   return status;
 }
 
@@ -131,7 +131,7 @@ int32_t CopyTensor(RuntimeContext context, int64_t argc, void** args, void* resu
       if (IsEightByteListOfThree(key)) {
         if (held == nullptr) return CopyListOfThreeIntoEmptyCell(*source, result_cell);
         if (KeyOf(*held) == key) {
-          CopyThreeWords(held->data, source->data);
+          CopyThreeWords(ListElements(*held), ListElements(*source));
           return kStatusSuccess;
         }
       }

@@ -207,7 +207,7 @@ namespace {
 [[gnu::noinline]] int32_t OrderThreeRealsIntoEmptyCell(MTensor source, MTensorCell* result_cell) {
   const int32_t status = NewShortList(result_cell, kTypeInteger, 3, kStatusOrderingNoMemory);
   if (status == kStatusSuccess) {
-    OrderThreeReals(static_cast<const double*>(source->data),
+    OrderThreeReals(reinterpret_cast<const double*>(ListElements(*source)),
                     static_cast<int64_t*>((*result_cell)->data));
   }
   return status;
@@ -309,8 +309,8 @@ int32_t Ordering(RuntimeContext context, int64_t argc, void** args, void* result
       if (held != nullptr) {
         if (IsEightByteListOfThree(KeyOf(*held))) {
           SetKey(*held, kTypeInteger, ListStamp(kTypeInteger, 3));
-          OrderThreeReals(static_cast<const double*>(source->data),
-                          static_cast<int64_t*>(held->data));
+          OrderThreeReals(reinterpret_cast<const double*>(ListElements(*source)),
+                          reinterpret_cast<int64_t*>(ListElements(*held)));
           return kStatusSuccess;
         }
       } else {

@@ -43,9 +43,6 @@ inline MTensor NewTensor(int32_t type, int64_t rank, const int64_t* extents, int
   return &t;
 }
 
-// The header and extent of a short list.
-constexpr std::size_t kShortListHead = sizeof(TensorBlock) + sizeof(int64_t);
-
 }  // namespace
 
 // Written out rather than through NewTensor: a solve makes three of these,
@@ -53,7 +50,7 @@ constexpr std::size_t kShortListHead = sizeof(TensorBlock) + sizeof(int64_t);
 [[gnu::noinline]] int32_t NewShortList(MTensorCell* cell, int32_t type, int64_t length,
                                        int32_t no_memory_status) {
   const std::size_t data_bytes = static_cast<std::size_t>(length) * ElementSize(type);
-  auto* block = static_cast<TensorBlock*>(Allocate(kShortListHead + data_bytes));
+  auto* block = static_cast<TensorBlock*>(Allocate(kListHead + data_bytes));
   if (block == nullptr) return no_memory_status;
   block->data_capacity = data_bytes;
   block->dims_capacity = 1;
@@ -66,7 +63,7 @@ constexpr std::size_t kShortListHead = sizeof(TensorBlock) + sizeof(int64_t);
   SetKey(t, type, ListStamp(type, length));
   t.flags[1] = 0;
   t.count = length;
-  t.data = reinterpret_cast<char*>(block) + kShortListHead;
+  t.data = reinterpret_cast<char*>(block) + kListHead;
   ZeroElements(t.data, data_bytes);
   *cell = &t;
   return kStatusSuccess;
@@ -81,7 +78,7 @@ int32_t RefitTensor(MTensorCell* cell, int32_t type, int64_t rank, const int64_t
     // A short list, such as every tensor of a solve: no size can overflow.
     // (A negative extent, as unsigned, is far above the limit.)
     count = extents[0];
-    head = kShortListHead;
+    head = kListHead;
     data_bytes = static_cast<std::size_t>(count) * ElementSize(type);
   } else {
     count = CountOf(rank, extents);

@@ -25,6 +25,7 @@ using dorvel::testing::Fill;
 using dorvel::testing::OwnedCell;
 using dorvel::testing::Services;
 using dorvel::testing::SharedContext;
+using dorvel::testing::TypeOf;
 using Complex = std::complex<double>;
 using Positions = std::vector<int64_t>;
 
@@ -397,6 +398,40 @@ TEST(ShortLists, AListWhoseTypeWasChangedFromOutsideTakesTheCheckedPaths) {
   ASSERT_EQ(Services().AllocateTensor(&odd.tensor, kTypeReal, 1, extents), kStatusSuccess);
   EXPECT_EQ(odd.tensor->type, kTypeReal);
   EXPECT_EQ(Extents(odd.tensor), (std::vector<int64_t>{3}));
+}
+
+// A list of three made in the storage of a 1 x 3 row keeps its elements
+// where the row had them, one extent further from the record than in a
+// block made for a list. Each short path must read and write them there, as
+// source, positions and result.
+TEST(ShortLists, AListInTheStorageOfARowHasItsElementsWhereTheRowHadThem) {
+  static const NamedFunction copy = Services().LookupFunction("CopyTensor");
+  auto list_in_row = []<typename T>(OwnedCell* cell, const std::vector<T>& values) {
+    Fill<T>(&cell->tensor, {1, 3}, {T{}, T{}, T{}});
+    const MTensor row = cell->tensor;
+    int64_t extents[1] = {3};
+    ASSERT_EQ(Services().AllocateTensor(&cell->tensor, TypeOf<T>(), 1, extents), kStatusSuccess);
+    ASSERT_EQ(cell->tensor, row);
+    std::memcpy(cell->tensor->data, values.data(), 3 * sizeof(T));
+  };
+  OwnedCell source, positions, copied, ordered, picked;
+  list_in_row(&source, std::vector<double>{3.0, 1.0, 2.0});
+  list_in_row(&positions, std::vector<int64_t>{2, 3, 1});
+  for (OwnedCell* result : {&copied, &ordered, &picked}) {
+    list_in_row(result, std::vector<double>{0.0, 0.0, 0.0});
+  }
+
+  void* copy_args[2] = {&source.tensor, &copied.tensor};
+  ASSERT_EQ(copy(SharedContext(), 1, copy_args, &copied.tensor), kStatusSuccess);
+  EXPECT_EQ(Elements<double>(copied.tensor), (std::vector<double>{3.0, 1.0, 2.0}));
+  ASSERT_EQ(Order(&source.tensor, &ordered.tensor), kStatusSuccess);
+  EXPECT_EQ(Elements<int64_t>(ordered.tensor), (Positions{2, 3, 1}));
+  ASSERT_EQ(Extract(&picked.tensor, source.tensor, &positions.tensor), kStatusSuccess);
+  EXPECT_EQ(Elements<double>(picked.tensor), (std::vector<double>{1.0, 2.0, 3.0}));
+  // Turned into integers, the list is zero-filled where its elements lie.
+  int64_t extents[1] = {3};
+  ASSERT_EQ(Services().AllocateTensor(&picked.tensor, kTypeInteger, 1, extents), kStatusSuccess);
+  EXPECT_EQ(Elements<int64_t>(picked.tensor), (Positions{0, 0, 0}));
 }
 
 // ExtractParts may put its result into the cell of its own positions.
