@@ -97,25 +97,15 @@ inline int CompareUnderTolerance(double t, double x, double y) {
 // zeros, signs and tolerances outside (0, 53) cannot fail. The memo only
 // ever holds a tolerance above 0 and below 53, its first 53, or a NaN that
 // equals nothing, so a hit below 53 is one of the first kind. Anything else
-// gives kUndecided.
+// gives kUndecided. An infinite value needs no test of its own here: its
+// distance from a finite one is infinite too, and no factor below 1 makes
+// them equal.
 inline int ComparePositive(double t, double x, double y) {
   const FactorMemo& memo = tls_factor_memo;
   if (!(x > 0.0 && y > 0.0 && t == memo.tolerance && t < 53.0)) return kUndecided;
   if (x == y) return 0;
-  int sign;
-  double diff;
-  double ref;
-  if (x > y) {
-    sign = 1;
-    diff = x - y;
-    ref = x;
-  } else {
-    sign = -1;
-    diff = y - x;
-    ref = y;
-  }
-  if (diff == ref) return sign;  // an infinite value
-  return WithinFactor(sign, diff, ref, memo.factor);
+  if (x > y) return WithinFactor(1, x - y, x, memo.factor);
+  return WithinFactor(-1, y - x, y, memo.factor);
 }
 
 // How a relation code is judged: the answers r of the comparison that let a
