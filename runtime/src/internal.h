@@ -69,6 +69,11 @@ struct ThreadAllocator {
   ParkedBlock* parked;
   int32_t parked_count;
 };
+
+// Code reaches it by name (tls_allocator.parked), not through a reference
+// bound to it: UBSan's null check of such a reference tests flags that the
+// linker's rewrite of the thread-local access no longer sets, and reports a
+// null pointer that is not there.
 extern constinit thread_local ThreadAllocator tls_allocator;
 
 // Remaining allocations before the injected failure; 0 means none.
