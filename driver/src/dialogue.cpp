@@ -1,9 +1,9 @@
 #include "dialogue.h"
 
+#include "dorvel/dorvel.h"
 #include "dorvel/runtime.h"
 #include "dorvel/solver.h"
 #include "exit_status.h"
-#include "status_text.h"
 
 namespace console {
 namespace {
@@ -71,7 +71,7 @@ int RunDialogue(std::FILE* in, std::FILE* out, std::FILE* err) {
     // The module's runtime functions may be unresolved: dorvel must not run.
     EndDialogueLine(out);
     std::fprintf(err, "dorvel: the solver could not be initialised: status %d (%s)\n",
-                 static_cast<int>(init_status), StatusText(init_status));
+                 static_cast<int>(init_status), dorvel_status_text(init_status));
     return kExitNoSolver;
   }
 
@@ -83,7 +83,7 @@ int RunDialogue(std::FILE* in, std::FILE* out, std::FILE* err) {
     // untouched, since callers may parse them; the failure is told apart
     // on the error stream only.
     std::fprintf(err, "dorvel: the solve failed: status %d (%s)\n", static_cast<int>(solve_status),
-                 StatusText(solve_status));
+                 dorvel_status_text(solve_status));
   }
 
   std::fprintf(out, "\na:%.6f\ns:%.6f", result, 1.0 / result);
