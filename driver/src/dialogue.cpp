@@ -4,24 +4,12 @@
 #include "dorvel/runtime.h"
 #include "dorvel/solver.h"
 #include "exit_status.h"
+#include "inputs.h"
+#include "messages.h"
+#include "number_reader.h"
 
 namespace console {
 namespace {
-
-struct Input {
-  const char* prompt;
-  const char* name;  // for the message when the value cannot be read
-};
-
-// In the order of the reads and of the arguments of dorvel.
-constexpr Input kInputs[] = {
-    {"input acc% (0~1):", "the target accuracy (acc%)"},
-    {"input number of circles:", "the number of circles"},
-    {"input MS300:", "the 300 window (MS300)"},
-    {"input MS100:", "the 100 window (MS100)"},
-    {"input  MS50:", "the 50 window (MS50)"},
-};
-constexpr int kInputCount = sizeof(kInputs) / sizeof(kInputs[0]);
 
 // The program-wide context: made once, on first use, and never released.
 RuntimeContext program_context = nullptr;
@@ -54,14 +42,11 @@ int RunDialogue(std::FILE* in, std::FILE* out, std::FILE* err) {
     std::fputs(kInputs[i].prompt, out);
     // The prompt must be on the screen before the read waits for input.
     std::fflush(out);
-    const int converted = std::fscanf(in, " %lf", &values[i]);
-    if (converted != 1) {
+    ReadFailure failure;
+    if (!ReadNumber(in, &values[i], &failure)) {
       // Nothing that was not read may reach the solver: the dialogue stops.
-      const char* why = converted == 0    ? "not a number"
-                        : std::ferror(in) ? "read error"
-                                          : "end of input";
       EndDialogueLine(out);
-      std::fprintf(err, "dorvel: could not read %s: %s\n", kInputs[i].name, why);
+      std::fputs(UnreadableValueMessage(i, failure, values).c_str(), err);
       return kExitUnreadableInput;
     }
   }
@@ -82,8 +67,7 @@ int RunDialogue(std::FILE* in, std::FILE* out, std::FILE* err) {
     // Output and exit status stay those of the 0.0 that dorvel left
     // untouched, since callers may parse them; the failure is told apart
     // on the error stream only.
-    std::fprintf(err, "dorvel: the solve failed: status %d (%s)\n", static_cast<int>(solve_status),
-                 dorvel_status_text(solve_status));
+    std::fputs(SolveFailedMessage(solve_status, values).c_str(), err);
   }
 
   std::fprintf(out, "\na:%.6f\ns:%.6f", result, 1.0 / result);

@@ -1,7 +1,7 @@
 // The end-to-end cases of the dorvel program: typed input, and the exact
 // standard output, a piece of the error stream and the exit status that it
 // must give. The Linux program and the Windows one (under wine) run the
-// same table.
+// same table; the exact messages are in message_cases.h.
 //
 // Where the expected numbers come from:
 // - T = 0: the model is above 0 at every x > 0 until x underflows far below
@@ -64,13 +64,13 @@ inline constexpr Case kCases[] = {
     {"OnlyBlanks", " \n\t\n", "input acc% (0~1):\n",
      "dorvel: could not read the target accuracy (acc%): end of input\n", 65},
     {"CommaAfterTarget", "0.95,1000 30 80 130\n", "input acc% (0~1):input number of circles:\n",
-     "dorvel: could not read the number of circles: not a number\n", 65},
+     "dorvel: could not read the number of circles: found ',", 65},
     {"WordFor300", "0.95 1000 thirty 80 130\n",
      "input acc% (0~1):input number of circles:input MS300:\n",
-     "dorvel: could not read the 300 window (MS300): not a number\n", 65},
+     "dorvel: could not read the 300 window (MS300): found 'thirty'", 65},
     {"LoneSignFor100", "0.95 1000 30 - 130\n",
      "input acc% (0~1):input number of circles:input MS300:input MS100:\n",
-     "dorvel: could not read the 100 window (MS100): not a number\n", 65},
+     "dorvel: could not read the 100 window (MS100): found '-'", 65},
     {"EndBefore50", "0.95 1000 30 80\n", ALL_PROMPTS "\n",
      "dorvel: could not read the 50 window (MS50): end of input\n", 65},
 };

@@ -15,6 +15,7 @@
 
 #include "child_process.h"
 #include "e2e_cases.h"
+#include "message_cases.h"
 
 namespace e2e {
 namespace {
@@ -56,14 +57,25 @@ TEST_P(Transcript, GivesItsOutputMessageAndStatus) {
     EXPECT_EQ(got.err, "");
   } else {
     EXPECT_NE(got.err.find(c.err_piece), std::string::npos) << "stderr: " << got.err;
-    // One line, and only one.
-    EXPECT_EQ(got.err.find('\n'), got.err.size() - 1) << "stderr: " << got.err;
+    EXPECT_TRUE(got.err.ends_with('\n')) << "stderr: " << got.err;
   }
   EXPECT_EQ(got.status, LowByte(c.status));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Transcript, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+class Message : public testing::TestWithParam<MessageCase> {};
+
+TEST_P(Message, IsWrittenToStandardError) {
+  const MessageCase& c = GetParam();
+  EXPECT_EQ(RunProgram(c.input).err, c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Message, testing::ValuesIn(kMessageCases),
+                         [](const testing::TestParamInfo<MessageCase>& info) {
+                           return info.param.name;
+                         });
 
 // A count of circles is a real number: 2.5 is neither 2 nor 3, however it
 // is written.

@@ -7,23 +7,28 @@ extern "C" DORVEL_API const char* dorvel_status_text(int32_t status) {
     case DORVEL_OK:
       return "success";
     case DORVEL_STATUS_POSITION_OR_POWER:
-      return "a position out of range or a failed integer power";
+      return "an internal fault of dorvel (a list position out of range or a failed power); please "
+             "report it with the inputs";
     case DORVEL_STATUS_OUT_OF_MEMORY:
-      return "out of memory";
+      return "there was not enough memory";
     case DORVEL_STATUS_UNRESOLVED:
-      return "a runtime function was not resolved";
+      return "dorvel is incomplete: a function that the solver needs is missing; please report it";
     case DORVEL_STATUS_BAD_ARGUMENTS:
-      return "a runtime function rejected its arguments";
+      return "an internal fault of dorvel (a runtime function refused its arguments); please "
+             "report it with the inputs";
     case DORVEL_STATUS_RANKING_NO_MEMORY:
-      return "no memory for the ranking of the points";
+      return "there was not enough memory to rank the trial points";
     case DORVEL_STATUS_NOT_INITIALIZED:
-      return "the solver module is not initialised";
+      return "an internal fault of dorvel (the solver was used before it was set up); please "
+             "report it";
     case DORVEL_STATUS_HALVING_NO_END:
-      return "the model stays above the target down to 0, so the halving has no end";
+      return "no timing deviation, however large, brings the average score down to the target";
     case DORVEL_STATUS_SECANT_NO_PROGRESS:
-      return "the secant steps stopped making progress";
+      return "the search found no timing deviation that reaches the target: it lies above what "
+             "these windows allow";
     case DORVEL_STATUS_NO_NUMBER:
-      return "the model or the secant steps gave no number";
+      return "the computation gave no number: an input is not a number, the number of circles is "
+             "not above 0, or the target lies out of reach";
     default:
       return "unknown status";
   }
