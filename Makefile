@@ -18,7 +18,11 @@ build-asan:
 	$(CMAKE) -S . -B build-asan -DCMAKE_BUILD_TYPE=Release -DDORVEL_SANITIZE=ON
 	$(CMAKE) --build build-asan -j $(JOBS)
 
-run: build
+# Only the program: the first prompt comes without building the test suites
+# and benchmarks (`make test`, `make bench` build those).
+run:
+	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=Release
+	$(CMAKE) --build build -j $(JOBS) --target dorvel
 	./build/dorvel
 
 # build-windows/dorvel.exe, cross-built with mingw-w64; installs the cross
