@@ -39,7 +39,7 @@ std::string TypingHint(int index, const ReadFailure& failure, const double* valu
     return "; separate the numbers with blanks or line breaks, not commas";
   }
   if (found[0] == '%') {
-    if (after_number && index - 1 == kTarget) {
+    if (after_number && index == kCircles) {
       if (values[kTarget] > 1.0) return "; " + TargetAboveOne(values[kTarget]);
       return "; the target accuracy is a fraction between 0 and 1, typed without '%'";
     }

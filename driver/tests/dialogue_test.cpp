@@ -55,7 +55,9 @@ TEST(Dialogue, FailedInitialisationStopsBeforeTheSolveAndTheNextRunRecovers) {
   EXPECT_EQ(failed.status, kExitNoSolver);
   EXPECT_EQ(failed.out,
             "input acc% (0~1):input number of circles:input MS300:input MS100:input  MS50:\n");
-  EXPECT_EQ(failed.err, "dorvel: the solver could not be initialised: status 5 (there was not enough memory)\n");
+  EXPECT_EQ(
+      failed.err,
+      "dorvel: the solver could not be initialised: status 5 (there was not enough memory)\n");
 
   const Outcome next = RunOn(kTypical);
   EXPECT_EQ(next.status, 0);
