@@ -80,8 +80,8 @@ bool ReadNumber(std::FILE* in, double* value, ReadFailure* failure) {
   const int converted = std::fscanf(in, " %lf", value);
   if (converted == 1) return true;
   if (converted == EOF) {
-    // Only a read error can end the input between a pushed-back character
-    // and its conversion.
+    // Not expected with a character pushed back; should the library say
+    // so all the same, the stream tells which of the two it was.
     failure->cause =
         std::ferror(in) ? ReadFailure::Cause::kReadError : ReadFailure::Cause::kEndOfInput;
     return false;
