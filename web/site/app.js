@@ -1,7 +1,7 @@
 // The calculator: reads the five fields through the module (strtod), solves,
 // shows x and the deviation with the console program's six decimals, draws
 // the plot and keeps the values in the address bar. window.dorvel is the
-// module's interface for scripts: ready, solve and statusText.
+// module's interface for scripts: ready, solve, statusText and parse.
 'use strict';
 
 (() => {
@@ -44,6 +44,13 @@
       const m = requireModule();
       return m.UTF8ToString(m._dorvel_status_text(status | 0));
     },
+    // A text read as the fields read it (strtod, and with percent a
+    // trailing "%"): the number, or null when the text is not one number.
+    parse(text, percent = false) {
+      requireModule();
+      const {status, value} = readField(String(text), percent);
+      return status === FIELD_NUMBER ? value : null;
+    },
   };
   window.dorvel = api;
 
@@ -71,6 +78,7 @@
   }
 
   const elements = {};
+  let plotWidth = 640;
 
   function show(x, deviation, unit, message, summary, average = '') {
     elements.average.textContent = average;
@@ -86,10 +94,11 @@
     return `${Number((fraction * 100).toPrecision(6))}%`;
   }
 
+  const countFormat = new Intl.NumberFormat('en-US', {maximumSignificantDigits: 6});
+
   function circlesText(circles) {
     if (circles === Infinity) return 'unlimited circles';
-    const rounded = Number(circles.toPrecision(6));
-    return `${rounded.toLocaleString('en-US')} ${rounded === 1 ? 'circle' : 'circles'}`;
+    return `${countFormat.format(circles)} ${circles === 1 ? 'circle' : 'circles'}`;
   }
 
   function update() {
@@ -107,11 +116,11 @@
       }
       values.push(value);
     }
-    saveToAddress();
+    scheduleAddress();
     if (problem !== '') {
       show('\u2014', '\u2014', false, problem, '');
       Plot.draw(elements.plot, {sMax: 1, upper: [], mean: [], target: null, solution: null,
-                                note: 'The plot waits for five numbers.'});
+                                note: 'The plot waits for five numbers.'}, plotWidth);
       return;
     }
 
@@ -153,7 +162,7 @@
       target: Number.isFinite(accuracy) ? accuracy : null,
       solution,
       note: 'The model gives no curve for these values.',
-    });
+    }, plotWidth);
   }
 
   function capital(text) {
@@ -161,8 +170,18 @@
   }
 
   // The address bar holds the five texts as typed, so that a link or a
-  // reload opens on them.
+  // reload opens on them. It is written once typing pauses: writing it
+  // takes the browser longer than the whole answer and plot.
+  const ADDRESS_DELAY_MS = 250;
+  let addressTimer = 0;
+
+  function scheduleAddress() {
+    clearTimeout(addressTimer);
+    addressTimer = setTimeout(saveToAddress, ADDRESS_DELAY_MS);
+  }
+
   function saveToAddress() {
+    clearTimeout(addressTimer);
     const query = new URLSearchParams();
     for (const field of FIELDS) query.set(field.id, elements[field.id].value);
     const address = `${location.pathname}?${query}`;
@@ -189,16 +208,16 @@
     api.ready = createDorvelModule().then((loaded) => {
       module = loaded;
       for (const field of FIELDS) elements[field.id].addEventListener('input', update);
+      window.addEventListener('pagehide', saveToAddress);
       // The plot is laid out in its own pixels: a new width draws it anew.
-      let pending = false;
-      window.addEventListener('resize', () => {
-        if (pending) return;
-        pending = true;
-        requestAnimationFrame(() => {
-          pending = false;
+      plotWidth = Math.round(elements.plot.getBoundingClientRect().width) || plotWidth;
+      new ResizeObserver(([entry]) => {
+        const width = Math.round(entry.contentRect.width);
+        if (width > 0 && width !== plotWidth) {
+          plotWidth = width;
           update();
-        });
-      });
+        }
+      }).observe(elements.plot);
       update();
       return api;
     });

@@ -55,11 +55,12 @@ const Plot = (() => {
   // view: {sMax, upper: [[s, a]...], mean: [[s, a]...], target (a number
   // or null), solution: {deviation, label} or null, note}.
   //
-  // The drawing is laid out in the svg's own pixels, so that its text keeps
-  // its size on a phone instead of shrinking with a fixed drawing.
-  function draw(svg, view) {
+  // The drawing is laid out in the svg's own pixels, width wide, so that
+  // its text keeps its size on a phone instead of shrinking with a fixed
+  // drawing. The caller measures the width when it changes: measuring here
+  // would lay out the page once more on every edit.
+  function draw(svg, view, width) {
     svg.replaceChildren();
-    const width = Math.round(svg.getBoundingClientRect().width) || 640;
     const height = Math.round(Math.min(380, Math.max(260, width * 0.56)));
     const AREA = {left: 56, right: width - 16, top: 18, bottom: height - 46};
     svg.setAttribute('viewBox', `0 0 ${width} ${height}`);

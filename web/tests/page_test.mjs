@@ -164,6 +164,42 @@ test('the e2e table and random plays give the console program\'s digits and stat
   assert.deepEqual(errors, []);
 });
 
+test('fields read numbers as strtod does, and a percentage moves the decimal point', async () => {
+  const {page, errors} = await openPage(browser, site.url);
+  // 80.02 / 100 rounds twice and misses 0.8002 by one unit in the last place.
+  const cases = [
+    ['0.95', false, 0.95],
+    [' \t95e-2\n', false, 0.95],
+    ['-0x1p-1', false, -0.5],
+    ['INFINITY', false, Infinity],
+    ['nan', false, NaN],
+    ['80.02%', true, 0.8002],
+    ['8.002e1 %', true, 0.8002],
+    ['0x1.8p6%', true, 0.96],
+    ['inf%', true, Infinity],
+    ['95%', false, null],
+    ['%', true, null],
+    ['95%%', true, null],
+    ['0.95,', false, null],
+    ['1e', false, null],
+    ['0x', false, null],
+    ['- 1', false, null],
+    ['', false, null],
+    ['1'.repeat(2000), false, null],
+  ];
+  // As text: infinities and NaN do not come back from the page as numbers.
+  const got = await page.evaluate((cases) => cases.map(([text, percent]) => {
+    const value = window.dorvel.parse(text, percent);
+    return value === null ? null : String(value);
+  }), cases);
+  for (const [i, [text, percent, expected]] of cases.entries()) {
+    assert.equal(got[i], expected === null ? null : String(expected),
+                 `${text.slice(0, 20)} (${percent})`);
+  }
+  assert.notEqual(80.02 / 100, 0.8002);
+  assert.deepEqual(errors, []);
+});
+
 // Presses keys in the focused field: select all, then type the text.
 async function retype(page, text) {
   await page.keyboard.down('Control');
@@ -221,7 +257,10 @@ test('a player types with the keyboard, sees the answer and the marked point', a
   assert.ok(Math.abs(point.cy - point.targetY) < 0.01, JSON.stringify(point));
   assert.ok(Math.abs(point.curveY - point.cy) < 1.5, JSON.stringify(point));
 
-  // The address bar follows the fields, and a reload opens on them.
+  // The address bar follows the fields once typing pauses, and a reload
+  // opens on them.
+  await page.waitForFunction((w50) => new URLSearchParams(location.search).get('w50') === w50,
+                             {}, typed[4]);
   const query = new URL(page.url()).searchParams;
   assert.deepEqual(FIELD_IDS.map((id) => query.get(id)), typed);
   await page.reload({waitUntil: 'load'});
