@@ -117,3 +117,11 @@ test-release: web-for-tests
 clean: clean-web
 clean-web:
 	rm -rf build-web build-web-cmake
+
+# The page's figures (web/bench/bench_page.mjs): its solve against the
+# native BM_SolveTypical, its transfer size and the time from an edit to the
+# new answer and plot, on one CPU. Not part of `make test`.
+WEB_BENCH_CPU ?= $(shell echo $$(($$(nproc 2>/dev/null || echo 1) - 1)))
+.PHONY: bench-web
+bench-web: build web
+	taskset -c $(WEB_BENCH_CPU) node web/bench/bench_page.mjs build

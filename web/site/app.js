@@ -22,6 +22,7 @@
     23: 'Check that every value is a number and that there is at least one circle.',
   };
   const CURVE_POINTS = 160;
+  const DASH = '\u2014';
 
   let module = null;
 
@@ -80,14 +81,17 @@
   const elements = {};
   let plotWidth = 640;
 
-  function show(x, deviation, unit, message, summary, average = '') {
-    elements.average.textContent = average;
+  // Puts an answer, or a dash and a message, on the page. tone 'problem'
+  // marks the message as what stops the answer; 'note' as a remark.
+  function show({x = DASH, deviation = DASH, unit = false, message = '', tone = 'note',
+                 summary = '', average = ''}) {
     elements.x.textContent = x;
     elements.deviation.textContent = deviation;
     elements.unit.hidden = !unit;
     elements.message.textContent = message;
-    elements.message.classList.toggle('is-problem', message !== '');
+    elements.message.classList.toggle('is-problem', tone === 'problem');
     elements.summary.textContent = summary;
+    elements.average.textContent = average;
   }
 
   function percentText(fraction) {
@@ -118,37 +122,49 @@
     }
     scheduleAddress();
     if (problem !== '') {
-      show('\u2014', '\u2014', false, problem, '');
+      show({message: problem, tone: 'problem'});
       Plot.draw(elements.plot, {sMax: 1, upper: [], mean: [], target: null, solution: null,
                                 note: 'The plot waits for five numbers.'}, plotWidth);
       return;
     }
 
     const [accuracy, circles, w300, w100, w50] = values;
-    const hint = accuracy > 1 && accuracy <= 100 && !elements.accuracy.value.includes('%')
-                     ? ` An accuracy is a fraction up to 1: did you mean ${accuracy}%?`
-                     : '';
+    // A target above 1 is passed on as typed, as the console program does;
+    // the likely slip is a percentage without its sign.
+    const asPercentage = elements.accuracy.value.includes('%');
+    let aboveOne = '';
+    if (accuracy > 1) {
+      aboveOne = asPercentage ? 'An accuracy goes up to 100%.'
+                 : accuracy >= 10 && accuracy <= 100
+                     ? `An accuracy is a fraction up to 1: did you mean ${accuracy}%?`
+                 : 'An accuracy is a fraction up to 1.';
+    }
     let solution = null;
     if (accuracy <= 0) {
-      show('\u2014', 'any', false,
-           'A target of 0 or below is met at every deviation: there is nothing to solve.', '');
+      show({deviation: 'any',
+            message: 'A target of 0 or below is met at every deviation: there is nothing to solve.'});
     } else {
       const {status, x} = api.solve(accuracy, circles, w300, w100, w50);
       if (status === 0) {
         const deviation = 1 / x;
         const average = module._dorvel_accuracy_or_nan(x, Infinity, w300, w100, w50);
-        show(fixed6(x), fixed6(deviation), true, hint.trim(),
-             `${percentText(accuracy)} over ${circlesText(circles)} takes a deviation of at most ` +
-                 `${fixed6(deviation)} ms, with 99% confidence.`,
-             Number.isFinite(average)
-                 ? `At that deviation a player averages ${(average * 100).toFixed(1)}%.` : '');
+        show({
+          x: fixed6(x),
+          deviation: fixed6(deviation),
+          unit: true,
+          message: aboveOne,
+          summary: `${percentText(accuracy)} over ${circlesText(circles)} takes a deviation of ` +
+                       `at most ${fixed6(deviation)} ms, with 99% confidence.`,
+          average: Number.isFinite(average)
+                       ? `At that deviation a player averages ${(average * 100).toFixed(1)}%.` : '',
+        });
         if (Number.isFinite(deviation) && deviation > 0) {
           solution = {deviation, label: `${Number(deviation.toFixed(2))} ms`};
         }
       } else {
-        const why = HINTS[status] ? ` ${HINTS[status]}` : '';
-        show('\u2014', '\u2014', false,
-             `No answer: status ${status}, ${api.statusText(status)}.${why}${hint}`, '');
+        const hint = aboveOne || HINTS[status] || '';
+        show({message: `No answer: status ${status}, ${api.statusText(status)}. ${hint}`.trim(),
+              tone: 'problem'});
       }
     }
 
@@ -222,7 +238,7 @@
       return api;
     });
     api.ready.catch((error) => {
-      show('\u2014', '\u2014', false, `The solver could not be loaded: ${error}`, '');
+      show({message: `The solver could not be loaded: ${error}`, tone: 'problem'});
     });
   }
 
