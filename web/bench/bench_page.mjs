@@ -1,7 +1,7 @@
 // The page's figures, each as a ratio or against its limit:
 // - a solve in the page's WebAssembly (100,000 typical solves through
 //   window.dorvel.solve, in headless Chromium) over the native
-//   BM_SolveTypical, run in alternation, five rounds, medians;
+//   BM_SolveTypical, run in alternation, nine rounds (ROUNDS), medians;
 // - the bytes one load of the page transfers, against 300 KB;
 // - from a changed input to the new answer and plot, laid out, against one
 //   frame (16 ms): median and slowest of 200 edits.
@@ -14,7 +14,7 @@ import {launchBrowser, loadPuppeteer, openPage, serveSite} from '../tests/browse
 const build = process.argv[2] || 'build';
 const nativeBench = `${build}/bench/dorvel_bench`;
 const SOLVES = 100000;
-const ROUNDS = 5;
+const ROUNDS = Number(process.env.ROUNDS || 9);
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
@@ -74,7 +74,8 @@ try {
   const w = median(wasm);
   console.log(`native BM_SolveTypical: ${n.toFixed(1)} ns (median of ${ROUNDS})`);
   console.log(`page solve: ${w.toFixed(1)} ns (median of ${ROUNDS} x ${SOLVES} solves)`);
-  console.log(`page solve / native solve: ${(w / n).toFixed(2)} (goal at most 1.5)`);
+  console.log(`page solve / native solve: ${(w / n).toFixed(2)} (goal at most 1.5); ` +
+              `per round: ${native.map((v, i) => (wasm[i] / v).toFixed(2)).join(' ')}`);
   console.log(`page transfer: ${bytes} bytes, ${(bytes / 1024).toFixed(1)} KB (goal under 300 KB)`);
   console.log(`input to answer and plot: median ${update.median.toFixed(2)} ms, ` +
               `slowest ${update.slowest.toFixed(2)} ms of 200 (goal under 16 ms)`);
