@@ -19,9 +19,13 @@ const ROUNDS = Number(process.env.ROUNDS || 9);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 function nativeSolveNs() {
-  const run = spawnSync(nativeBench, ['--benchmark_filter=^BM_SolveTypical$',
-                                      '--benchmark_format=json', '--benchmark_min_time=0.5'],
-                        {encoding: 'utf8'});
+  const run = spawnSync(
+      nativeBench,
+      [
+        '--benchmark_filter=^BM_SolveTypical$', '--benchmark_format=json',
+        '--benchmark_min_time=0.5'
+      ],
+      {encoding: 'utf8'});
   if (run.status !== 0) throw new Error(`${nativeBench}: ${run.stderr}`);
   const [result] = JSON.parse(run.stdout).benchmarks;
   return result.real_time * {ns: 1, us: 1e3, ms: 1e6}[result.time_unit];
@@ -74,11 +78,13 @@ try {
   const w = median(wasm);
   console.log(`native BM_SolveTypical: ${n.toFixed(1)} ns (median of ${ROUNDS})`);
   console.log(`page solve: ${w.toFixed(1)} ns (median of ${ROUNDS} x ${SOLVES} solves)`);
-  console.log(`page solve / native solve: ${(w / n).toFixed(2)} (goal at most 1.5); ` +
-              `per round: ${native.map((v, i) => (wasm[i] / v).toFixed(2)).join(' ')}`);
+  console.log(
+      `page solve / native solve: ${(w / n).toFixed(2)} (goal at most 1.5); ` +
+      `per round: ${native.map((v, i) => (wasm[i] / v).toFixed(2)).join(' ')}`);
   console.log(`page transfer: ${bytes} bytes, ${(bytes / 1024).toFixed(1)} KB (goal under 300 KB)`);
-  console.log(`input to answer and plot: median ${update.median.toFixed(2)} ms, ` +
-              `slowest ${update.slowest.toFixed(2)} ms of 200 (goal under 16 ms)`);
+  console.log(
+      `input to answer and plot: median ${update.median.toFixed(2)} ms, ` +
+      `slowest ${update.slowest.toFixed(2)} ms of 200 (goal under 16 ms)`);
 } finally {
   await browser.close();
   await site.close();

@@ -27,7 +27,8 @@
   let module = null;
 
   function requireModule() {
-    if (module === null) throw new Error('dorvel: the module is not loaded yet; await dorvel.ready');
+    if (module === null)
+      throw new Error('dorvel: the module is not loaded yet; await dorvel.ready');
     return module;
   }
 
@@ -37,8 +38,8 @@
     // status is 0 and null otherwise.
     solve(accuracy, circles, w300, w100, w50) {
       const m = requireModule();
-      const status = m._dorvel_solve_for_page(Number(accuracy), Number(circles), Number(w300),
-                                              Number(w100), Number(w50));
+      const status = m._dorvel_solve_for_page(
+          Number(accuracy), Number(circles), Number(w300), Number(w100), Number(w50));
       return {status, x: status === 0 ? m._dorvel_solved_x() : null};
     },
     statusText(status) {
@@ -65,9 +66,7 @@
     return {status, value: status === FIELD_NUMBER ? m._dorvel_parsed_value() : NaN};
   }
 
-  function fixed6(value) {
-    return module.UTF8ToString(module._dorvel_fixed6(value));
-  }
+  function fixed6(value) { return module.UTF8ToString(module._dorvel_fixed6(value)); }
 
   function curve(circles, w300, w100, w50, sMax) {
     const points = [];
@@ -83,8 +82,15 @@
 
   // Puts an answer, or a dash and a message, on the page. tone 'problem'
   // marks the message as what stops the answer; 'note' as a remark.
-  function show({x = DASH, deviation = DASH, unit = false, message = '', tone = 'note',
-                 summary = '', average = ''}) {
+  function show({
+    x = DASH,
+    deviation = DASH,
+    unit = false,
+    message = '',
+    tone = 'note',
+    summary = '',
+    average = ''
+  }) {
     elements.x.textContent = x;
     elements.deviation.textContent = deviation;
     elements.unit.hidden = !unit;
@@ -94,9 +100,7 @@
     elements.average.textContent = average;
   }
 
-  function percentText(fraction) {
-    return `${Number((fraction * 100).toPrecision(6))}%`;
-  }
+  function percentText(fraction) { return `${Number((fraction * 100).toPrecision(6))}%`; }
 
   const countFormat = new Intl.NumberFormat('en-US', {maximumSignificantDigits: 6});
 
@@ -114,17 +118,25 @@
       const bad = status !== FIELD_NUMBER;
       input.setAttribute('aria-invalid', bad ? 'true' : 'false');
       if (bad && problem === '') {
-        problem = status === FIELD_EMPTY ? `Enter ${field.name}.`
-                  : status === FIELD_TOO_LONG ? `${capital(field.name)} is too long to be read.`
-                  : `${capital(field.name)} is not a number.`;
+        problem = status === FIELD_EMPTY ? `Enter ${field.name}.` :
+            status === FIELD_TOO_LONG ? `${capital(field.name)} is too long to be read.` :
+                                        `${capital(field.name)} is not a number.`;
       }
       values.push(value);
     }
     scheduleAddress();
     if (problem !== '') {
       show({message: problem, tone: 'problem'});
-      Plot.draw(elements.plot, {sMax: 1, upper: [], mean: [], target: null, solution: null,
-                                note: 'The plot waits for five numbers.'}, plotWidth);
+      Plot.draw(
+          elements.plot, {
+            sMax: 1,
+            upper: [],
+            mean: [],
+            target: null,
+            solution: null,
+            note: 'The plot waits for five numbers.'
+          },
+          plotWidth);
       return;
     }
 
@@ -134,15 +146,17 @@
     const asPercentage = elements.accuracy.value.includes('%');
     let aboveOne = '';
     if (accuracy > 1) {
-      aboveOne = asPercentage ? 'An accuracy goes up to 100%.'
-                 : accuracy >= 10 && accuracy <= 100
-                     ? `An accuracy is a fraction up to 1: did you mean ${accuracy}%?`
-                 : 'An accuracy is a fraction up to 1.';
+      aboveOne = asPercentage ? 'An accuracy goes up to 100%.' :
+          accuracy >= 10 && accuracy <= 100 ?
+                                `An accuracy is a fraction up to 1: did you mean ${accuracy}%?` :
+                                'An accuracy is a fraction up to 1.';
     }
     let solution = null;
     if (accuracy <= 0) {
-      show({deviation: 'any',
-            message: 'A target of 0 or below is met at every deviation: there is nothing to solve.'});
+      show({
+        deviation: 'any',
+        message: 'A target of 0 or below is met at every deviation: there is nothing to solve.'
+      });
     } else {
       const {status, x} = api.solve(accuracy, circles, w300, w100, w50);
       if (status === 0) {
@@ -154,36 +168,39 @@
           unit: true,
           message: aboveOne,
           summary: `${percentText(accuracy)} over ${circlesText(circles)} takes a deviation of ` +
-                       `at most ${fixed6(deviation)} ms, with 99% confidence.`,
-          average: Number.isFinite(average)
-                       ? `At that deviation a player averages ${(average * 100).toFixed(1)}%.` : '',
+              `at most ${fixed6(deviation)} ms, with 99% confidence.`,
+          average: Number.isFinite(average) ?
+              `At that deviation a player averages ${(average * 100).toFixed(1)}%.` :
+              '',
         });
         if (Number.isFinite(deviation) && deviation > 0) {
           solution = {deviation, label: `${Number(deviation.toFixed(2))} ms`};
         }
       } else {
         const hint = aboveOne || HINTS[status] || '';
-        show({message: `No answer: status ${status}, ${api.statusText(status)}. ${hint}`.trim(),
-              tone: 'problem'});
+        show({
+          message: `No answer: status ${status}, ${api.statusText(status)}. ${hint}`.trim(),
+          tone: 'problem'
+        });
       }
     }
 
-    const reach = [solution ? 2 * solution.deviation : NaN, w50, 50].find(
-        (v) => Number.isFinite(v) && v > 0);
+    const reach =
+        [solution ? 2 * solution.deviation : NaN, w50, 50].find((v) => Number.isFinite(v) && v > 0);
     const sMax = Plot.niceCeiling(reach);
-    Plot.draw(elements.plot, {
-      sMax,
-      upper: curve(circles, w300, w100, w50, sMax),
-      mean: curve(Infinity, w300, w100, w50, sMax),
-      target: Number.isFinite(accuracy) ? accuracy : null,
-      solution,
-      note: 'The model gives no curve for these values.',
-    }, plotWidth);
+    Plot.draw(
+        elements.plot, {
+          sMax,
+          upper: curve(circles, w300, w100, w50, sMax),
+          mean: curve(Infinity, w300, w100, w50, sMax),
+          target: Number.isFinite(accuracy) ? accuracy : null,
+          solution,
+          note: 'The model gives no curve for these values.',
+        },
+        plotWidth);
   }
 
-  function capital(text) {
-    return text.charAt(0).toUpperCase() + text.slice(1);
-  }
+  function capital(text) { return text.charAt(0).toUpperCase() + text.slice(1); }
 
   // The address bar holds the five texts as typed, so that a link or a
   // reload opens on them. It is written once typing pauses: writing it

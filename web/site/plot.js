@@ -67,9 +67,9 @@ const Plot = (() => {
     const finite = [...view.upper, ...view.mean].map((p) => p[1]).filter(Number.isFinite);
     const drawTarget = view.target !== null && Number.isFinite(view.target) && view.target > 0;
     if (finite.length === 0) {
-      svg.append(element('text', {x: width / 2, y: height / 2, class: 'plot-note',
-                                  'text-anchor': 'middle'},
-                         view.note || 'No curve for these values.'));
+      svg.append(element(
+          'text', {x: width / 2, y: height / 2, class: 'plot-note', 'text-anchor': 'middle'},
+          view.note || 'No curve for these values.'));
       svg.dataset.drawn = 'none';
       return;
     }
@@ -95,37 +95,53 @@ const Plot = (() => {
     for (let i = 0; i * xStep <= sMax * (1 + 1e-9); ++i) {
       const s = i * xStep;
       grid.append(element('line', {x1: toX(s), x2: toX(s), y1: AREA.top, y2: AREA.bottom}));
-      labels.append(element('text', {x: toX(s), y: AREA.bottom + 18, 'text-anchor': 'middle'},
-                            tickLabel(s, xStep)));
+      labels.append(element(
+          'text', {x: toX(s), y: AREA.bottom + 18, 'text-anchor': 'middle'}, tickLabel(s, xStep)));
     }
     for (let i = 0; yMin + i * yStep <= yMax + yStep * 1e-9; ++i) {
       const a = yMin + i * yStep;
       grid.append(element('line', {x1: AREA.left, x2: AREA.right, y1: toY(a), y2: toY(a)}));
-      labels.append(element('text', {x: AREA.left - 8, y: toY(a) + 4, 'text-anchor': 'end'},
-                            `${tickLabel(a * 100, yStep * 100)}%`));
+      labels.append(element(
+          'text', {x: AREA.left - 8, y: toY(a) + 4, 'text-anchor': 'end'},
+          `${tickLabel(a * 100, yStep * 100)}%`));
     }
     svg.append(grid, labels);
-    svg.append(element('text', {x: (AREA.left + AREA.right) / 2, y: height - 8,
-                                'text-anchor': 'middle', class: 'plot-axis-title'},
-                       'timing deviation (ms)'));
-    svg.append(element('text', {x: 14, y: (AREA.top + AREA.bottom) / 2, 'text-anchor': 'middle',
-                                class: 'plot-axis-title',
-                                transform: `rotate(-90 14 ${(AREA.top + AREA.bottom) / 2})`},
-                       'accuracy'));
+    svg.append(element(
+        'text', {
+          x: (AREA.left + AREA.right) / 2,
+          y: height - 8,
+          'text-anchor': 'middle',
+          class: 'plot-axis-title'
+        },
+        'timing deviation (ms)'));
+    svg.append(element(
+        'text', {
+          x: 14,
+          y: (AREA.top + AREA.bottom) / 2,
+          'text-anchor': 'middle',
+          class: 'plot-axis-title',
+          transform: `rotate(-90 14 ${(AREA.top + AREA.bottom) / 2})`
+        },
+        'accuracy'));
 
     const clip = element('clipPath', {id: 'plot-area'});
-    clip.append(element('rect', {x: AREA.left, y: AREA.top, width: AREA.right - AREA.left,
-                                 height: AREA.bottom - AREA.top}));
+    clip.append(element('rect', {
+      x: AREA.left,
+      y: AREA.top,
+      width: AREA.right - AREA.left,
+      height: AREA.bottom - AREA.top
+    }));
     svg.append(clip);
     const curves = element('g', {'clip-path': 'url(#plot-area)'});
-    curves.append(element('path', {id: 'plot-mean', class: 'plot-mean',
-                                   d: pathOf(view.mean, toX, toY)}));
-    curves.append(element('path', {id: 'plot-upper', class: 'plot-upper',
-                                   d: pathOf(view.upper, toX, toY)}));
+    curves.append(
+        element('path', {id: 'plot-mean', class: 'plot-mean', d: pathOf(view.mean, toX, toY)}));
+    curves.append(
+        element('path', {id: 'plot-upper', class: 'plot-upper', d: pathOf(view.upper, toX, toY)}));
     if (drawTarget && view.target >= yMin && view.target <= yMax) {
       const y = toY(view.target);
-      curves.append(element('line', {id: 'plot-target', class: 'plot-target', x1: AREA.left,
-                                     x2: AREA.right, y1: y, y2: y}));
+      curves.append(element(
+          'line',
+          {id: 'plot-target', class: 'plot-target', x1: AREA.left, x2: AREA.right, y1: y, y2: y}));
     }
     svg.append(curves);
 
@@ -133,18 +149,27 @@ const Plot = (() => {
       const cx = toX(view.solution.deviation);
       const cy = toY(view.target);
       const point = element('g', {id: 'plot-solution', class: 'plot-solution'});
-      point.append(element('line', {class: 'plot-drop', x1: cx, x2: cx, y1: cy,
-                                    y2: AREA.bottom}));
-      point.append(element('circle', {id: 'plot-marker', cx, cy, r: 6,
-                                      'data-deviation': view.solution.deviation,
-                                      'data-accuracy': view.target}));
+      point.append(element('line', {class: 'plot-drop', x1: cx, x2: cx, y1: cy, y2: AREA.bottom}));
+      point.append(element('circle', {
+        id: 'plot-marker',
+        cx,
+        cy,
+        r: 6,
+        'data-deviation': view.solution.deviation,
+        'data-accuracy': view.target
+      }));
       // Above and right of the point the curve is below the target, so the
       // label stays clear of it; near the right edge it goes to the left.
       const right = cx < AREA.right - 110;
-      point.append(element('text', {id: 'plot-label', x: cx + (right ? 10 : -10), y: cy - 12,
-                                    'text-anchor': right ? 'start' : 'end',
-                                    class: 'plot-label'},
-                           view.solution.label));
+      point.append(element(
+          'text', {
+            id: 'plot-label',
+            x: cx + (right ? 10 : -10),
+            y: cy - 12,
+            'text-anchor': right ? 'start' : 'end',
+            class: 'plot-label'
+          },
+          view.solution.label));
       svg.append(point);
     }
     svg.dataset.drawn = view.solution ? 'solution' : 'curves';

@@ -63,8 +63,9 @@ bool ReadDecimalPercentage(const char* begin, const char* end, double* value) {
   while (exponent_mark != end && *exponent_mark != 'e' && *exponent_mark != 'E') ++exponent_mark;
   long exponent = 0;
   if (exponent_mark != end) {
-    // strtod has read it already; here it is only lowered, and one beyond
-    // long's range means the same zero or infinity.
+    // strtod has read it already; here it is only lowered. One beyond
+    // long's range saturates, and with a mantissa that fits the buffer the
+    // number is 0 either way.
     exponent = std::strtol(exponent_mark + 1, nullptr, 10);
     if (exponent == LONG_MIN) exponent = LONG_MIN + 2;
   }

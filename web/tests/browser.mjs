@@ -53,8 +53,10 @@ export async function serveSite() {
     const body = readFileSync(file);
     served.bytes += body.length;
     served.paths.push(path);
-    response.writeHead(200, {'Content-Type': TYPES[extname(file)] || 'application/octet-stream',
-                             'Cache-Control': 'no-store'});
+    response.writeHead(200, {
+      'Content-Type': TYPES[extname(file)] || 'application/octet-stream',
+      'Cache-Control': 'no-store'
+    });
     response.end(body);
   });
   await new Promise((done) => server.listen(0, '127.0.0.1', done));
@@ -65,13 +67,14 @@ export async function serveSite() {
 // Headless Chromium with a fresh profile, nothing fetched in the background.
 export async function launchBrowser(puppeteer) {
   const profile = mkdtempSync(join(tmpdir(), 'dorvel-chromium-'));
-  const args = ['--disable-gpu', '--disable-quic', '--no-first-run',
-                '--disable-background-networking', '--disable-component-update',
-                '--disable-sync', `--user-data-dir=${profile}`];
+  const args = [
+    '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`
+  ];
   // Chromium's sandbox refuses to start as root.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({executablePath: chromiumPath, headless: true, args,
-                                          timeout: 60000});
+  const browser =
+      await puppeteer.launch({executablePath: chromiumPath, headless: true, args, timeout: 60000});
   const close = browser.close.bind(browser);
   browser.close = async () => {
     await close();
@@ -82,7 +85,10 @@ export async function launchBrowser(puppeteer) {
 
 // A page on the site that fails the test on any request that leaves the
 // loopback server and on any script error; `errors` collects them.
-export async function openPage(browser, url, viewport = {width: 1200, height: 900}) {
+export async function openPage(browser, url, viewport = {
+  width: 1200,
+  height: 900
+}) {
   const page = await browser.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(`page error: ${error.message}`));

@@ -37,15 +37,20 @@ function consoleAnswer(texts) {
   const printed = /\na:(\S+)\ns:(\S+)$/.exec(run.stdout);
   assert.ok(printed, `no answer from ${program} for ${texts}: ${run.stdout} ${run.stderr}`);
   const failed = /the solve failed: status (\d+) \((.*)\)/.exec(run.stderr);
-  return {x: printed[1], deviation: printed[2], status: failed ? Number(failed[1]) : 0,
-          text: failed ? failed[2] : ''};
+  return {
+    x: printed[1],
+    deviation: printed[2],
+    status: failed ? Number(failed[1]) : 0,
+    text: failed ? failed[2] : ''
+  };
 }
 
 // The library's exact x for each row of five numbers: a BigInt of its bits,
 // or null where the status is not 0.
 function referenceBits(rows) {
-  const run = spawnSync(reference, ['solve'], {input: rows.map((r) => `${r.join(' ')}\n`).join(''),
-                                               encoding: 'utf8'});
+  const run = spawnSync(
+      reference, ['solve'],
+      {input: rows.map((r) => `${r.join(' ')}\n`).join(''), encoding: 'utf8'});
   assert.equal(run.status, 0, run.stderr);
   return run.stdout.trim().split('\n').map((line) => {
     const [status, bits] = line.split(' ');
@@ -85,18 +90,19 @@ function randomPlays(count) {
 // Types nothing: sets the five fields' texts and fires the event that a
 // keystroke fires, then reads what the page shows.
 async function showOnPage(page, rows) {
-  return page.evaluate((rows, ids) => rows.map((texts) => {
-    ids.forEach((id, i) => {
-      document.getElementById(id).value = texts[i] ?? '';
-    });
-    document.getElementById('w50').dispatchEvent(new Event('input', {bubbles: true}));
-    const text = (id) => document.getElementById(id).textContent;
-    return {x: text('x'), deviation: text('deviation'), message: text('message')};
-  }), rows, FIELD_IDS);
+  return page.evaluate(
+      (rows, ids) => rows.map((texts) => {
+        ids.forEach((id, i) => {
+          document.getElementById(id).value = texts[i] ?? '';
+        });
+        document.getElementById('w50').dispatchEvent(new Event('input', {bubbles: true}));
+        const text = (id) => document.getElementById(id).textContent;
+        return {x: text('x'), deviation: text('deviation'), message: text('message')};
+      }),
+      rows, FIELD_IDS);
 }
 
-test('the e2e table and random plays give the console program\'s digits and statuses',
-     async () => {
+test('the e2e table and random plays give the console program\'s digits and statuses', async () => {
   const {page, errors} = await openPage(browser, site.url);
   const run = spawnSync(reference, ['cases'], {encoding: 'utf8'});
   const cases = JSON.parse(run.stdout);
@@ -128,10 +134,10 @@ test('the e2e table and random plays give the console program\'s digits and stat
     }
   }
   // Below 0 the library's own answer stays the program's: 10 for 0, 21 below.
-  assert.deepEqual(await page.evaluate(() => window.dorvel.solve(0, 1000, 30, 80, 130)),
-                   {status: 0, x: 10});
-  assert.equal((await page.evaluate(() => window.dorvel.solve(-0.5, 1000, 30, 80, 130))).status,
-               21);
+  assert.deepEqual(
+      await page.evaluate(() => window.dorvel.solve(0, 1000, 30, 80, 130)), {status: 0, x: 10});
+  assert.equal(
+      (await page.evaluate(() => window.dorvel.solve(-0.5, 1000, 30, 80, 130))).status, 21);
 
   // Random plays: the page's strings against the console program's, and
   // the page's exact doubles against the native library's.
@@ -158,9 +164,10 @@ test('the e2e table and random plays give the console program\'s digits and stat
       assert.equal(got.x, DASH, where);
     }
   }
-  console.log(`# ${plays.length} random plays: ${failures} failed solves (the same in both), ` +
-              `${differing} of ${plays.length - failures} exact doubles differ from the ` +
-              'native ones in their last bits');
+  console.log(
+      `# ${plays.length} random plays: ${failures} failed solves (the same in both), ` +
+      `${differing} of ${plays.length - failures} exact doubles differ from the ` +
+      'native ones in their last bits');
   assert.deepEqual(errors, []);
 });
 
@@ -188,13 +195,15 @@ test('fields read numbers as strtod does, and a percentage moves the decimal poi
     ['1'.repeat(2000), false, null],
   ];
   // As text: infinities and NaN do not come back from the page as numbers.
-  const got = await page.evaluate((cases) => cases.map(([text, percent]) => {
-    const value = window.dorvel.parse(text, percent);
-    return value === null ? null : String(value);
-  }), cases);
+  const got = await page.evaluate(
+      (cases) => cases.map(([text, percent]) => {
+        const value = window.dorvel.parse(text, percent);
+        return value === null ? null : String(value);
+      }),
+      cases);
   for (const [i, [text, percent, expected]] of cases.entries()) {
-    assert.equal(got[i], expected === null ? null : String(expected),
-                 `${text.slice(0, 20)} (${percent})`);
+    assert.equal(
+        got[i], expected === null ? null : String(expected), `${text.slice(0, 20)} (${percent})`);
   }
   assert.notEqual(80.02 / 100, 0.8002);
   assert.deepEqual(errors, []);
@@ -208,9 +217,7 @@ async function retype(page, text) {
   await page.keyboard.type(text);
 }
 
-async function focusedId(page) {
-  return page.evaluate(() => document.activeElement?.id);
-}
+async function focusedId(page) { return page.evaluate(() => document.activeElement?.id); }
 
 // The plot's marker: where it is, and where the upper-limit curve and the
 // target line cross its column, all in the svg's coordinates.
@@ -219,8 +226,11 @@ async function marker(page) {
     const circle = document.getElementById('plot-marker');
     if (!circle) return null;
     const cx = Number(circle.getAttribute('cx'));
-    const points = document.getElementById('plot-upper').getAttribute('d')
-                       .split(/[ML]/).filter(Boolean).map((p) => p.split(',').map(Number));
+    const points = document.getElementById('plot-upper')
+                       .getAttribute('d')
+                       .split(/[ML]/)
+                       .filter(Boolean)
+                       .map((p) => p.split(',').map(Number));
     const k = points.findIndex(([x]) => x >= cx);
     const [[x0, y0], [x1, y1]] = [points[k - 1], points[k]];
     return {
@@ -245,9 +255,9 @@ test('a player types with the keyboard, sees the answer and the marked point', a
   }
   const expected = consoleAnswer(['0.975', ...typed.slice(1)]);
   const shown = await page.evaluate(() => ({
-    x: document.getElementById('x').textContent,
-    deviation: document.getElementById('deviation').textContent,
-  }));
+                                      x: document.getElementById('x').textContent,
+                                      deviation: document.getElementById('deviation').textContent,
+                                    }));
   assert.deepEqual(shown, {x: expected.x, deviation: expected.deviation});
 
   const point = await marker(page);
@@ -259,8 +269,8 @@ test('a player types with the keyboard, sees the answer and the marked point', a
 
   // The address bar follows the fields once typing pauses, and a reload
   // opens on them.
-  await page.waitForFunction((w50) => new URLSearchParams(location.search).get('w50') === w50,
-                             {}, typed[4]);
+  await page.waitForFunction(
+      (w50) => new URLSearchParams(location.search).get('w50') === w50, {}, typed[4]);
   const query = new URL(page.url()).searchParams;
   assert.deepEqual(FIELD_IDS.map((id) => query.get(id)), typed);
   await page.reload({waitUntil: 'load'});
@@ -282,12 +292,14 @@ test('a bad input names its field, and the answer comes back when it is fixed', 
     const before = await page.$eval(`#${id}`, (e) => e.value);
     await retype(page, text);
     if (text === '') await page.keyboard.press('Backspace');
-    const shown = await page.evaluate((id) => ({
-      message: document.getElementById('message').textContent,
-      x: document.getElementById('x').textContent,
-      invalid: document.getElementById(id).getAttribute('aria-invalid'),
-      marker: document.getElementById('plot-marker') !== null,
-    }), id);
+    const shown = await page.evaluate(
+        (id) => ({
+          message: document.getElementById('message').textContent,
+          x: document.getElementById('x').textContent,
+          invalid: document.getElementById(id).getAttribute('aria-invalid'),
+          marker: document.getElementById('plot-marker') !== null,
+        }),
+        id);
     assert.deepEqual(shown, {message, x: DASH, invalid: 'true', marker: false}, `${id} "${text}"`);
     await retype(page, before);
     assert.equal(await page.$eval('#deviation', (e) => e.textContent), '17.908436');
@@ -298,8 +310,8 @@ test('a bad input names its field, and the answer comes back when it is fixed', 
 test('a link with a query string opens on its values', async () => {
   const query = '?accuracy=0x1.f5c28f5c28f5cp-1&circles=2000&w300=20&w100=60&w50=100';
   const {page, errors} = await openPage(browser, `${site.url}${query}`);
-  const values = await page.evaluate((ids) => ids.map((id) => document.getElementById(id).value),
-                                     FIELD_IDS);
+  const values =
+      await page.evaluate((ids) => ids.map((id) => document.getElementById(id).value), FIELD_IDS);
   assert.deepEqual(values, ['0x1.f5c28f5c28f5cp-1', '2000', '20', '60', '100']);
   const expected = consoleAnswer(values);
   assert.equal(expected.status, 0);
@@ -315,8 +327,8 @@ test('the page loads only its own files, under 300 KB, and is shot at two widths
   console.log(`# the page transferred ${bytes} bytes`);
   assert.ok(bytes < 300 * 1024, `${bytes} bytes`);
   await page.screenshot({path: join(siteDir, 'screenshot-desktop.png'), fullPage: true});
-  await page.setViewport({width: 390, height: 844, deviceScaleFactor: 2, isMobile: true,
-                          hasTouch: true});
+  await page.setViewport(
+      {width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true});
   await page.reload({waitUntil: 'load'});
   await page.evaluate(() => window.dorvel.ready);
   // Nothing wider than the phone's screen.
