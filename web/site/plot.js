@@ -17,13 +17,17 @@ const Plot = (() => {
   function niceStep(span, count) {
     const raw = span / count;
     const power = Math.pow(10, Math.floor(Math.log10(raw)));
-    for (const factor of [1, 2, 2.5, 5, 10]) {
+    // 1, 2 or 5 times a power of ten: a tick label then needs no more
+    // decimals than the power has.
+    for (const factor of [1, 2, 5, 10]) {
       if (factor * power >= raw) return factor * power;
     }
     return 10 * power;
   }
 
-  // The smallest round number (1, 2 or 5 times a power of ten) not below v.
+  // The right end of the deviation axis: the smallest of 1, 1.5, 2, 2.5, 3,
+  // 4, 5, 6 or 8 times a power of ten that is not below v. Each is a whole
+  // number of the steps that niceStep picks for it.
   function niceCeiling(v) {
     const power = Math.pow(10, Math.floor(Math.log10(v)));
     for (const factor of [1, 1.5, 2, 2.5, 3, 4, 5, 6, 8, 10]) {
@@ -33,8 +37,11 @@ const Plot = (() => {
   }
 
   // Trims a tick value's float noise (0.30000000000000004) for its label.
+  // Steps far from 1 (windows of 1e-9 ms, say) take exponents.
   function tickLabel(value, step) {
     const decimals = Math.max(0, -Math.floor(Math.log10(step) + 1e-9));
+    if (value === 0) return '0';
+    if (decimals > 6 || step >= 1e6) return Number(value.toPrecision(3)).toExponential();
     return value.toFixed(decimals);
   }
 
