@@ -98,7 +98,7 @@ const Plot = (() => {
 
     const grid = element('g', {class: 'plot-grid'});
     const labels = element('g', {class: 'plot-ticks'});
-    const xStep = niceStep(sMax, width < 480 ? 4 : 6);
+    const xStep = niceStep(sMax, width < 480 ? 5 : 6);
     for (let i = 0; i * xStep <= sMax * (1 + 1e-9); ++i) {
       const s = i * xStep;
       grid.append(element('line', {x1: toX(s), x2: toX(s), y1: AREA.top, y2: AREA.bottom}));
