@@ -246,6 +246,17 @@ async function marker(page) {
 
 test('a player types with the keyboard, sees the answer and the marked point', async () => {
   const {page, errors} = await openPage(browser, site.url);
+  // What a screen reader announces for each field.
+  const textboxes = [];
+  const walk = (node) => {
+    if (node.role === 'textbox') textboxes.push(node.name);
+    (node.children || []).forEach(walk);
+  };
+  walk(await page.accessibility.snapshot());
+  assert.deepEqual(textboxes, [
+    'Target accuracy', 'Number of circles', '300 window, ms', '100 window, ms', '50 window, ms'
+  ]);
+
   const typed = ['97.5%', '500', '25.5', '70', '115'];
   // From the top of the page, Tab reaches the fields in order.
   for (const [i, text] of typed.entries()) {
