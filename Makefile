@@ -89,3 +89,43 @@ test: test-fuzz test-tsan
 clean: clean-robustness
 clean-robustness:
 	rm -rf build-fuzz build-tsan
+
+# The calculator page (web/): the static site in build-web/, built with
+# emscripten, and served on 127.0.0.1 for a look. Its browser tests run in
+# the plain build's ctest; without emscripten they report themselves
+# skipped. emscripten's JavaScript optimiser finds its acorn module only in
+# Debian's folder of Node modules.
+EMCMAKE ?= emcmake
+WEB_PORT ?= 8000
+WEB_ENV = NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH}
+
+.PHONY: web serve-web web-for-tests clean-web
+
+web:
+	$(WEB_ENV) $(EMCMAKE) $(CMAKE) -S web -B build-web-cmake -DDORVEL_WEB_DIR=$(CURDIR)/build-web
+	$(WEB_ENV) $(CMAKE) --build build-web-cmake -j $(JOBS)
+
+serve-web: web
+	@echo "make: the page is at http://127.0.0.1:$(WEB_PORT)/"
+	python3 -m http.server --bind 127.0.0.1 --directory build-web $(WEB_PORT)
+
+web-for-tests:
+	@if command -v em++ >/dev/null 2>&1; then \
+	  $(MAKE) --no-print-directory web; \
+	else \
+	  echo "make: no em++ (emscripten), so no page: its browser tests will be skipped"; \
+	fi
+
+test-release: web-for-tests
+
+clean: clean-web
+clean-web:
+	rm -rf build-web build-web-cmake
+
+# The page's figures (web/bench/bench_page.mjs): its solve against the
+# native BM_SolveTypical, its transfer size and the time from an edit to the
+# new answer and plot, on one CPU. Not part of `make test`.
+WEB_BENCH_CPU ?= $(shell echo $$(($$(nproc 2>/dev/null || echo 1) - 1)))
+.PHONY: bench-web
+bench-web: build web
+	taskset -c $(WEB_BENCH_CPU) node web/bench/bench_page.mjs build

@@ -1,0 +1,349 @@
+// The calculator page in headless Chromium: its answers against the console
+// program's, digit for digit, and the page as a player uses it.
+//
+// Environment (set by ctest): DORVEL_WEB_SITE the built site, DORVEL_PROGRAM
+// the console program, DORVEL_REFERENCE web_reference. Exits with 77 when
+// Chromium, puppeteer-core or the site is missing.
+import assert from 'node:assert/strict';
+import {spawnSync} from 'node:child_process';
+import {join} from 'node:path';
+import {after, before, test} from 'node:test';
+
+import {launchBrowser, loadPuppeteer, openPage, serveSite, siteDir, skip} from './browser.mjs';
+
+const program = process.env.DORVEL_PROGRAM;
+const reference = process.env.DORVEL_REFERENCE;
+if (!program || !reference) skip('DORVEL_PROGRAM and DORVEL_REFERENCE are not set (run by ctest)');
+const puppeteer = await loadPuppeteer();
+
+const FIELD_IDS = ['accuracy', 'circles', 'w300', 'w100', 'w50'];
+const DASH = '\u2014';
+
+let site;
+let browser;
+before(async () => {
+  site = await serveSite();
+  browser = await launchBrowser(puppeteer);
+});
+after(async () => {
+  await browser?.close();
+  await site?.close();
+});
+
+// The console program's answer to five typed numbers: {x, deviation} as it
+// prints them, and the status and its text when the solve failed.
+function consoleAnswer(texts) {
+  const run = spawnSync(program, [], {input: `${texts.join(' ')}\n`, encoding: 'utf8'});
+  const printed = /\na:(\S+)\ns:(\S+)$/.exec(run.stdout);
+  assert.ok(printed, `no answer from ${program} for ${texts}: ${run.stdout} ${run.stderr}`);
+  const failed = /the solve failed: status (\d+) \((.*)\)/.exec(run.stderr);
+  return {
+    x: printed[1],
+    deviation: printed[2],
+    status: failed ? Number(failed[1]) : 0,
+    text: failed ? failed[2] : ''
+  };
+}
+
+// The library's exact x for each row of five numbers: a BigInt of its bits,
+// or null where the status is not 0.
+function referenceBits(rows) {
+  const run = spawnSync(
+      reference, ['solve'],
+      {input: rows.map((r) => `${r.join(' ')}\n`).join(''), encoding: 'utf8'});
+  assert.equal(run.status, 0, run.stderr);
+  return run.stdout.trim().split('\n').map((line) => {
+    const [status, bits] = line.split(' ');
+    return {status: Number(status), bits: bits === '-' ? null : BigInt(`0x${bits}`)};
+  });
+}
+
+function bitsOf(value) {
+  const view = new DataView(new ArrayBuffer(8));
+  view.setFloat64(0, value);
+  return view.getBigUint64(0);
+}
+
+// Realistic plays from a fixed seed: windows from an overall difficulty,
+// accuracies from 80% to 100% (a quarter typed as percentages), counts of
+// 50 to 5000 circles.
+function randomPlays(count) {
+  let seed = 0x2545f491;
+  const next = () => {
+    seed ^= seed << 13;
+    seed ^= seed >>> 17;
+    seed ^= seed << 5;
+    return (seed >>> 0) / 2 ** 32;
+  };
+  const plays = [];
+  for (let i = 0; i < count; ++i) {
+    const od = Math.round(next() * 100) / 10;
+    const windows = [80 - 6 * od, 140 - 8 * od, 200 - 10 * od].map((w) => (w - 0.5).toFixed(1));
+    const fraction = (0.8 + next() * 0.2).toFixed(4);
+    const typed = next() < 0.25 ? `${(Number(fraction) * 100).toFixed(2)}%` : fraction;
+    const circles = String(50 + Math.floor(next() * 4951));
+    plays.push({typed: [typed, circles, ...windows], console: [fraction, circles, ...windows]});
+  }
+  return plays;
+}
+
+// Types nothing: sets the five fields' texts and fires the event that a
+// keystroke fires, then reads what the page shows.
+async function showOnPage(page, rows) {
+  return page.evaluate(
+      (rows, ids) => rows.map((texts) => {
+        ids.forEach((id, i) => {
+          document.getElementById(id).value = texts[i] ?? '';
+        });
+        document.getElementById('w50').dispatchEvent(new Event('input', {bubbles: true}));
+        const text = (id) => document.getElementById(id).textContent;
+        return {x: text('x'), deviation: text('deviation'), message: text('message')};
+      }),
+      rows, FIELD_IDS);
+}
+
+test('the e2e table and random plays give the console program\'s digits and statuses', async () => {
+  const {page, errors} = await openPage(browser, site.url);
+  const run = spawnSync(reference, ['cases'], {encoding: 'utf8'});
+  const cases = JSON.parse(run.stdout);
+  assert.ok(cases.length >= 10);
+
+  // The e2e cases: each one's five numbers in the five fields.
+  const typed = cases.map((c) => c.input.split(/\s+/).filter((t) => t !== ''));
+  const shown = await showOnPage(page, typed);
+  for (const [i, c] of cases.entries()) {
+    const got = shown[i];
+    const printed = /\na:(\S+)\ns:(\S+)$/.exec(c.out);
+    const failed = /status (\d+)/.exec(c.errPiece);
+    const where = `${c.name}: ${JSON.stringify(got)}`;
+    if (!printed) {
+      // The dialogue stopped at a value it could not read: the page names
+      // a field instead of answering.
+      assert.match(got.message, /is not a number|^Enter /, where);
+      assert.equal(got.x, DASH, where);
+    } else if (Number(typed[i][0]) <= 0) {
+      assert.match(got.message, /met at every deviation/, where);
+      assert.equal(got.deviation, 'any', where);
+    } else if (failed) {
+      const status = Number(failed[1]);
+      const text = await page.evaluate((s) => window.dorvel.statusText(s), status);
+      assert.ok(got.message.includes(`status ${status}, ${text}.`), where);
+      assert.equal(got.x, DASH, where);
+    } else {
+      assert.deepEqual([got.x, got.deviation], [printed[1], printed[2]], where);
+    }
+  }
+  // Below 0 the library's own answer stays the program's: 10 for 0, 21 below.
+  assert.deepEqual(
+      await page.evaluate(() => window.dorvel.solve(0, 1000, 30, 80, 130)), {status: 0, x: 10});
+  assert.equal(
+      (await page.evaluate(() => window.dorvel.solve(-0.5, 1000, 30, 80, 130))).status, 21);
+
+  // Random plays: the page's strings against the console program's, and
+  // the page's exact doubles against the native library's.
+  const plays = randomPlays(300);
+  const pageShown = await showOnPage(page, plays.map((p) => p.typed));
+  const pageSolved = await page.evaluate(
+      (rows) => rows.map((r) => window.dorvel.solve(...r.map(Number))),
+      plays.map((p) => p.console));
+  const nativeBits = referenceBits(plays.map((p) => p.console));
+  let failures = 0;
+  let differing = 0;
+  for (const [i, play] of plays.entries()) {
+    const expected = consoleAnswer(play.console);
+    const got = pageShown[i];
+    const where = `${play.typed.join(' ')}: ${JSON.stringify(got)} ${JSON.stringify(expected)}`;
+    assert.equal(pageSolved[i].status, expected.status, where);
+    assert.equal(nativeBits[i].status, expected.status, where);
+    if (expected.status === 0) {
+      assert.deepEqual([got.x, got.deviation], [expected.x, expected.deviation], where);
+      if (bitsOf(pageSolved[i].x) !== nativeBits[i].bits) ++differing;
+    } else {
+      ++failures;
+      assert.ok(got.message.includes(`status ${expected.status}, ${expected.text}.`), where);
+      assert.equal(got.x, DASH, where);
+    }
+  }
+  console.log(
+      `# ${plays.length} random plays: ${failures} failed solves (the same in both), ` +
+      `${differing} of ${plays.length - failures} exact doubles differ from the ` +
+      'native ones in their last bits');
+  assert.deepEqual(errors, []);
+});
+
+test('fields read numbers as strtod does, and a percentage moves the decimal point', async () => {
+  const {page, errors} = await openPage(browser, site.url);
+  // 80.02 / 100 rounds twice and misses 0.8002 by one unit in the last place.
+  const cases = [
+    ['0.95', false, 0.95],
+    [' \t95e-2\n', false, 0.95],
+    ['-0x1p-1', false, -0.5],
+    ['INFINITY', false, Infinity],
+    ['nan', false, NaN],
+    ['80.02%', true, 0.8002],
+    ['8.002e1 %', true, 0.8002],
+    ['0x1.8p6%', true, 0.96],
+    ['inf%', true, Infinity],
+    ['95%', false, null],
+    ['%', true, null],
+    ['95%%', true, null],
+    ['0.95,', false, null],
+    ['1e', false, null],
+    ['0x', false, null],
+    ['- 1', false, null],
+    ['', false, null],
+    ['1'.repeat(2000), false, null],
+  ];
+  // As text: infinities and NaN do not come back from the page as numbers.
+  const got = await page.evaluate(
+      (cases) => cases.map(([text, percent]) => {
+        const value = window.dorvel.parse(text, percent);
+        return value === null ? null : String(value);
+      }),
+      cases);
+  for (const [i, [text, percent, expected]] of cases.entries()) {
+    assert.equal(
+        got[i], expected === null ? null : String(expected), `${text.slice(0, 20)} (${percent})`);
+  }
+  assert.notEqual(80.02 / 100, 0.8002);
+  assert.deepEqual(errors, []);
+});
+
+// Presses keys in the focused field: select all, then type the text.
+async function retype(page, text) {
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyA');
+  await page.keyboard.up('Control');
+  await page.keyboard.type(text);
+}
+
+async function focusedId(page) { return page.evaluate(() => document.activeElement?.id); }
+
+// The plot's marker: where it is, and where the upper-limit curve and the
+// target line cross its column, all in the svg's coordinates.
+async function marker(page) {
+  return page.evaluate(() => {
+    const circle = document.getElementById('plot-marker');
+    if (!circle) return null;
+    const cx = Number(circle.getAttribute('cx'));
+    const points = document.getElementById('plot-upper')
+                       .getAttribute('d')
+                       .split(/[ML]/)
+                       .filter(Boolean)
+                       .map((p) => p.split(',').map(Number));
+    const k = points.findIndex(([x]) => x >= cx);
+    const [[x0, y0], [x1, y1]] = [points[k - 1], points[k]];
+    return {
+      cx,
+      cy: Number(circle.getAttribute('cy')),
+      curveY: y0 + ((y1 - y0) * (cx - x0)) / (x1 - x0),
+      targetY: Number(document.getElementById('plot-target').getAttribute('y1')),
+      deviation: Number(circle.dataset.deviation),
+      label: document.getElementById('plot-label').textContent,
+    };
+  });
+}
+
+test('a player types with the keyboard, sees the answer and the marked point', async () => {
+  const {page, errors} = await openPage(browser, site.url);
+  // What a screen reader announces for each field.
+  const textboxes = [];
+  const walk = (node) => {
+    if (node.role === 'textbox') textboxes.push(node.name);
+    (node.children || []).forEach(walk);
+  };
+  walk(await page.accessibility.snapshot());
+  assert.deepEqual(textboxes, [
+    'Target accuracy', 'Number of circles', '300 window, ms', '100 window, ms', '50 window, ms'
+  ]);
+
+  const typed = ['97.5%', '500', '25.5', '70', '115'];
+  // From the top of the page, Tab reaches the fields in order.
+  for (const [i, text] of typed.entries()) {
+    await page.keyboard.press('Tab');
+    assert.equal(await focusedId(page), FIELD_IDS[i]);
+    await retype(page, text);
+  }
+  const expected = consoleAnswer(['0.975', ...typed.slice(1)]);
+  const shown = await page.evaluate(() => ({
+                                      x: document.getElementById('x').textContent,
+                                      deviation: document.getElementById('deviation').textContent,
+                                    }));
+  assert.deepEqual(shown, {x: expected.x, deviation: expected.deviation});
+
+  const point = await marker(page);
+  const {x} = await page.evaluate(() => window.dorvel.solve(0.975, 500, 25.5, 70, 115));
+  assert.equal(point.deviation, 1 / x);
+  assert.equal(point.label, `${Number((1 / x).toFixed(2))} ms`);
+  assert.ok(Math.abs(point.cy - point.targetY) < 0.01, JSON.stringify(point));
+  assert.ok(Math.abs(point.curveY - point.cy) < 1.5, JSON.stringify(point));
+
+  // The address bar follows the fields once typing pauses, and a reload
+  // opens on them.
+  await page.waitForFunction(
+      (w50) => new URLSearchParams(location.search).get('w50') === w50, {}, typed[4]);
+  const query = new URL(page.url()).searchParams;
+  assert.deepEqual(FIELD_IDS.map((id) => query.get(id)), typed);
+  await page.reload({waitUntil: 'load'});
+  await page.evaluate(() => window.dorvel.ready);
+  assert.equal(await page.$eval('#deviation', (e) => e.textContent), expected.deviation);
+  assert.deepEqual(errors, []);
+});
+
+test('a bad input names its field, and the answer comes back when it is fixed', async () => {
+  const {page, errors} = await openPage(browser, site.url);
+  const cases = [
+    ['w100', 'abc', 'The 100 window is not a number.'],
+    ['circles', '', 'Enter the number of circles.'],
+    ['accuracy', '95%%', 'The target accuracy is not a number.'],
+    ['w50', '130 ms', 'The 50 window is not a number.'],
+  ];
+  for (const [id, text, message] of cases) {
+    await page.focus(`#${id}`);
+    const before = await page.$eval(`#${id}`, (e) => e.value);
+    await retype(page, text);
+    if (text === '') await page.keyboard.press('Backspace');
+    const shown = await page.evaluate(
+        (id) => ({
+          message: document.getElementById('message').textContent,
+          x: document.getElementById('x').textContent,
+          invalid: document.getElementById(id).getAttribute('aria-invalid'),
+          marker: document.getElementById('plot-marker') !== null,
+        }),
+        id);
+    assert.deepEqual(shown, {message, x: DASH, invalid: 'true', marker: false}, `${id} "${text}"`);
+    await retype(page, before);
+    assert.equal(await page.$eval('#deviation', (e) => e.textContent), '17.908436');
+  }
+  assert.deepEqual(errors, []);
+});
+
+test('a link with a query string opens on its values', async () => {
+  const query = '?accuracy=0x1.f5c28f5c28f5cp-1&circles=2000&w300=20&w100=60&w50=100';
+  const {page, errors} = await openPage(browser, `${site.url}${query}`);
+  const values =
+      await page.evaluate((ids) => ids.map((id) => document.getElementById(id).value), FIELD_IDS);
+  assert.deepEqual(values, ['0x1.f5c28f5c28f5cp-1', '2000', '20', '60', '100']);
+  const expected = consoleAnswer(values);
+  assert.equal(expected.status, 0);
+  assert.equal(await page.$eval('#x', (e) => e.textContent), expected.x);
+  assert.equal(await page.$eval('#deviation', (e) => e.textContent), expected.deviation);
+  assert.deepEqual(errors, []);
+});
+
+test('the page loads only its own files, under 300 KB, and is shot at two widths', async () => {
+  const before = site.served.bytes;
+  const {page, errors} = await openPage(browser, site.url);
+  const bytes = site.served.bytes - before;
+  console.log(`# the page transferred ${bytes} bytes`);
+  assert.ok(bytes < 300 * 1024, `${bytes} bytes`);
+  await page.screenshot({path: join(siteDir, 'screenshot-desktop.png'), fullPage: true});
+  await page.setViewport(
+      {width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true});
+  await page.reload({waitUntil: 'load'});
+  await page.evaluate(() => window.dorvel.ready);
+  // Nothing wider than the phone's screen.
+  assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth));
+  await page.screenshot({path: join(siteDir, 'screenshot-phone.png'), fullPage: true});
+  assert.deepEqual(errors, []);
+});
