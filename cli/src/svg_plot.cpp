@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace cli {
 namespace {
@@ -81,7 +82,10 @@ std::string CurveSvg(const PlotInputs& plot) {
   const Axis x_axis = NiceAxis(0, x_high, 8);
   x_low = 0;
   x_high = x_axis.high;
-  const Axis y_axis = NiceAxis(y_low * 100, y_high * 100, 6);
+  Axis y_axis = NiceAxis(y_low * 100, y_high * 100, 6);
+  // The upper limit may pass 100% by a hair where the curve is flat: the
+  // axis still ends at 100%, and the curve is clipped to the plot.
+  if (y_high <= 1.01 && y_axis.high > 100) y_axis.high = 100;
 
   auto px = [&](double deviation) {
     return kLeft + (deviation - x_low) / (x_high - x_low) * kPlotWidth;
@@ -137,7 +141,11 @@ std::string CurveSvg(const PlotInputs& plot) {
          "(%)</text>\n";
 
   // The curve, broken where the model gives no number.
-  svg += "<g fill=\"none\" stroke=\"#2563eb\" stroke-width=\"2.5\" stroke-linejoin=\"round\">\n";
+  svg += "<clipPath id=\"plot\"><rect x=\"" + At(kLeft) + "\" y=\"" + At(kTop - 2) + "\" width=\"" +
+         At(kPlotWidth) + "\" height=\"" + At(kPlotHeight + 2) + "\"/></clipPath>\n";
+  svg +=
+      "<g clip-path=\"url(#plot)\" fill=\"none\" stroke=\"#2563eb\" stroke-width=\"2.5\" "
+      "stroke-linejoin=\"round\">\n";
   std::string line;
   auto flush = [&] {
     if (line.find(' ') != std::string::npos) svg += "<polyline points=\"" + line + "\"/>\n";
@@ -172,21 +180,68 @@ std::string CurveSvg(const PlotInputs& plot) {
              "stroke-dasharray=\"3 3\"/>\n";
       svg += "<circle cx=\"" + At(cx) + "\" cy=\"" + At(cy) +
              "\" r=\"5.5\" fill=\"#dc2626\" stroke=\"#ffffff\" stroke-width=\"1.5\"/>\n";
-      // The label to the right of the point, or to its left near the edge.
-      const bool left = cx > kLeft + kPlotWidth * 0.6;
-      const double tx = left ? cx - 12 : cx + 12;
-      const double ty = cy < kTop + kPlotHeight * 0.5 ? cy + 24 : cy - 30;
-      const char* anchor = left ? "end" : "start";
-      svg += "<text x=\"" + At(tx) + "\" y=\"" + At(ty) +
-             "\" font-size=\"14\" "
-             "font-weight=\"bold\" fill=\"#1f2933\" text-anchor=\"" +
-             anchor + "\">" + Fixed(*plot.solved, 2) + " ms for " + Short(*plot.target * 100) +
-             "%</text>\n";
-      svg += "<text x=\"" + At(tx) + "\" y=\"" + At(ty + 17) +
-             "\" font-size=\"12\" "
-             "fill=\"#52606d\" text-anchor=\"" +
-             anchor + "\">x = " + Fixed(*plot.solved_x, 6) + ", 1/x = " + Fixed(*plot.solved, 6) +
-             " ms</text>\n";
+      // The label in a box near the point, where it covers no part of the
+      // curve, with a leader line when it had to move away.
+      const std::string title =
+          Fixed(*plot.solved, 2) + " ms for " + Short(*plot.target * 100) + "%";
+      const std::string detail =
+          "x = " + Fixed(*plot.solved_x, 6) + ", 1/x = " + Fixed(*plot.solved, 6) + " ms";
+      const double box_width = std::max(title.size() * 8.6, detail.size() * 6.9) + 16;
+      const double box_height = 44;
+      std::vector<std::pair<double, double>> curve;
+      for (const CurvePoint& p : plot.points) {
+        if (std::isfinite(p.accuracy)) curve.emplace_back(px(p.deviation), py(p.accuracy));
+      }
+      auto fits = [&](double bx, double by) {
+        if (bx < kLeft + 4 || by < kTop + 4 || bx + box_width > kLeft + kPlotWidth - 4 ||
+            by + box_height > kTop + kPlotHeight - 4) {
+          return false;
+        }
+        for (std::size_t i = 0; i < curve.size(); ++i) {
+          // Each point and the middle of the segment after it, with a margin.
+          for (const double t : {0.0, 0.5}) {
+            const auto& a = curve[i];
+            const auto& b = i + 1 < curve.size() ? curve[i + 1] : curve[i];
+            const double x = a.first + (b.first - a.first) * t;
+            const double y = a.second + (b.second - a.second) * t;
+            if (x > bx - 6 && x < bx + box_width + 6 && y > by - 6 && y < by + box_height + 6) {
+              return false;
+            }
+          }
+        }
+        return true;
+      };
+      double bx = cx + 14, by = cy + 14;
+      bool placed = false;
+      for (const double shift : {14.0, 60.0, 120.0, 200.0, 300.0, 420.0}) {
+        for (const double dy : {14.0, -14.0 - box_height, 70.0, 130.0}) {
+          for (const bool right : {true, false}) {
+            const double x = right ? cx + shift : cx - shift - box_width;
+            if (!placed && fits(x, cy + dy)) {
+              bx = x;
+              by = cy + dy;
+              placed = true;
+            }
+          }
+        }
+      }
+      if (!placed) {
+        bx = std::min(std::max(cx + 14, kLeft + 4), kLeft + kPlotWidth - box_width - 4);
+        by = std::min(std::max(cy + 14, kTop + 4), kTop + kPlotHeight - box_height - 4);
+      }
+      const double nearest_x = std::clamp(cx, bx, bx + box_width);
+      const double nearest_y = std::clamp(cy, by, by + box_height);
+      if (std::hypot(nearest_x - cx, nearest_y - cy) > 30) {
+        svg += "<line x1=\"" + At(cx) + "\" y1=\"" + At(cy) + "\" x2=\"" + At(nearest_x) +
+               "\" y2=\"" + At(nearest_y) + "\" stroke=\"#9aa5b1\" stroke-width=\"1\"/>\n";
+      }
+      svg += "<rect x=\"" + At(bx) + "\" y=\"" + At(by) + "\" width=\"" + At(box_width) +
+             "\" height=\"" + At(box_height) +
+             "\" rx=\"4\" fill=\"#ffffff\" fill-opacity=\"0.92\" stroke=\"#cbd2d9\"/>\n";
+      svg += "<text x=\"" + At(bx + 8) + "\" y=\"" + At(by + 18) +
+             "\" font-size=\"14\" font-weight=\"bold\" fill=\"#1f2933\">" + title + "</text>\n";
+      svg += "<text x=\"" + At(bx + 8) + "\" y=\"" + At(by + 35) +
+             "\" font-size=\"12\" fill=\"#52606d\">" + detail + "</text>\n";
     }
   }
   svg += "</svg>\n";
