@@ -26,10 +26,19 @@ const char* EndOfUnquoted(const char* p, const char* end, char delimiter) {
 }  // namespace
 
 std::size_t RowEndFinder::Scan(const char* data, std::size_t size) {
+  return Run(data, size, false);
+}
+
+std::size_t RowEndFinder::ScanToFirstEnd(const char* data, std::size_t size) {
+  return Run(data, size, true);
+}
+
+std::size_t RowEndFinder::Run(const char* data, std::size_t size, bool first_only) {
   const char* const end = data + size;
   const char* last_end = nullptr;
   if (dialect_ == Dialect::kTsv) {
-    if (const char* feed = FindLastByte(data, end, '\n')) last_end = feed + 1;
+    const char* feed = first_only ? FindByte(data, end, '\n') : FindLastByte(data, end, '\n');
+    if (feed != nullptr) last_end = feed + 1;
     return last_end == nullptr ? std::string_view::npos : static_cast<std::size_t>(last_end - data);
   }
 
@@ -61,7 +70,14 @@ std::size_t RowEndFinder::Scan(const char* data, std::size_t size) {
       case State::kUnquoted: {
         const char* quote = FindByte(p, end, '"');
         const char* stretch_end = quote == nullptr ? end : quote;
-        if (const char* feed = FindLastByte(p, stretch_end, '\n')) last_end = feed + 1;
+        if (first_only) {
+          if (const char* feed = FindByte(p, stretch_end, '\n')) {
+            state_ = State::kFieldStart;
+            return static_cast<std::size_t>(feed + 1 - data);
+          }
+        } else if (const char* feed = FindLastByte(p, stretch_end, '\n')) {
+          last_end = feed + 1;
+        }
         if (quote == nullptr) {
           if (stretch_end != p) {
             const char last = stretch_end[-1];

@@ -33,6 +33,10 @@ class RowEndFinder {
   // just past the last row end, or npos when no row ends in them.
   std::size_t Scan(const char* data, std::size_t size);
 
+  // As Scan, but stops just past the first row end (the state is then
+  // that of the start of a row) and returns its offset.
+  std::size_t ScanToFirstEnd(const char* data, std::size_t size);
+
   // True when the bytes scanned so far end inside a quoted field.
   bool InQuotes() const { return state_ == State::kQuoted || state_ == State::kQuoteInQuoted; }
 
@@ -41,6 +45,7 @@ class RowEndFinder {
 
  private:
   enum class State { kFieldStart, kUnquoted, kQuoted, kQuoteInQuoted };
+  std::size_t Run(const char* data, std::size_t size, bool first_only);
   Dialect dialect_;
   State state_ = State::kFieldStart;
 };

@@ -90,20 +90,31 @@ RowChunker::Next RowChunker::FirstRow(std::string* text, std::string* ending) {
 }
 
 RowChunker::Next RowChunker::SkipTooLongRow(std::uint64_t* first_line) {
+  // All of pending_ belongs to the long row (no row end was found in it):
+  // its bytes are dropped as they come until the row's end.
   *first_line = line_;
-  // Drop the row's bytes as they come until its end is found.
-  while (last_row_end_ == 0 && !end_) {
+  for (;;) {
     line_ += CountLineFeeds(pending_.data(), pending_.data() + pending_.size());
-    pending_.clear();
+    pending_.resize(kMinRead);
+    const std::ptrdiff_t got = source_->Read(pending_.data(), pending_.size());
+    pending_.resize(static_cast<std::size_t>(std::max<std::ptrdiff_t>(got, 0)));
     scanned_ = 0;
-    if (!ReadMore(kMinRead)) return Next::kReadError;
+    last_row_end_ = 0;
+    if (got < 0) return Next::kReadError;
+    if (got == 0) {
+      end_ = true;
+      return Next::kTooLong;
+    }
+    bytes_read_ += static_cast<std::uint64_t>(got);
+    const std::size_t row_end = finder_.ScanToFirstEnd(pending_.data(), pending_.size());
+    if (row_end == std::string::npos) continue;
+    line_ += CountLineFeeds(pending_.data(), pending_.data() + row_end);
+    pending_.erase(0, row_end);
+    const std::size_t found = finder_.Scan(pending_.data(), pending_.size());
+    last_row_end_ = found == std::string::npos ? 0 : found;
+    scanned_ = pending_.size();
+    return Next::kTooLong;
   }
-  const std::size_t cut = last_row_end_ != 0 ? last_row_end_ : pending_.size();
-  line_ += CountLineFeeds(pending_.data(), pending_.data() + cut);
-  pending_.erase(0, cut);
-  scanned_ = pending_.size();
-  last_row_end_ = 0;
-  return Next::kTooLong;
 }
 
 RowChunker::Next RowChunker::NextRows(std::string* rows, std::uint64_t* first_line) {
@@ -118,9 +129,9 @@ RowChunker::Next RowChunker::NextRows(std::string* rows, std::uint64_t* first_li
     if (!ReadMore(std::max(want, kMinRead))) return Next::kReadError;
   }
   if (pending_.empty()) return Next::kEnd;
-  // At the end of the input the last row may lack its ending.
+  // The loop ends before the end of the input only with a row end in
+  // hand; at the end, the last row may lack its ending.
   const std::size_t cut = last_row_end_ != 0 ? last_row_end_ : pending_.size();
-  if (cut == pending_.size() && !end_) return SkipTooLongRow(first_line);
 
   rows->swap(pending_);
   pending_.assign(rows->data() + cut, rows->size() - cut);
