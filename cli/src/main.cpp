@@ -3,7 +3,6 @@
 // and the model's curve as CSV or as a picture (curve).
 #include <CLI/CLI.hpp>
 #include <cstdio>
-#include <map>
 #include <string>
 
 #include "curve_command.h"
@@ -35,11 +34,9 @@ int Main(int argc, char** argv) {
   solve_command->add_option("W300", solve.w300, "300 window (ms)")->required();
   solve_command->add_option("W100", solve.w100, "100 window (ms)")->required();
   solve_command->add_option("W50", solve.w50, "50 window (ms)")->required();
-  const std::map<std::string, cli::SolveFormat> formats = {{"text", cli::SolveFormat::kText},
-                                                           {"json", cli::SolveFormat::kJson},
-                                                           {"csv", cli::SolveFormat::kCsv}};
-  solve_command->add_option("--format", solve.format, "text (default), json or csv")
-      ->transform(CLI::CheckedTransformer(formats));
+  std::string format = "text";
+  solve_command->add_option("--format", format, "text (default), json or csv")
+      ->check(CLI::IsMember({"text", "json", "csv"}));
   solve_command->add_flag("--exact", solve.exact,
                           "each number as the shortest text that reads back to the same double");
 
@@ -97,7 +94,12 @@ int Main(int argc, char** argv) {
     return cli::kExitUsage;
   }
 
-  if (solve_command->parsed()) return cli::RunSolveCommand(solve, stdout, stderr);
+  if (solve_command->parsed()) {
+    solve.format = format == "json"  ? cli::SolveFormat::kJson
+                   : format == "csv" ? cli::SolveFormat::kCsv
+                                     : cli::SolveFormat::kText;
+    return cli::RunSolveCommand(solve, stdout, stderr);
+  }
   if (table_command->parsed()) return cli::RunTableCommand(table, stdout, stderr);
   if (from_option->count() != 0) curve.from = from;
   if (to_option->count() != 0) curve.to = to;
