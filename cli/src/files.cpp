@@ -80,7 +80,7 @@ TemporaryFile CreateFileBeside(const std::string& target) {
   return {};
 }
 
-bool ReplaceFile(const std::string& from, const std::string& to) {
+bool RenameOver(const std::string& from, const std::string& to) {
   std::error_code error;
   std::filesystem::rename(from, to, error);
   return !error;

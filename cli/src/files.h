@@ -47,6 +47,6 @@ struct TemporaryFile {
 TemporaryFile CreateFileBeside(const std::string& target);
 
 // Gives `from` the name `to`, replacing what was there. False on failure.
-bool ReplaceFile(const std::string& from, const std::string& to);
+bool RenameOver(const std::string& from, const std::string& to);
 
 }  // namespace cli

@@ -359,7 +359,7 @@ int RunTableCommand(const TableOptions& options, std::FILE* out, std::FILE* err)
     if (temporary.file != nullptr) std::remove(temporary.path.c_str());
     return kExitInputOutput;
   }
-  if (temporary.file != nullptr && !ReplaceFile(temporary.path, options.output)) {
+  if (temporary.file != nullptr && !RenameOver(temporary.path, options.output)) {
     Report(err, output_name + ": cannot be replaced");
     std::remove(temporary.path.c_str());
     return kExitInputOutput;
