@@ -85,3 +85,11 @@ test: test-fuzz test-tsan
 clean: clean-robustness
 clean-robustness:
 	rm -rf build-fuzz build-tsan
+
+# dorvel-cli's worker threads and ordered writes under ThreadSanitizer.
+.PHONY: test-tsan-cli
+test-tsan-cli: build-tsan
+	$(CMAKE) --build build-tsan -j $(JOBS) --target cli_tests
+	cd build-tsan && ctest --output-on-failure -R '^TableTest\.'
+
+test: test-tsan-cli
