@@ -1,6 +1,7 @@
 #include "numbers.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -93,7 +94,14 @@ void AppendNumber(std::string& out, double value, bool exact) {
   if (exact) {
     const std::to_chars_result r = std::to_chars(text, text + sizeof text, value);
     length = static_cast<int>(r.ptr - text);
+  } else if (std::isfinite(value)) {
+    // The digits of "%.6f" (to_chars rounds as printf does), at about half
+    // the cost of snprintf, which dominated the table's formatting.
+    const std::to_chars_result r =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+    length = static_cast<int>(r.ptr - text);
   } else {
+    // Infinity and NaN as the C library prints them, like the console program.
     length = std::snprintf(text, sizeof text, "%.6f", value);
   }
   out.append(text, static_cast<std::size_t>(length));

@@ -7,8 +7,11 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace cli {
 namespace {
@@ -85,6 +88,30 @@ TEST(AppendNumber, SixDecimalsOrTheShortestExactText) {
     std::string exact;
     AppendNumber(exact, value, true);
     EXPECT_EQ(Bits(std::strtod(exact.c_str(), nullptr)), Bits(value)) << exact;
+  }
+}
+
+// The six decimals are printf's "%.6f" for every finite double: ties at
+// the seventh decimal (odd multiples of 1/128), tiny and huge values, and
+// random bit patterns.
+TEST(AppendNumber, SixDecimalsAreThoseOfPrintf) {
+  std::vector<double> values = {0.0,       -0.0,          5e-324, 1.7976931348623157e308,
+                                0.9999995, 999999.9999995};
+  for (int m = 1; m < 20000; m += 2) {
+    values.push_back(m / 128.0);
+    values.push_back(-m / 128.0);
+  }
+  std::mt19937_64 random(13);
+  while (values.size() < 200000) {
+    const double value = std::bit_cast<double>(random());
+    if (std::isfinite(value)) values.push_back(value);
+  }
+  char expected[512];
+  for (const double value : values) {
+    std::snprintf(expected, sizeof expected, "%.6f", value);
+    std::string got;
+    AppendNumber(got, value, false);
+    ASSERT_EQ(got, expected) << std::hexfloat << value;
   }
 }
 
