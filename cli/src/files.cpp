@@ -3,8 +3,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -17,10 +20,19 @@
 
 namespace cli {
 
+// The descriptor, not fread: a read from a pipe hands on what has come so
+// far instead of waiting for the whole request.
 std::ptrdiff_t FileSource::Read(char* data, std::size_t size) {
-  const std::size_t got = std::fread(data, 1, size, file_);
-  if (got == 0 && std::ferror(file_)) return -1;
-  return static_cast<std::ptrdiff_t>(got);
+  for (;;) {
+#ifdef _WIN32
+    const int got =
+        _read(_fileno(file_), data, static_cast<unsigned>(std::min<std::size_t>(size, 1 << 30)));
+#else
+    const ssize_t got = read(fileno(file_), data, size);
+    if (got < 0 && errno == EINTR) continue;
+#endif
+    return got < 0 ? -1 : static_cast<std::ptrdiff_t>(got);
+  }
 }
 
 bool FileSink::Write(const char* data, std::size_t size) {
@@ -78,6 +90,30 @@ TemporaryFile CreateFileBeside(const std::string& target) {
     if (descriptor >= 0 || errno != EEXIST) break;
   }
   return {};
+}
+
+namespace {
+
+// The temporary file of the run, for the signal handler: a fixed buffer,
+// since the handler may not allocate.
+char interrupted_path[4096];
+volatile std::sig_atomic_t have_interrupted_path = 0;
+
+extern "C" void RemoveAndEnd(int signal_number) {
+  if (have_interrupted_path != 0) std::remove(interrupted_path);
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+}
+
+}  // namespace
+
+void RemoveOnInterrupt(const std::string& path) {
+  have_interrupted_path = 0;
+  if (path.empty() || path.size() >= sizeof interrupted_path) return;
+  std::memcpy(interrupted_path, path.c_str(), path.size() + 1);
+  have_interrupted_path = 1;
+  std::signal(SIGINT, RemoveAndEnd);
+  std::signal(SIGTERM, RemoveAndEnd);
 }
 
 bool RenameOver(const std::string& from, const std::string& to) {

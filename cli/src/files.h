@@ -46,6 +46,11 @@ struct TemporaryFile {
 };
 TemporaryFile CreateFileBeside(const std::string& target);
 
+// While set, an interrupt (Ctrl-C) or termination removes the file at
+// `path` before the program ends as the signal ends it; an empty path
+// clears it.
+void RemoveOnInterrupt(const std::string& path);
+
 // Gives `from` the name `to`, replacing what was there. False on failure.
 bool RenameOver(const std::string& from, const std::string& to);
 

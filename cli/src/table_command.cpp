@@ -280,6 +280,7 @@ int RunTableCommand(const TableOptions& options, std::FILE* out, std::FILE* err)
       return kExitInputOutput;
     }
     target = temporary.file;
+    RemoveOnInterrupt(temporary.path);
   } else {
     UseBinaryMode(out);
   }
@@ -347,6 +348,7 @@ int RunTableCommand(const TableOptions& options, std::FILE* out, std::FILE* err)
   progress.reset();
   CloseInputs(inputs);
 
+  RemoveOnInterrupt("");
   const std::string output_name = options.output.empty() ? "standard output" : options.output;
   bool write_failed = totals.write_failed;
   if (temporary.file != nullptr) {

@@ -8,16 +8,25 @@
 // dorvel-cli.exe). Files are made in the current directory, under names of
 // their own, so that both systems find them by the same relative path.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "child_process.h"
 #include "e2e_cases.h"
+
+extern char** environ;
 
 namespace {
 
@@ -170,6 +179,50 @@ TEST(Curve, CsvAndPicture) {
   EXPECT_EQ(picture.rfind("<?xml", 0), 0u);
   EXPECT_NE(picture.find("17.91 ms for 95%"), std::string::npos);
   EXPECT_NE(picture.find("x = 0.055840, 1/x = 17.908436 ms"), std::string::npos);
+}
+
+// An interrupted run leaves the old output file as it was, and removes its
+// temporary file.
+TEST(Table, InterruptedRunLeavesTheOldFile) {
+  if (fold_crlf) GTEST_SKIP() << "a Linux signal to wine is not a Windows interrupt";
+  WriteFile("cli_e2e_kept.csv", "old\n");
+  int in_pipe[2];
+  ASSERT_EQ(pipe(in_pipe), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0);
+  posix_spawn_file_actions_addclose(&actions, in_pipe[1]);
+  std::vector<std::string> words = command;
+  for (const char* word : {"table", "-o", "cli_e2e_kept.csv"}) words.push_back(word);
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t pid;
+  ASSERT_EQ(posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(in_pipe[0]);
+  const std::string rows = "accuracy,circles,w300,w100,w50\n0.95,1000,30,80,130\n";
+  ASSERT_EQ(write(in_pipe[1], rows.data(), rows.size()), static_cast<ssize_t>(rows.size()));
+
+  // Once the temporary file is there, the run is under way.
+  auto temporary_files = [] {
+    int found = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+      found += entry.path().filename().string().rfind("cli_e2e_kept.csv.tmp-", 0) == 0;
+    }
+    return found;
+  };
+  for (int i = 0; i < 500 && temporary_files() == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(temporary_files(), 1);
+  kill(pid, SIGINT);
+  int raw = 0;
+  waitpid(pid, &raw, 0);
+  close(in_pipe[1]);
+  EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == SIGINT);
+  EXPECT_EQ(ReadFile("cli_e2e_kept.csv"), "old\n");
+  EXPECT_EQ(temporary_files(), 0);
 }
 
 struct BadInvocation {
