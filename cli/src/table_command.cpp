@@ -170,6 +170,78 @@ void CloseInputs(std::deque<Input>& inputs) {
   }
 }
 
+// Opens every input and reads its first row, before any output: a missing
+// file or a header without the inputs' columns stops the run at once.
+// Returns the exit status of such a failure, or kExitSuccess.
+int PrepareInputs(const TableOptions& options, const std::vector<std::string>& names,
+                  Dialect dialect, const ColumnChoice& choice, std::deque<Input>* inputs,
+                  std::deque<TableLayout>* layouts, std::uint64_t* total_bytes, bool* sizes_known,
+                  std::FILE* err) {
+  std::string error;
+  for (const std::string& name : names) {
+    Input& input = inputs->emplace_back();
+    input.name = name == "-" ? "standard input" : name;
+    if (name == "-") {
+      input.file = stdin;
+      UseBinaryMode(stdin);
+    } else {
+      input.file = std::fopen(name.c_str(), "rb");
+      if (input.file == nullptr) {
+        Report(err, name + ": cannot be opened");
+        return kExitInputOutput;
+      }
+    }
+    if (const auto size = RegularFileSize(input.file)) {
+      *total_bytes += *size;
+    } else {
+      *sizes_known = false;
+    }
+    input.source = std::make_unique<FileSource>(input.file);
+    input.chunker = std::make_unique<RowChunker>(input.source.get(), dialect, options.stretch_bytes,
+                                                 options.max_row_bytes);
+    const RowChunker::Next first = input.chunker->FirstRow(&input.first_row, &input.first_ending);
+    if (first == RowChunker::Next::kReadError) {
+      Report(err, input.name + ": read error");
+      return kExitInputOutput;
+    }
+    if (first == RowChunker::Next::kTooLong) {
+      Report(err, input.name + ": the first row is longer than " +
+                      std::to_string(options.max_row_bytes) + " bytes");
+      return kExitInputOutput;
+    }
+    input.empty = first == RowChunker::Next::kEnd;
+
+    TableLayout& layout = layouts->emplace_back();
+    input.layout = &layout;
+    layout.dialect = dialect;
+    layout.exact = options.exact;
+    layout.has_header = !options.no_header;
+    if (names.size() > 1) layout.message_prefix = input.name + ": ";
+    const TableLayout& first_layout = layouts->front();
+    layout.line_ending = &layout == &first_layout ? (input.first_ending == "\r\n" ? "\r\n" : "\n")
+                                                  : first_layout.line_ending;
+    if (input.empty) {
+      if (!options.no_header && &layout == &first_layout) {
+        Report(err, input.name + ": empty, so there is no header");
+        return kExitUsage;
+      }
+      continue;
+    }
+    const bool laid_out = options.no_header ? LayoutByPosition(input, choice, &layout)
+                                            : LayoutFromHeader(input, choice, &layout, &error);
+    if (!laid_out) {
+      Report(err, error);
+      return kExitUsage;
+    }
+    if (!options.no_header && &layout != &first_layout &&
+        (layout.columns != first_layout.columns || layout.width != first_layout.width)) {
+      Report(err, input.name + ": its columns are not those of " + inputs->front().name);
+      return kExitUsage;
+    }
+  }
+  return kExitSuccess;
+}
+
 }  // namespace
 
 int RunTableCommand(const TableOptions& options, std::FILE* out, std::FILE* err) {
@@ -191,80 +263,12 @@ int RunTableCommand(const TableOptions& options, std::FILE* out, std::FILE* err)
                               ? Dialect::kTsv
                               : Dialect::kCsv;
 
-  // Open every input and read its first row before any output: a missing
-  // file or a header without the inputs' columns stops the run at once.
   std::deque<Input> inputs;
   std::deque<TableLayout> layouts;
   std::uint64_t total_bytes = 0;
   bool sizes_known = true;  // every input a regular file
-  int status = kExitSuccess;
-  for (const std::string& name : names) {
-    Input& input = inputs.emplace_back();
-    input.name = name == "-" ? "standard input" : name;
-    if (name == "-") {
-      input.file = stdin;
-      UseBinaryMode(stdin);
-    } else {
-      input.file = std::fopen(name.c_str(), "rb");
-      if (input.file == nullptr) {
-        Report(err, name + ": cannot be opened");
-        status = kExitInputOutput;
-        break;
-      }
-    }
-    if (const auto size = RegularFileSize(input.file)) {
-      total_bytes += *size;
-    } else {
-      sizes_known = false;
-    }
-    input.source = std::make_unique<FileSource>(input.file);
-    input.chunker = std::make_unique<RowChunker>(input.source.get(), dialect, options.stretch_bytes,
-                                                 options.max_row_bytes);
-    const RowChunker::Next first = input.chunker->FirstRow(&input.first_row, &input.first_ending);
-    if (first == RowChunker::Next::kReadError) {
-      Report(err, input.name + ": read error");
-      status = kExitInputOutput;
-      break;
-    }
-    if (first == RowChunker::Next::kTooLong) {
-      Report(err, input.name + ": the first row is longer than " +
-                      std::to_string(options.max_row_bytes) + " bytes");
-      status = kExitInputOutput;
-      break;
-    }
-    input.empty = first == RowChunker::Next::kEnd;
-
-    TableLayout& layout = layouts.emplace_back();
-    input.layout = &layout;
-    layout.dialect = dialect;
-    layout.exact = options.exact;
-    layout.has_header = !options.no_header;
-    if (names.size() > 1) layout.message_prefix = input.name + ": ";
-    const TableLayout& first_layout = layouts.front();
-    layout.line_ending = &layout == &first_layout ? (input.first_ending == "\r\n" ? "\r\n" : "\n")
-                                                  : first_layout.line_ending;
-    if (input.empty) {
-      if (!options.no_header && &layout == &first_layout) {
-        Report(err, input.name + ": empty, so there is no header");
-        status = kExitUsage;
-        break;
-      }
-      continue;
-    }
-    const bool laid_out = options.no_header ? LayoutByPosition(input, choice, &layout)
-                                            : LayoutFromHeader(input, choice, &layout, &error);
-    if (!laid_out) {
-      Report(err, error);
-      status = kExitUsage;
-      break;
-    }
-    if (!options.no_header && &layout != &first_layout &&
-        (layout.columns != first_layout.columns || layout.width != first_layout.width)) {
-      Report(err, input.name + ": its columns are not those of " + inputs.front().name);
-      status = kExitUsage;
-      break;
-    }
-  }
+  const int status = PrepareInputs(options, names, dialect, choice, &inputs, &layouts, &total_bytes,
+                                   &sizes_known, err);
   if (status != kExitSuccess) {
     CloseInputs(inputs);
     return status;
