@@ -129,3 +129,11 @@ WEB_BENCH_CPU ?= $(shell echo $$(($$(nproc 2>/dev/null || echo 1) - 1)))
 .PHONY: bench-web
 bench-web: build web
 	taskset -c $(WEB_BENCH_CPU) node web/bench/bench_page.mjs build
+
+# dorvel-cli's worker threads and ordered writes under ThreadSanitizer.
+.PHONY: test-tsan-cli
+test-tsan-cli: build-tsan
+	$(CMAKE) --build build-tsan -j $(JOBS) --target cli_tests
+	cd build-tsan && ctest --output-on-failure -R '^TableTest\.'
+
+test: test-tsan-cli

@@ -1,0 +1,102 @@
+#include "solve_command.h"
+
+#include <cmath>
+
+#include "arguments.h"
+#include "csv.h"
+#include "dorvel/dorvel.h"
+#include "exit_codes.h"
+#include "numbers.h"
+
+namespace cli {
+namespace {
+
+// JSON has no infinity or NaN: those are null.
+void AppendJsonNumber(std::string& out, double value, bool exact) {
+  if (std::isfinite(value)) {
+    AppendNumber(out, value, exact);
+  } else {
+    out += "null";
+  }
+}
+
+void AppendJsonString(std::string& out, const char* text) {
+  out += '"';
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p == '"' || *p == '\\') out += '\\';
+    out += *p;
+  }
+  out += '"';
+}
+
+}  // namespace
+
+int RunSolveCommand(const SolveOptions& options, std::FILE* out, std::FILE* err) {
+  double in[5];
+  if (!ReadArgument(options.accuracy, "ACCURACY", true, &in[0], err) ||
+      !ReadArgument(options.circles, "CIRCLES", false, &in[1], err) ||
+      !ReadArgument(options.w300, "W300", false, &in[2], err) ||
+      !ReadArgument(options.w100, "W100", false, &in[3], err) ||
+      !ReadArgument(options.w50, "W50", false, &in[4], err)) {
+    return kExitUsage;
+  }
+  double x = 0.0;
+  const int32_t status = dorvel_solve(in[0], in[1], in[2], in[3], in[4], &x);
+  const bool solved = status == DORVEL_OK;
+  const double deviation = 1.0 / x;
+
+  std::string text;
+  switch (options.format) {
+    case SolveFormat::kText:
+      if (solved) {
+        text += "a:";
+        AppendNumber(text, x, options.exact);
+        text += "\ns:";
+        AppendNumber(text, deviation, options.exact);
+        text += '\n';
+      }
+      break;
+    case SolveFormat::kJson:
+      text += "{\"x\": ";
+      if (solved) {
+        AppendJsonNumber(text, x, options.exact);
+        text += ", \"deviation\": ";
+        AppendJsonNumber(text, deviation, options.exact);
+      } else {
+        text += "null, \"deviation\": null";
+      }
+      text += ", \"status\": " + std::to_string(status);
+      if (!solved) {
+        text += ", \"message\": ";
+        AppendJsonString(text, dorvel_status_text(status));
+      }
+      text += "}\n";
+      break;
+    case SolveFormat::kCsv:
+      text += "x,deviation,status,message\n";
+      if (solved) {
+        AppendNumber(text, x, options.exact);
+        text += ',';
+        AppendNumber(text, deviation, options.exact);
+        text += ",0,\n";
+      } else {
+        text += ",," + std::to_string(status) + ',';
+        AppendField(text, dorvel_status_text(status), Dialect::kCsv);
+        text += '\n';
+      }
+      break;
+  }
+  std::fputs(text.c_str(), out);
+  if (std::fflush(out) != 0 || std::ferror(out)) {
+    std::fputs("dorvel-cli: could not write to standard output\n", err);
+    return kExitInputOutput;
+  }
+  if (!solved) {
+    std::fprintf(err, "dorvel-cli: the solve failed: status %d (%s)\n", static_cast<int>(status),
+                 dorvel_status_text(status));
+    return kExitFailed;
+  }
+  return kExitSuccess;
+}
+
+}  // namespace cli

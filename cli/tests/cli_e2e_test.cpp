@@ -1,0 +1,368 @@
+// The built dorvel-cli as a user runs it: the happy path of each
+// subcommand, the console program's digits, and every kind of bad
+// invocation with its exact message and status.
+//
+//   cli_e2e [gtest options] [--fold-crlf] -- COMMAND...
+//
+// COMMAND starts the program (build/dorvel-cli, or wine with
+// dorvel-cli.exe). Files are made in the current directory, under names of
+// their own, so that both systems find them by the same relative path.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "child_process.h"
+#include "e2e_cases.h"
+
+extern char** environ;
+
+namespace {
+
+std::vector<std::string> command;
+bool fold_crlf = false;
+
+std::string FoldCrLf(std::string text) {
+  std::string folded;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    folded += text[i];
+  }
+  return folded;
+}
+
+// Runs the program with these arguments; text output is compared with
+// CR LF folded, as the Windows C runtime writes a text stream's newlines.
+e2e::Finished RunCli(const std::vector<std::string>& args, const std::string& input = "",
+                     bool fold = true) {
+  std::vector<std::string> full = command;
+  full.insert(full.end(), args.begin(), args.end());
+  e2e::Finished finished = e2e::RunWithInput(full, input);
+  if (fold_crlf && fold) finished.out = FoldCrLf(finished.out);
+  if (fold_crlf) finished.err = FoldCrLf(finished.err);
+  return finished;
+}
+
+void WriteFile(const std::string& name, const std::string& text) {
+  std::ofstream(name, std::ios::binary) << text;
+}
+
+std::string ReadFile(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+TEST(Solve, PrintsAsTheDialogueLabelsIt) {
+  const e2e::Finished got = RunCli({"solve", "0.95", "1000", "30", "80", "130"});
+  EXPECT_EQ(got.out, "a:0.055840\ns:17.908436\n");
+  EXPECT_EQ(got.err, "");
+  EXPECT_EQ(got.status, 0);
+  // A percentage is the same double as the fraction: the same digits even
+  // in full.
+  EXPECT_EQ(RunCli({"solve", "95%", "1000", "30", "80", "130", "--exact"}).out,
+            RunCli({"solve", "0.95", "1000", "30", "80", "130", "--exact"}).out);
+  EXPECT_EQ(RunCli({"solve", "0.95", "1000", "30", "80", "130", "--exact"}).out,
+            "a:0.05583960591663185\ns:17.90843584198988\n");
+}
+
+TEST(Solve, JsonAndCsvForPrograms) {
+  EXPECT_EQ(RunCli({"solve", "0.95", "1000", "30", "80", "130", "--format", "json"}).out,
+            "{\"x\": 0.055840, \"deviation\": 17.908436, \"status\": 0}\n");
+  EXPECT_EQ(RunCli({"solve", "0.95", "1000", "30", "80", "130", "--format", "csv", "--exact"}).out,
+            "x,deviation,status,message\n0.05583960591663185,17.90843584198988,0,\n");
+  const e2e::Finished failed =
+      RunCli({"solve", "-0.5", "1000", "30", "80", "130", "--format", "json"});
+  EXPECT_EQ(failed.out,
+            "{\"x\": null, \"deviation\": null, \"status\": 21, \"message\": \"the model stays "
+            "above the target down to 0, so the halving has no end\"}\n");
+  EXPECT_EQ(failed.status, 1);
+}
+
+// The inputs of the console program's cases give its digits, through
+// solve and through table alike; its failed solves fail with its status.
+TEST(ConsoleDigits, SolveAndTableGiveTheDialoguesNumbers) {
+  std::string table = "accuracy,circles,w300,w100,w50\n";
+  std::string expected_table = "accuracy,circles,w300,w100,w50,x,deviation,status,message\n";
+  for (const e2e::Case& c : e2e::kCases) {
+    const std::vector<std::string> numbers = Words(c.input);
+    if (numbers.size() != 5 || std::strstr(c.err_piece, "could not read") != nullptr) continue;
+    std::vector<std::string> args = {"solve"};
+    args.insert(args.end(), numbers.begin(), numbers.end());
+    const e2e::Finished got = RunCli(args);
+    const std::string transcript = c.out;
+    const std::string results = transcript.substr(transcript.find("\na:") + 1);
+    const char* failure = std::strstr(c.err_piece, "status ");
+    std::string row = numbers[0];
+    for (std::size_t i = 1; i < 5; ++i) row += "," + numbers[i];
+    table += row + "\n";
+    if (failure == nullptr) {
+      EXPECT_EQ(got.out, results + "\n") << c.name;
+      EXPECT_EQ(got.status, 0) << c.name;
+      const std::size_t s = results.find("\ns:");
+      expected_table +=
+          row + "," + results.substr(2, s - 2) + "," + results.substr(s + 3) + ",0,\n";
+    } else {
+      const std::string status(failure + 7, std::strcspn(failure + 7, " "));
+      EXPECT_EQ(got.out, "") << c.name;
+      EXPECT_NE(got.err.find("the solve failed: " + std::string(failure, 7) + status),
+                std::string::npos)
+          << c.name << ": " << got.err;
+      EXPECT_EQ(got.status, 1) << c.name;
+      expected_table += row + ",,," + status + ",";
+      expected_table += status == "21" ? "\"the model stays above the target down to 0, so "
+                                         "the halving has no end\"\n"
+                                       : "the model or the secant steps gave no number\n";
+    }
+  }
+  const e2e::Finished got = RunCli({"table"}, table, false);
+  EXPECT_EQ(got.out, expected_table);
+  EXPECT_EQ(got.status, 1);
+}
+
+TEST(Table, FileToFileAndStandardStreams) {
+  WriteFile("cli_e2e_plays.csv",
+            "player,accuracy,circles,w300,w100,w50\r\n"
+            "\"Ann, B.\",95.5%,1000,30,80,130\r\n"
+            "Cy,0.9,500,30,80,x\r\n");
+  const std::string expected =
+      "player,accuracy,circles,w300,w100,w50,x,deviation,status,message\r\n"
+      "\"Ann, B.\",95.5%,1000,30,80,130,0.057341,17.439472,0,\r\n"
+      "Cy,0.9,500,30,80,x,,,30,\"line 3, column 6 (w50): not a number\"\r\n";
+  WriteFile("cli_e2e_out.csv", "old");
+  const e2e::Finished to_file =
+      RunCli({"table", "cli_e2e_plays.csv", "-o", "cli_e2e_out.csv", "--threads", "2"});
+  EXPECT_EQ(to_file.out, "");
+  EXPECT_EQ(to_file.err, "dorvel-cli: 1 of 2 rows failed\n");
+  EXPECT_EQ(to_file.status, 1);
+  EXPECT_EQ(ReadFile("cli_e2e_out.csv"), expected);
+  // 95.5% of 1000 circles: the console program's digits for 0.955. The
+  // table's bytes are written unchanged: CR LF stays CR LF.
+  EXPECT_EQ(RunCli({"table", "-"}, ReadFile("cli_e2e_plays.csv"), false).out, expected);
+}
+
+TEST(Curve, CsvAndPicture) {
+  // Evenly spaced from --from to --to; at the deviation that solve gives
+  // for 95%, the model is at 95% (to the solver's tolerance).
+  const e2e::Finished csv = RunCli({"curve", "1000", "30", "80", "130", "--from", "17.908436",
+                                    "--to", "37.908436", "--points", "3"});
+  EXPECT_EQ(csv.status, 0);
+  ASSERT_EQ(csv.out.rfind("deviation,accuracy\n17.908436,0.9499", 0), 0u) << csv.out;
+  EXPECT_NE(csv.out.find("\n27.908436,"), std::string::npos) << csv.out;
+  EXPECT_NE(csv.out.find("\n37.908436,"), std::string::npos) << csv.out;
+
+  std::remove("cli_e2e_curve.svg");
+  const e2e::Finished svg = RunCli(
+      {"curve", "1000", "30", "80", "130", "--accuracy", "95%", "--svg", "cli_e2e_curve.svg"});
+  EXPECT_EQ(svg.out, "");
+  EXPECT_EQ(svg.status, 0);
+  const std::string picture = ReadFile("cli_e2e_curve.svg");
+  EXPECT_EQ(picture.rfind("<?xml", 0), 0u);
+  EXPECT_NE(picture.find("17.91 ms for 95%"), std::string::npos);
+  EXPECT_NE(picture.find("x = 0.055840, 1/x = 17.908436 ms"), std::string::npos);
+}
+
+// An interrupted run leaves the old output file as it was, and removes its
+// temporary file.
+TEST(Table, InterruptedRunLeavesTheOldFile) {
+  if (fold_crlf) GTEST_SKIP() << "a Linux signal to wine is not a Windows interrupt";
+  WriteFile("cli_e2e_kept.csv", "old\n");
+  int in_pipe[2];
+  ASSERT_EQ(pipe(in_pipe), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0);
+  posix_spawn_file_actions_addclose(&actions, in_pipe[1]);
+  std::vector<std::string> words = command;
+  for (const char* word : {"table", "-o", "cli_e2e_kept.csv"}) words.push_back(word);
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t pid;
+  ASSERT_EQ(posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(in_pipe[0]);
+  const std::string rows = "accuracy,circles,w300,w100,w50\n0.95,1000,30,80,130\n";
+  ASSERT_EQ(write(in_pipe[1], rows.data(), rows.size()), static_cast<ssize_t>(rows.size()));
+
+  // Once the temporary file is there, the run is under way.
+  auto temporary_files = [] {
+    int found = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+      found += entry.path().filename().string().rfind("cli_e2e_kept.csv.tmp-", 0) == 0;
+    }
+    return found;
+  };
+  for (int i = 0; i < 500 && temporary_files() == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(temporary_files(), 1);
+  kill(pid, SIGINT);
+  int raw = 0;
+  waitpid(pid, &raw, 0);
+  close(in_pipe[1]);
+  EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == SIGINT);
+  EXPECT_EQ(ReadFile("cli_e2e_kept.csv"), "old\n");
+  EXPECT_EQ(temporary_files(), 0);
+}
+
+struct BadInvocation {
+  const char* name;
+  std::vector<std::string> args;
+  const char* input;
+  const char* err;
+  int status;
+};
+
+TEST(BadInvocation, ExactMessageAndStatus) {
+  const BadInvocation cases[] = {
+      {"NoSubcommand", {}, "", "dorvel-cli: A subcommand is required\n", 2},
+      {"UnknownOption",
+       {"solve", "0.95", "1000", "30", "80", "130", "--bogus"},
+       "",
+       "dorvel-cli: The following argument was not expected: --bogus\n",
+       2},
+      {"MissingArgument",
+       {"solve", "0.95", "1000", "30", "80"},
+       "",
+       "dorvel-cli: W50 is required\n",
+       2},
+      {"NotANumber",
+       {"solve", "0.95", "many", "30", "80", "130"},
+       "",
+       "dorvel-cli: CIRCLES: \"many\" is not a number\n",
+       2},
+      {"PercentWithExponent",
+       {"solve", "9.5e1%", "1000", "30", "80", "130"},
+       "",
+       "dorvel-cli: ACCURACY: \"9.5e1%\" is not a number\n",
+       2},
+      {"UnknownFormat",
+       {"solve", "0.95", "1000", "30", "80", "130", "--format", "xml"},
+       "",
+       "dorvel-cli: --format: xml not in {text,json,csv}\n",
+       2},
+      {"FailedSolve",
+       {"solve", "1.5", "1000", "10", "20", "30"},
+       "",
+       "dorvel-cli: the solve failed: status 22 (the secant steps stopped making progress)\n",
+       1},
+      {"ZeroThreads",
+       {"table", "--threads", "0"},
+       "",
+       "dorvel-cli: --threads: Value 0 not in range 1 to 1024\n",
+       2},
+      {"BadColumnMapping",
+       {"table", "--columns", "speed=Acc"},
+       "",
+       "dorvel-cli: --columns: \"speed=Acc\" is not INPUT=COLUMN with INPUT one of accuracy, "
+       "circles, w300, w100, w50\n",
+       2},
+      {"HeaderWithoutInput",
+       {"table"},
+       "accuracy,circles,w300,w100\n",
+       "dorvel-cli: standard input: the header has no column \"w50\" (see --columns and "
+       "--no-header)\n",
+       2},
+      {"EmptyInput",
+       {"table"},
+       "",
+       "dorvel-cli: standard input: empty, so there is no header\n",
+       2},
+      {"StandardInputTwice",
+       {"table", "-", "-"},
+       "",
+       "dorvel-cli: standard input (-) can be read only once\n",
+       2},
+      {"NoSuchFile",
+       {"table", "cli_e2e_no_such_file.csv"},
+       "",
+       "dorvel-cli: cli_e2e_no_such_file.csv: cannot be opened\n",
+       3},
+      {"OutputFolderMissing",
+       {"table", "-o", "cli_e2e_no_such_dir/out.csv"},
+       "a\n",
+       "dorvel-cli: standard input: the header has no column \"accuracy\" (see --columns and "
+       "--no-header)\n",
+       2},
+      {"OutputNotWritable",
+       {"table", "--no-header", "-o", "cli_e2e_no_such_dir/out.csv"},
+       "0.95,1000,30,80,130\n",
+       "dorvel-cli: cli_e2e_no_such_dir/out.csv: cannot be written (no temporary file beside "
+       "it)\n",
+       3},
+      {"EmptyRange",
+       {"curve", "1000", "30", "80", "130", "--from", "10", "--to", "5"},
+       "",
+       "dorvel-cli: the range needs 0 < --from < --to, both finite\n",
+       2},
+      {"TooFewPoints",
+       {"curve", "1000", "30", "80", "130", "--points", "1"},
+       "",
+       "dorvel-cli: --points: between 2 and 1000000\n",
+       2},
+      {"PictureNotWritable",
+       {"curve", "1000", "30", "80", "130", "--svg", "cli_e2e_no_such_dir/c.svg"},
+       "",
+       "dorvel-cli: cli_e2e_no_such_dir/c.svg: cannot be written\n",
+       3},
+  };
+  for (const BadInvocation& c : cases) {
+    const e2e::Finished got = RunCli(c.args, c.input);
+    EXPECT_EQ(got.err, c.err) << c.name;
+    EXPECT_EQ(got.status, c.status) << c.name;
+    EXPECT_EQ(got.out, "") << c.name;
+  }
+}
+
+TEST(Help, EachSubcommandAndVersion) {
+  const e2e::Finished version = RunCli({"--version"});
+  EXPECT_EQ(version.out, "dorvel-cli 1.0.0\n");
+  EXPECT_EQ(version.status, 0);
+  for (const char* subcommand : {"solve", "table", "curve"}) {
+    const e2e::Finished help = RunCli({subcommand, "--help"});
+    EXPECT_NE(help.out.find(std::string("dorvel-cli ") + subcommand), std::string::npos)
+        << help.out;
+    EXPECT_EQ(help.status, 0);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  int i = 1;
+  for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+    if (std::strcmp(argv[i], "--fold-crlf") == 0) {
+      fold_crlf = true;
+    } else {
+      std::fprintf(stderr, "cli_e2e: unknown option %s\n", argv[i]);
+      return 2;
+    }
+  }
+  for (++i; i < argc; ++i) command.push_back(argv[i]);
+  if (command.empty()) {
+    std::fprintf(stderr, "usage: cli_e2e [gtest options] [--fold-crlf] -- COMMAND...\n");
+    return 2;
+  }
+  return RUN_ALL_TESTS();
+}
