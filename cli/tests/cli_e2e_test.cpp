@@ -93,8 +93,8 @@ TEST(Solve, JsonAndCsvForPrograms) {
   const e2e::Finished failed =
       RunCli({"solve", "-0.5", "1000", "30", "80", "130", "--format", "json"});
   EXPECT_EQ(failed.out,
-            "{\"x\": null, \"deviation\": null, \"status\": 21, \"message\": \"the model stays "
-            "above the target down to 0, so the halving has no end\"}\n");
+            "{\"x\": null, \"deviation\": null, \"status\": 21, \"message\": \"no timing "
+            "deviation, however large, brings the average score down to the target\"}\n");
   EXPECT_EQ(failed.status, 1);
 }
 
@@ -129,9 +129,11 @@ TEST(ConsoleDigits, SolveAndTableGiveTheDialoguesNumbers) {
           << c.name << ": " << got.err;
       EXPECT_EQ(got.status, 1) << c.name;
       expected_table += row + ",,," + status + ",";
-      expected_table += status == "21" ? "\"the model stays above the target down to 0, so "
-                                         "the halving has no end\"\n"
-                                       : "the model or the secant steps gave no number\n";
+      expected_table +=
+          status == "21" ? "\"no timing deviation, however large, brings the average score down to "
+                           "the target\"\n"
+                         : "\"the computation gave no number: an input is not a number, the number "
+                           "of circles is not above 0, or the target lies out of reach\"\n";
     }
   }
   const e2e::Finished got = RunCli({"table"}, table, false);
@@ -264,7 +266,8 @@ TEST(BadInvocation, ExactMessageAndStatus) {
       {"FailedSolve",
        {"solve", "1.5", "1000", "10", "20", "30"},
        "",
-       "dorvel-cli: the solve failed: status 22 (the secant steps stopped making progress)\n",
+       "dorvel-cli: the solve failed: status 22 (the search found no timing deviation that reaches "
+       "the target: it lies above what these windows allow)\n",
        1},
       {"ZeroThreads",
        {"table", "--threads", "0"},

@@ -86,24 +86,25 @@ TEST_F(TableTest, EveryRowComesBackWithItsStatusAndMessage) {
       "after it,0.95,1000,30,80,abc\n"
       "unclosed,0.95,1000,30,80,\"130\n";
   const Outcome got = Run(input);
-  EXPECT_EQ(got.out,
-            std::string(kHeader) +
-                "typical,0.95,1000,30,80,130,0.055840,17.908436,0,\n"
-                "percent,95%,1000,30,80,130,0.055840,17.908436,0,\n"
-                "\"quoted, \"\"name\"\"\",\"0.95\",1000,30,80,130,0.055840,17.908436,0,\n"
-                "word,0.95,many,30,80,130,,,30,\"line 5, column 3 (circles): not a number\"\n"
-                "empty field,0.95,1000,,80,130,,,30,\"line 6, column 4 (w300): empty\"\n"
-                "short,0.95,1000,30,,,,,30,\"line 7, column 5 (w100): missing\"\n"
-                ",,,,,,,,30,line 8: empty row\n"
-                "long,0.95,1000,30,80,130,extra,,,30,line 9: more fields than the header\n"
-                "below zero,-0.5,1000,30,80,130,,,21,\"the model stays above the target down "
-                "to 0, so the halving has no end\"\n"
-                "nan window,0.95,1000,30,80,nan,,,23,the model or the secant steps gave no "
-                "number\n"
-                "\"multi\nline\",0.95,1000,30,80,130,0.055840,17.908436,0,\n"
-                "after it,0.95,1000,30,80,abc,,,30,\"line 14, column 6 (w50): not a number\"\n"
-                "unclosed,0.95,1000,30,80,\"130\n\",,,30,\"line 15, column 6 (w50): unclosed "
-                "quote\"\n");
+  EXPECT_EQ(
+      got.out,
+      std::string(kHeader) +
+          "typical,0.95,1000,30,80,130,0.055840,17.908436,0,\n"
+          "percent,95%,1000,30,80,130,0.055840,17.908436,0,\n"
+          "\"quoted, \"\"name\"\"\",\"0.95\",1000,30,80,130,0.055840,17.908436,0,\n"
+          "word,0.95,many,30,80,130,,,30,\"line 5, column 3 (circles): not a number\"\n"
+          "empty field,0.95,1000,,80,130,,,30,\"line 6, column 4 (w300): empty\"\n"
+          "short,0.95,1000,30,,,,,30,\"line 7, column 5 (w100): missing\"\n"
+          ",,,,,,,,30,line 8: empty row\n"
+          "long,0.95,1000,30,80,130,extra,,,30,line 9: more fields than the header\n"
+          "below zero,-0.5,1000,30,80,130,,,21,\"no timing deviation, however large, brings the "
+          "average score down to the target\"\n"
+          "nan window,0.95,1000,30,80,nan,,,23,\"the computation gave no number: an input is not a "
+          "number, the number of circles is not above 0, or the target lies out of reach\"\n"
+          "\"multi\nline\",0.95,1000,30,80,130,0.055840,17.908436,0,\n"
+          "after it,0.95,1000,30,80,abc,,,30,\"line 14, column 6 (w50): not a number\"\n"
+          "unclosed,0.95,1000,30,80,\"130\n\",,,30,\"line 15, column 6 (w50): unclosed "
+          "quote\"\n");
   EXPECT_EQ(got.err, "dorvel-cli: 9 of 13 rows failed\n");
   EXPECT_EQ(got.status, 1);
 }
