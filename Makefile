@@ -75,10 +75,10 @@ test-fuzz: fuzz
 
 build-tsan:
 	$(CMAKE) -S . -B build-tsan -DCMAKE_BUILD_TYPE=Release -DDORVEL_TSAN=ON
-	$(CMAKE) --build build-tsan -j $(JOBS) --target concurrency_tests
+	$(CMAKE) --build build-tsan -j $(JOBS) --target concurrency_tests library_thread_tests
 
 test-tsan: build-tsan
-	cd build-tsan && ctest --output-on-failure -R '^ConcurrencyTest\.'
+	cd build-tsan && ctest --output-on-failure -R '^(ConcurrencyTest|LibraryThreads)\.'
 
 test: test-fuzz test-tsan
 
