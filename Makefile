@@ -85,3 +85,10 @@ test: test-fuzz test-tsan
 clean: clean-robustness
 clean-robustness:
 	rm -rf build-fuzz build-tsan
+
+# The library for other programs: the header, libdorvel.so and libdorvel.a,
+# the CMake package, dorvel.pc and the Python binding, under PREFIX.
+PREFIX ?= /usr/local
+.PHONY: install
+install: build
+	$(CMAKE) --install build --prefix $(PREFIX)

@@ -252,8 +252,11 @@ int32_t RuntimeReserveWorkingSet(RuntimeContext context, int64_t n, const int32_
     if (EnsureTensor(&block->set.slots[i], types[i], 1, &length, kStatusOutOfMemory) !=
         kStatusSuccess) {
       if (made) {
+        // FreeSet's work, written out: a second caller of FreeSet would
+        // take it out of line in ReleaseTemporaries, which every solve runs.
         --state->set_count;
-        FreeSet(block);
+        for (int64_t j = 0; j < i; ++j) FreeTensor(block->set.slots[j]);
+        Release(block);
       }
       return kStatusOutOfMemory;
     }
