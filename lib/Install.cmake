@@ -5,7 +5,11 @@ include(CMakePackageConfigHelpers)
 
 set(DORVEL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/dorvel)
 
-install(TARGETS dorvel_shared dorvel_archive EXPORT dorvelTargets
+set(dorvel_installed dorvel_archive)
+if(TARGET dorvel_shared)
+  list(APPEND dorvel_installed dorvel_shared)
+endif()
+install(TARGETS ${dorvel_installed} EXPORT dorvelTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
@@ -34,6 +38,6 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/dorvel.pc DESTINATION ${CMAKE_INSTALL_
 
 # The Python package, where the library is three levels up from it
 # (LIBDIR/python3/site-packages/dorvel), which is where it looks.
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/python/dorvel
+install(DIRECTORY ${dorvel_root}/python/dorvel
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/python3/site-packages
   PATTERN __pycache__ EXCLUDE)
