@@ -26,12 +26,12 @@ except ImportError:
     numpy = None
 
 ROWS = 100_000
-REPEATS = 7
+ROUNDS = 7
 
 
-def best_of(function, number):
-    """Median seconds per call over REPEATS runs of `number` calls."""
-    return statistics.median(timeit.repeat(function, number=number, repeat=REPEATS)) / number
+def seconds_per_call(function, number):
+    """The best of three runs of `number` calls, per call."""
+    return min(timeit.repeat(function, number=number, repeat=3)) / number
 
 
 def realistic_columns():
@@ -47,45 +47,58 @@ def realistic_columns():
     return columns
 
 
-def c_typical_per_solve():
-    """The C library's time for one typical solve, through dorvel_solve_array."""
-    n = 10_000
-    arrays = [(ctypes.c_double * n)(*([v] * n)) for v in (0.95, 1000.0, 30.0, 80.0, 130.0)]
+def c_array(columns):
+    """A call of dorvel_solve_array over these columns, made from ctypes
+    arrays built once, so that it times the C library alone."""
+    n = len(columns[0])
+    arrays = [(ctypes.c_double * n)(*c) for c in columns]
     x = (ctypes.c_double * n)()
     status = (ctypes.c_int32 * n)()
     library = dorvel._lib()
-    return best_of(lambda: library.dorvel_solve_array(n, *arrays, x, status), 5) / n
+    return lambda: library.dorvel_solve_array(n, *arrays, x, status)
 
 
 def main():
     print(f"python binding ({sys.executable}, library {dorvel.library_path()})")
-    typical = c_typical_per_solve()
-    print(f"  C typical solve (reference)   {typical * 1e9:8.0f} ns")
-
-    solve = dorvel.solve
-    per_call = best_of(lambda: solve(0.95, 1000, 30, 80, 130), 20_000)
-    print(f"  solve() per call              {per_call * 1e9:8.0f} ns   {per_call / typical:5.2f} x")
-
+    typical_rows = 10_000
+    c_typical = c_array([[v] * typical_rows for v in (0.95, 1000.0, 30.0, 80.0, 130.0)])
     columns = realistic_columns()
-    rows_c = c_rows_per_solve(columns)
-    print(f"  C array, realistic rows       {rows_c * 1e9:8.0f} ns   {rows_c / typical:5.2f} x")
-    per_row = best_of(lambda: dorvel.solve_many(*columns), 1) / ROWS
-    print(f"  solve_many(lists) per row     {per_row * 1e9:8.0f} ns   {per_row / typical:5.2f} x")
+    c_rows = c_array(columns)
+    solve = dorvel.solve
+    measures = {
+        "solve() per call": lambda: seconds_per_call(lambda: solve(0.95, 1000, 30, 80, 130),
+                                                     20_000),
+        "C array, realistic rows": lambda: seconds_per_call(c_rows, 1) / ROWS,
+        "solve_many(lists) per row": lambda: seconds_per_call(
+            lambda: dorvel.solve_many(*columns), 1) / ROWS,
+    }
     if numpy is not None:
         arrays = [numpy.array(c) for c in columns]
-        per_row = best_of(lambda: dorvel.solve_many(*arrays), 1) / ROWS
-        print(f"  solve_many(numpy) per row     {per_row * 1e9:8.0f} ns   {per_row / typical:5.2f} x")
-    else:
+        measures["solve_many(numpy) per row"] = lambda: seconds_per_call(
+            lambda: dorvel.solve_many(*arrays), 1) / ROWS
+
+    # Each round times the typical C solve next to every measure, so that a
+    # ratio compares times taken together; the median over the rounds is
+    # printed.
+    ratios = {name: [] for name in measures}
+    times = {name: [] for name in measures}
+    typical_times = []
+    for _ in range(ROUNDS):
+        for name, measure in measures.items():
+            before = seconds_per_call(c_typical, 3) / typical_rows
+            value = measure()
+            after = seconds_per_call(c_typical, 3) / typical_rows
+            typical = (before + after) / 2
+            typical_times.append(typical)
+            times[name].append(value)
+            ratios[name].append(value / typical)
+    print(f"  median of {ROUNDS} rounds; ratio to a typical solve of the C library"
+          f" ({statistics.median(typical_times) * 1e9:.0f} ns) timed beside it")
+    for name in measures:
+        print(f"  {name:<28} {statistics.median(times[name]) * 1e9:7.0f} ns"
+              f"   {statistics.median(ratios[name]):5.2f} x")
+    if numpy is None:
         print("  solve_many(numpy): numpy is not installed for this interpreter")
-
-
-def c_rows_per_solve(columns):
-    """The C array solve alone over the same rows, without the binding."""
-    arrays = [(ctypes.c_double * ROWS)(*c) for c in columns]
-    x = (ctypes.c_double * ROWS)()
-    status = (ctypes.c_int32 * ROWS)()
-    library = dorvel._lib()
-    return best_of(lambda: library.dorvel_solve_array(ROWS, *arrays, x, status), 1) / ROWS
 
 
 if __name__ == "__main__":
