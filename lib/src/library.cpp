@@ -3,9 +3,11 @@
 // tolerant comparison keeps its memo per thread.
 #include "dorvel/dorvel.h"
 #include "dorvel/solver.h"
+#include "float_state.h"
 #include "module_state.h"
 #include "thread_context.h"
 
+using dorvel_library::ConsoleFloatState;
 using dorvel_library::ReadyContext;
 
 extern "C" {
@@ -15,6 +17,7 @@ DORVEL_API int32_t dorvel_solve(double accuracy, double circles, double w300, do
   if (x == nullptr) return DORVEL_STATUS_BAD_ARGUMENTS;
   RuntimeContext context;
   if (const int32_t status = ReadyContext(&context); status != DORVEL_OK) return status;
+  const ConsoleFloatState float_state;
   return dorvel(context, accuracy, circles, w300, w100, w50, x);
 }
 
@@ -31,6 +34,7 @@ DORVEL_API size_t dorvel_solve_array(size_t n, const double* accuracy, const dou
     for (size_t i = 0; i < n; ++i) status[i] = ready;
     return n;
   }
+  const ConsoleFloatState float_state;
   size_t failed = 0;
   for (size_t i = 0; i < n; ++i) {
     status[i] = dorvel(context, accuracy[i], circles[i], w300[i], w100[i], w50[i], &x[i]);
@@ -44,6 +48,7 @@ DORVEL_API int32_t dorvel_accuracy(double x, double circles, double w300, double
   if (accuracy == nullptr) return DORVEL_STATUS_BAD_ARGUMENTS;
   RuntimeContext context;
   if (const int32_t status = ReadyContext(&context); status != DORVEL_OK) return status;
+  const ConsoleFloatState float_state;
   return deviation::AccuracyModel(context, x, circles, w300, w100, w50, accuracy);
 }
 

@@ -16,6 +16,11 @@
 #include "module_state.h"
 #include "requests.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <xmmintrin.h>
+#define LIBRARY_TEST_SSE 1
+#endif
+
 namespace library_test {
 namespace {
 
@@ -169,6 +174,43 @@ TEST(LibraryApi, AccuracyIsTheSolversModel) {
   ASSERT_EQ(dorvel_solve(0.95, 1000, 30, 80, 130, &x), DORVEL_OK);
   ASSERT_EQ(dorvel_accuracy(x, 1000, 30, 80, 130, &accuracy), DORVEL_OK);
   EXPECT_NEAR(accuracy, 0.95, 1e-5);
+}
+
+// A caller that rounds otherwise or flushes subnormals to zero gets the
+// answers all the same, and its own mode back.
+TEST(LibraryApi, TheCallersFloatingPointModeChangesNoAnswer) {
+#ifdef LIBRARY_TEST_SSE
+  std::vector<Request> requests = RandomRequests(200, 99);
+  for (const Case& c : kCases) requests.push_back(c.request);
+  std::vector<Answer> expected;
+  for (const Request& r : requests) expected.push_back(LibraryAnswer(r));
+
+  const unsigned int normal = _mm_getcsr();
+  const struct {
+    const char* name;
+    unsigned int bits;
+  } modes[] = {
+      {"down", 0x2000}, {"up", 0x4000}, {"toward zero", 0x6000}, {"flush to zero", 0x8040}};
+  for (const auto& mode : modes) {
+    for (size_t i = 0; i < requests.size(); ++i) {
+      const Request& r = requests[i];
+      double x = kUntouched, accuracy = kUntouched;
+      _mm_setcsr(normal | mode.bits);
+      const int32_t status = dorvel_solve(r.accuracy, r.circles, r.w300, r.w100, r.w50, &x);
+      dorvel_accuracy(0.05, r.circles, r.w300, r.w100, r.w50, &accuracy);
+      const unsigned int after = _mm_getcsr();
+      _mm_setcsr(normal);
+      ASSERT_EQ(after & ~0x3Fu, (normal | mode.bits) & ~0x3Fu) << mode.name;
+      const Answer answer = {status, status == DORVEL_OK ? BitsOf(x) : 0};
+      ASSERT_EQ(answer, expected[i]) << mode.name << ", request " << i;
+      double normal_accuracy;
+      dorvel_accuracy(0.05, r.circles, r.w300, r.w100, r.w50, &normal_accuracy);
+      ASSERT_EQ(BitsOf(accuracy), BitsOf(normal_accuracy)) << mode.name << ", request " << i;
+    }
+  }
+#else
+  GTEST_SKIP() << "no SSE control word on this processor";
+#endif
 }
 
 TEST(LibraryApi, StatusTextsAndVersion) {

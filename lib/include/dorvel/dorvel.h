@@ -10,7 +10,10 @@
  * Every function is safe to call from any number of threads at once, needs
  * no set-up call, accepts every input (NaN, infinities, negatives, zero
  * circles: the answer is a number or a status) and never ends, pauses or
- * prints anything in the calling process. Each thread solves on state of
+ * prints anything in the calling process. The answers do not depend on
+ * the caller's floating-point mode (rounding, flushing of subnormals, the
+ * x87 precision on Windows): each call solves in the console program's and
+ * gives the caller's mode back. Each thread solves on state of
  * its own, made on its first call and freed when the thread ends.
  *
  * Link with -ldorvel (pkg-config dorvel, or CMake's find_package(dorvel)

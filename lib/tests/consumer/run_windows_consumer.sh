@@ -2,7 +2,7 @@
 # Installs the Windows build tree into a fresh prefix, builds the consumer
 # program with the cross compiler against the import library, and runs it
 # under wine beside dorvel.dll: its output (CR LF folded to LF) must be the
-# one the Linux builds give.
+# one the Linux builds give. A second program solves on many threads.
 #   run_windows_consumer.sh WINDOWS_BUILD_DIR EXPECTED_OUTPUT
 # From the environment: DORVEL_WINE, DORVEL_MINGW_CC, DORVEL_MINGW_OBJDUMP,
 # WINEPREFIX, WINEDEBUG. Exits 77 (skipped) when something is missing.
@@ -38,4 +38,10 @@ cp "$prefix/bin/dorvel.dll" "$work/"
 "$DORVEL_WINE" "$work/consumer.exe" </dev/null | tr -d '\r' >"$work/consumer.out" ||
   fail "consumer.exe exited with $?"
 diff -u "$expected" "$work/consumer.out" || fail "the Windows program printed other answers"
+
+# Threads: eight that race into the first calls, then 200 that come and go.
+"$DORVEL_MINGW_CC" -std=c99 -Wall -Wextra -Werror -I"$prefix/include" "$here/threads_windows.c" \
+  -L"$prefix/lib" -ldorvel -o "$work/threads.exe"
+"$DORVEL_WINE" "$work/threads.exe" </dev/null | tr -d '\r' ||
+  fail "threads.exe exited with a failure"
 echo "OK"
