@@ -142,18 +142,18 @@ void BM_SolveRows(benchmark::State& state) {
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// The array solve and the module's row-by-row solves over the same block of
-// rows, in alternating batches. Counter array_per_module: the time of the
-// array's rows over that of the module's.
+// The array solve over a block of rows, the module's row-by-row solves of
+// the same rows, and as many typical solves of the module (what
+// BM_SolveTypical times), in turn, each batch timed on its own. Counters:
+// array_per_module and array_per_typical, the array's time over each.
 void BM_LibraryArrayPerSolveRows(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   constexpr size_t kBlock = 1000;
   Rows rows = RealisticRows();
   const RuntimeContext context = Context();
+  const SolveInputs in = Opaque(kTypical);
   const size_t blocks = rows.accuracy.size() / kBlock;
-  Clock::duration array_time{}, module_time{};
-  size_t block = 0;
-  bool array_first = true;
+  Clock::duration array_time{}, module_time{}, typical_time{};
   auto array_batch = [&](size_t b) {
     const Clock::time_point start = Clock::now();
     const size_t at = b * kBlock;
@@ -172,23 +172,44 @@ void BM_LibraryArrayPerSolveRows(benchmark::State& state) {
     benchmark::ClobberMemory();
     module_time += Clock::now() - start;
   };
-  for (auto _ : state) {
-    if (array_first) {
-      array_batch(block);
-      module_batch(block);
-    } else {
-      module_batch(block);
-      array_batch(block);
+  auto typical_batch = [&] {
+    const Clock::time_point start = Clock::now();
+    double result = 0.0;
+    for (size_t i = 0; i < kBlock; ++i) {
+      benchmark::DoNotOptimize(
+          dorvel(context, in.target, in.circles, in.w300, in.w100, in.w50, &result));
+      benchmark::ClobberMemory();
     }
-    array_first = !array_first;
+    typical_time += Clock::now() - start;
+  };
+  size_t block = 0;
+  int turn = 0;
+  for (auto _ : state) {
+    // The three batches in a rotating order, so that none always runs first.
+    for (int k = 0; k < 3; ++k) {
+      switch ((turn + k) % 3) {
+        case 0:
+          array_batch(block);
+          break;
+        case 1:
+          module_batch(block);
+          break;
+        default:
+          typical_batch();
+      }
+    }
+    turn = (turn + 1) % 3;
     block = (block + 1) % blocks;
   }
   const double n = static_cast<double>(state.iterations()) * kBlock;
   const double array_ns = std::chrono::duration<double, std::nano>(array_time).count();
   const double module_ns = std::chrono::duration<double, std::nano>(module_time).count();
+  const double typical_ns = std::chrono::duration<double, std::nano>(typical_time).count();
   state.counters["array_ns_per_row"] = array_ns / n;
   state.counters["module_ns_per_row"] = module_ns / n;
+  state.counters["typical_ns"] = typical_ns / n;
   state.counters["array_per_module"] = array_ns / module_ns;
+  state.counters["array_per_typical"] = array_ns / typical_ns;
 }
 
 BENCHMARK(BM_LibrarySolve);

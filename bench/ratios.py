@@ -63,18 +63,25 @@ def library(path):
         scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b.get("time_unit", "ns")]
         return b["real_time"] * scale
 
+    # The goal is checked on the ratios timed side by side; the ones of
+    # separate runs move with the load of a shared machine.
     typical = ns(find("BM_SolveTypical"))
     per_row = find("BM_LibrarySolveArray")["ns_per_row"] * 1e9
+    paired = find("BM_LibraryArrayPerSolveRows")
     figures = [
-        ("dorvel_solve / BM_SolveTypical", ns(find("BM_LibrarySolve")) / typical),
-        ("  the same, side by side", find("BM_LibraryPerSolve_Typical")["library_per_solve"]),
-        ("array, per realistic row / BM_SolveTypical", per_row / typical),
-        ("  array / dorvel() on the same rows, side by side",
-         find("BM_LibraryArrayPerSolveRows")["array_per_module"]),
+        ("dorvel_solve / dorvel(), typical, side by side",
+         find("BM_LibraryPerSolve_Typical")["library_per_solve"]),
+        ("array per realistic row / typical dorvel(), side by side",
+         paired["array_per_typical"]),
+        ("array / dorvel() on the same rows, side by side", paired["array_per_module"]),
     ]
     print(f"library / module (goal: at most {LIBRARY_GOAL})")
     for name, ratio in figures:
-        print(f"  {name:<50} {ratio:6.3f}   goal " + ("met" if ratio <= LIBRARY_GOAL else "MISSED"))
+        print(f"  {name:<62} {ratio:6.3f}   goal " + ("met" if ratio <= LIBRARY_GOAL else "MISSED"))
+    print(f"  {'separate runs: BM_LibrarySolve / BM_SolveTypical':<62}"
+          f" {ns(find('BM_LibrarySolve')) / typical:6.3f}")
+    print(f"  {'separate runs: BM_LibrarySolveArray per row / BM_SolveTypical':<62}"
+          f" {per_row / typical:6.3f}")
 
 
 def rounds(paths):
