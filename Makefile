@@ -79,10 +79,10 @@ test-fuzz: fuzz
 
 build-tsan:
 	$(CMAKE) -S . -B build-tsan -DCMAKE_BUILD_TYPE=Release -DDORVEL_TSAN=ON
-	$(CMAKE) --build build-tsan -j $(JOBS) --target concurrency_tests
+	$(CMAKE) --build build-tsan -j $(JOBS) --target concurrency_tests library_thread_tests
 
 test-tsan: build-tsan
-	cd build-tsan && ctest --output-on-failure -R '^ConcurrencyTest\.'
+	cd build-tsan && ctest --output-on-failure -R '^(ConcurrencyTest|LibraryThreads)\.'
 
 test: test-fuzz test-tsan
 
@@ -137,3 +137,9 @@ test-tsan-cli: build-tsan
 	cd build-tsan && ctest --output-on-failure -R '^TableTest\.'
 
 test: test-tsan-cli
+# The library for other programs: the header, libdorvel.so and libdorvel.a,
+# the CMake package, dorvel.pc and the Python binding, under PREFIX.
+PREFIX ?= /usr/local
+.PHONY: install
+install: build
+	$(CMAKE) --install build --prefix $(PREFIX)

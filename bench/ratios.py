@@ -3,6 +3,8 @@
 
   ratios.py solve RESULTS.json   solve / baseline of each side-by-side
                                  benchmark in a dorvel_bench JSON report
+  ratios.py library RESULTS.json the library's solves against the module's
+                                 in a dorvel_bench JSON report
   ratios.py rounds HYPERFINE.json...
                                  hyperfine exports of rounds that each ran
                                  the commands "program" and "floor": the
@@ -40,6 +42,48 @@ def solve(path):
         print(line)
 
 
+LIBRARY_GOAL = 1.05
+
+
+def library(path):
+    with open(path) as f:
+        report = json.load(f)
+    rows = report["benchmarks"]
+    medians = [b for b in rows if b.get("aggregate_name") == "median"]
+    if medians:
+        rows = medians
+
+    def find(name):
+        for b in rows:
+            if b.get("run_name", b["name"]) == name:
+                return b
+        sys.exit(f"ratios.py: no {name} in {path}")
+
+    def ns(b):
+        scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b.get("time_unit", "ns")]
+        return b["real_time"] * scale
+
+    # The goal is checked on the ratios timed side by side; the ones of
+    # separate runs move with the load of a shared machine.
+    typical = ns(find("BM_SolveTypical"))
+    per_row = find("BM_LibrarySolveArray")["ns_per_row"] * 1e9
+    paired = find("BM_LibraryArrayPerSolveRows")
+    figures = [
+        ("dorvel_solve / dorvel(), typical, side by side",
+         find("BM_LibraryPerSolve_Typical")["library_per_solve"]),
+        ("array per realistic row / typical dorvel(), side by side",
+         paired["array_per_typical"]),
+        ("array / dorvel() on the same rows, side by side", paired["array_per_module"]),
+    ]
+    print(f"library / module (goal: at most {LIBRARY_GOAL})")
+    for name, ratio in figures:
+        print(f"  {name:<62} {ratio:6.3f}   goal " + ("met" if ratio <= LIBRARY_GOAL else "MISSED"))
+    print(f"  {'separate runs: BM_LibrarySolve / BM_SolveTypical':<62}"
+          f" {ns(find('BM_LibrarySolve')) / typical:6.3f}")
+    print(f"  {'separate runs: BM_LibrarySolveArray per row / BM_SolveTypical':<62}"
+          f" {per_row / typical:6.3f}")
+
+
 def rounds(paths):
     times = {"program": [], "floor": []}
     ratios = []
@@ -57,9 +101,11 @@ def rounds(paths):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 3 or sys.argv[1] not in ("solve", "rounds"):
+    if len(sys.argv) < 3 or sys.argv[1] not in ("solve", "library", "rounds"):
         sys.exit(__doc__)
     if sys.argv[1] == "solve":
         solve(sys.argv[2])
+    elif sys.argv[1] == "library":
+        library(sys.argv[2])
     else:
         rounds(sys.argv[2:])

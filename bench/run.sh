@@ -25,5 +25,13 @@ fi
   --benchmark_out_format=json --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 echo
 python3 "$here/ratios.py" solve "$build/bench/results.json"
+python3 "$here/ratios.py" library "$build/bench/results.json"
+# The Python binding's per-call and per-row costs, with each interpreter
+# found (Debian's has numpy from its package).
+for python in python3 /usr/bin/python3; do
+  if command -v "$python" >/dev/null 2>&1; then
+    "${pin[@]}" "$python" "$here/python_bench.py" "$build/lib/libdorvel.so.1" || true
+  fi
+done
 "$here/compare_startup.sh" "$build/dorvel" "$build/bench/dorvel_floor" \
   "$build/bench/dorvel_startup_timer"

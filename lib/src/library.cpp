@@ -1,48 +1,43 @@
-// The library's entry points: each thread solves on a runtime context of
-// its own, and the module is initialised once for the process.
-#include <mutex>
-
+// The library's entry points. Every solve runs on the calling thread's own
+// context (thread_context.h), so threads never share a context, and the
+// tolerant comparison keeps its memo per thread.
 #include "dorvel/dorvel.h"
-#include "dorvel/runtime.h"
 #include "dorvel/solver.h"
+#include "float_state.h"
 #include "module_state.h"
+#include "thread_context.h"
 
-namespace {
-
-std::once_flag module_once;
-int32_t module_status = DORVEL_STATUS_NOT_INITIALIZED;
-
-// The calling thread's context, made on its first solve.
-// TODO(library): free it when the thread ends; fail with 5 instead of
-// ending the process when memory runs out.
-RuntimeContext ThreadContext() {
-  thread_local RuntimeContext context = CreateRuntimeContext(kRuntimeInterfaceVersion);
-  return context;
-}
-
-int32_t Ready(RuntimeContext* context) {
-  *context = ThreadContext();
-  std::call_once(module_once, [&] { module_status = Initialize_dorvel(*context); });
-  return module_status;
-}
-
-}  // namespace
+using dorvel_library::ConsoleFloatState;
+using dorvel_library::ReadyContext;
 
 extern "C" {
 
 DORVEL_API int32_t dorvel_solve(double accuracy, double circles, double w300, double w100,
                                 double w50, double* x) {
+  if (x == nullptr) return DORVEL_STATUS_BAD_ARGUMENTS;
   RuntimeContext context;
-  if (const int32_t status = Ready(&context); status != DORVEL_OK) return status;
+  if (const int32_t status = ReadyContext(&context); status != DORVEL_OK) return status;
+  const ConsoleFloatState float_state;
   return dorvel(context, accuracy, circles, w300, w100, w50, x);
 }
 
 DORVEL_API size_t dorvel_solve_array(size_t n, const double* accuracy, const double* circles,
                                      const double* w300, const double* w100, const double* w50,
                                      double* x, int32_t* status) {
+  if (n == 0) return 0;
+  if (accuracy == nullptr || circles == nullptr || w300 == nullptr || w100 == nullptr ||
+      w50 == nullptr || x == nullptr || status == nullptr) {
+    return n;
+  }
+  RuntimeContext context;
+  if (const int32_t ready = ReadyContext(&context); ready != DORVEL_OK) {
+    for (size_t i = 0; i < n; ++i) status[i] = ready;
+    return n;
+  }
+  const ConsoleFloatState float_state;
   size_t failed = 0;
   for (size_t i = 0; i < n; ++i) {
-    status[i] = dorvel_solve(accuracy[i], circles[i], w300[i], w100[i], w50[i], &x[i]);
+    status[i] = dorvel(context, accuracy[i], circles[i], w300[i], w100[i], w50[i], &x[i]);
     if (status[i] != DORVEL_OK) ++failed;
   }
   return failed;
@@ -50,8 +45,10 @@ DORVEL_API size_t dorvel_solve_array(size_t n, const double* accuracy, const dou
 
 DORVEL_API int32_t dorvel_accuracy(double x, double circles, double w300, double w100, double w50,
                                    double* accuracy) {
+  if (accuracy == nullptr) return DORVEL_STATUS_BAD_ARGUMENTS;
   RuntimeContext context;
-  if (const int32_t status = Ready(&context); status != DORVEL_OK) return status;
+  if (const int32_t status = ReadyContext(&context); status != DORVEL_OK) return status;
+  const ConsoleFloatState float_state;
   return deviation::AccuracyModel(context, x, circles, w300, w100, w50, accuracy);
 }
 

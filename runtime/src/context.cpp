@@ -156,3 +156,112 @@ int64_t RuntimeWorkingSetCount(RuntimeContext context) {
 }
 
 }  // extern "C"
+
+// ---- Host services ----------------------------------------------------------
+// The soft counterparts of context creation and of lending a set, for a
+// host that must not end its process (dorvel/runtime_host.h). They share the
+// records above and allocate with Allocate, never AllocateOrDie.
+namespace dorvel::runtime {
+namespace {
+
+// The free top set of the context, grown to n cells, or a new free set of
+// n cells pushed on its stack; NULL when memory runs out, with the context
+// as it was. *made tells whether the set is new.
+SetBlock* TryFreeTopSet(ContextState* state, int64_t n, bool* made) {
+  *made = false;
+  if (static_cast<uint64_t>(n) > (SIZE_MAX - sizeof(SetBlock)) / sizeof(MTensorCell)) {
+    return nullptr;
+  }
+  const std::size_t cell_bytes = static_cast<std::size_t>(n) * sizeof(MTensorCell);
+  if (state->set_count > 0) {
+    SetBlock* top = state->sets[state->set_count - 1];
+    if (!top->set.in_use) {
+      if (top->set.length >= n) return top;
+      auto* slots = static_cast<MTensorCell*>(Allocate(cell_bytes));
+      if (slots == nullptr) return nullptr;
+      WorkingTensors& set = top->set;
+      for (int64_t i = 0; i < n; ++i) slots[i] = i < set.length ? set.slots[i] : nullptr;
+      if (!top->slots_inline) Release(set.slots);
+      top->slots_inline = false;
+      set.slots = slots;
+      set.length = n;
+      return top;
+    }
+  }
+  if (state->set_count == state->set_capacity) {
+    const int64_t capacity = 2 * state->set_capacity;
+    auto* sets =
+        static_cast<SetBlock**>(Allocate(static_cast<std::size_t>(capacity) * sizeof(SetBlock*)));
+    if (sets == nullptr) return nullptr;
+    std::memcpy(sets, state->sets, static_cast<std::size_t>(state->set_count) * sizeof(SetBlock*));
+    if (state->sets != state->inline_sets) Release(state->sets);
+    state->sets = sets;
+    state->set_capacity = capacity;
+  }
+  auto* block = static_cast<SetBlock*>(Allocate(sizeof(SetBlock) + cell_bytes));
+  if (block == nullptr) return nullptr;
+  block->slots_inline = true;
+  block->set.slots = InlineSlots(block);
+  block->set.length = n;
+  block->set.in_use = 0;
+  for (int64_t i = 0; i < n; ++i) block->set.slots[i] = nullptr;
+  state->sets[state->set_count++] = block;
+  *made = true;
+  return block;
+}
+
+}  // namespace
+}  // namespace dorvel::runtime
+
+extern "C" {
+
+RuntimeContext RuntimeTryCreateContext(int32_t version) {
+  using namespace dorvel::runtime;
+  if (version != kRuntimeInterfaceVersion) return nullptr;
+  BuildFunctionRegistry();
+  auto* state = static_cast<ContextState*>(Allocate(sizeof(ContextState)));
+  if (state == nullptr) return nullptr;
+  state->record.services = &kCompiledServices;
+  state->sets = state->inline_sets;
+  state->set_count = 0;
+  state->set_capacity = std::size(state->inline_sets);
+  state->scratch = nullptr;
+  state->scratch_bytes = 0;
+  return &state->record;
+}
+
+void RuntimeDestroyContext(RuntimeContext context) {
+  using namespace dorvel::runtime;
+  if (context == nullptr) return;
+  ReleaseTemporaries(context, 1);
+  Release(StateOf(context));
+}
+
+int32_t RuntimeReserveWorkingSet(RuntimeContext context, int64_t n, const int32_t* types,
+                                 int64_t length) {
+  using namespace dorvel::runtime;
+  if (n < 0 || length < 0 || (n > 0 && types == nullptr)) return kStatusBadArguments;
+  for (int64_t i = 0; i < n; ++i) {
+    if (!IsElementType(types[i])) return kStatusBadArguments;
+  }
+  ContextState* state = StateOf(context);
+  bool made = false;
+  SetBlock* block = TryFreeTopSet(state, n, &made);
+  if (block == nullptr) return kStatusOutOfMemory;
+  for (int64_t i = 0; i < n; ++i) {
+    if (EnsureTensor(&block->set.slots[i], types[i], 1, &length, kStatusOutOfMemory) !=
+        kStatusSuccess) {
+      if (made) {
+        // FreeSet's work, written out: a second caller of FreeSet would
+        // take it out of line in ReleaseTemporaries, which every solve runs.
+        --state->set_count;
+        for (int64_t j = 0; j < i; ++j) FreeTensor(block->set.slots[j]);
+        Release(block);
+      }
+      return kStatusOutOfMemory;
+    }
+  }
+  return kStatusSuccess;
+}
+
+}  // extern "C"

@@ -8,8 +8,16 @@
  * the dorvel console program built for the same platform.
  *
  * Every function is safe to call from any number of threads at once, needs
- * no set-up call, accepts every input (NaN, infinities, negatives) and
- * never ends, pauses or prints anything in the calling process. */
+ * no set-up call, accepts every input (NaN, infinities, negatives, zero
+ * circles: the answer is a number or a status) and never ends, pauses or
+ * prints anything in the calling process. The answers do not depend on
+ * the caller's floating-point mode (rounding, flushing of subnormals, the
+ * x87 precision on Windows): each call solves in the console program's and
+ * gives the caller's mode back. Each thread solves on state of
+ * its own, made on its first call and freed when the thread ends.
+ *
+ * Link with -ldorvel (pkg-config dorvel, or CMake's find_package(dorvel)
+ * and the target dorvel::dorvel). */
 #ifndef DORVEL_DORVEL_H
 #define DORVEL_DORVEL_H
 
@@ -21,7 +29,7 @@
 #define DORVEL_VERSION_PATCH 0
 #define DORVEL_VERSION_STRING "1.0.0"
 /* MAJOR * 10000 + MINOR * 100 + PATCH, for #if tests. */
-#define DORVEL_VERSION_NUMBER                                                     \
+#define DORVEL_VERSION_NUMBER \
   (DORVEL_VERSION_MAJOR * 10000 + DORVEL_VERSION_MINOR * 100 + DORVEL_VERSION_PATCH)
 
 /* Define DORVEL_STATIC when linking the static library on Windows. */
@@ -44,42 +52,55 @@ extern "C" {
 /* Statuses. 0 is success; dorvel_status_text gives each one's meaning. */
 enum {
   DORVEL_OK = 0,
-  DORVEL_STATUS_POSITION_OR_POWER = 4, /* the runtime: a position out of range, a failed power */
-  DORVEL_STATUS_OUT_OF_MEMORY = 5,     /* no memory for the solve */
-  DORVEL_STATUS_UNRESOLVED = 6,        /* a runtime function was not resolved */
-  DORVEL_STATUS_BAD_ARGUMENTS = 12,    /* a runtime function rejected its arguments */
-  DORVEL_STATUS_NOT_INITIALIZED = 20,  /* the solver module was not initialised */
-  DORVEL_STATUS_HALVING_NO_END = 21,   /* the model exceeds the target at every x */
+  DORVEL_STATUS_POSITION_OR_POWER = 4,   /* the runtime: a position out of range, a failed power */
+  DORVEL_STATUS_OUT_OF_MEMORY = 5,       /* no memory for the solve */
+  DORVEL_STATUS_UNRESOLVED = 6,          /* a runtime function was not resolved */
+  DORVEL_STATUS_BAD_ARGUMENTS = 12,      /* rejected arguments; here: a NULL result */
+  DORVEL_STATUS_NOT_INITIALIZED = 20,    /* the solver module was not initialised */
+  DORVEL_STATUS_HALVING_NO_END = 21,     /* the model exceeds the target at every x */
   DORVEL_STATUS_SECANT_NO_PROGRESS = 22, /* the target is beyond the model's reach */
-  DORVEL_STATUS_NO_NUMBER = 23,        /* the model or the search gave no number */
-  DORVEL_STATUS_RANKING_NO_MEMORY = 403 /* no memory for the ranking of the points */
+  DORVEL_STATUS_NO_NUMBER = 23,          /* the model or the search gave no number */
+  DORVEL_STATUS_RANKING_NO_MEMORY = 403  /* no memory for the ranking of the points */
 };
 
-/* Finds x for the target accuracy, the number of circles and the 300, 100
- * and 50 windows (ms). On success writes x to *x (1/x is the deviation in
- * ms) and returns 0; otherwise returns a status and leaves *x unwritten. */
+/* Finds x for the target accuracy (a fraction, 0.95 for 95%), the number
+ * of circles and the 300, 100 and 50 windows in milliseconds. On success
+ * writes x to *x and returns 0; 1/x is the timing deviation in ms. On
+ * failure returns a status (see dorvel_status_text) and leaves *x as it
+ * was; a NULL x gives DORVEL_STATUS_BAD_ARGUMENTS. The first call on a
+ * thread sets up what the thread's solves need (and, the first in the
+ * process, the solver itself); when memory runs out there, it returns
+ * DORVEL_STATUS_OUT_OF_MEMORY and the next call tries again. */
 DORVEL_API int32_t dorvel_solve(double accuracy, double circles, double w300, double w100,
                                 double w50, double* x);
 
-/* n solves over parallel arrays. Row i is solved as dorvel_solve would;
- * its status goes to status[i], and x[i] is written only where status[i]
- * is 0. Returns the number of rows whose status is not 0. */
+/* n solves over parallel arrays of n values each, as n calls of
+ * dorvel_solve would make them but without a call's overhead per row and
+ * without allocating. Row i's status goes to status[i], and x[i] is written
+ * only where status[i] is 0. Returns the number of rows whose status is not
+ * 0: n, with nothing written, when an array is NULL; n, with every status
+ * set, when the thread's first call finds no memory. */
 DORVEL_API size_t dorvel_solve_array(size_t n, const double* accuracy, const double* circles,
                                      const double* w300, const double* w100, const double* w50,
                                      double* x, int32_t* status);
 
 /* The accuracy model at x: the one-sided 99% upper limit of the average
- * score over `circles` circles, for these windows (the curve that
- * dorvel_solve meets the target on). Writes it to *accuracy and returns 0,
- * or returns a status and leaves *accuracy unwritten. */
+ * score over `circles` circles for these windows, the curve whose meeting
+ * with the target dorvel_solve finds (bit for bit the value it uses). Gives
+ * the accuracy that a deviation of 1/x ms corresponds to. Writes it to
+ * *accuracy and returns 0, or returns a status and leaves *accuracy as it
+ * was (DORVEL_STATUS_BAD_ARGUMENTS for a NULL accuracy; the set-up of a
+ * thread's first call as for dorvel_solve). */
 DORVEL_API int32_t dorvel_accuracy(double x, double circles, double w300, double w100, double w50,
                                    double* accuracy);
 
-/* A short sentence saying what a status means; never NULL ("unknown
- * status" for a code that no function returns). */
+/* A short phrase saying what a status means, the words the console program
+ * prints; a static string, never NULL ("unknown status" for a code that no
+ * function returns). */
 DORVEL_API const char* dorvel_status_text(int32_t status);
 
-/* The library's version, as "MAJOR.MINOR.PATCH". */
+/* The library's version, "MAJOR.MINOR.PATCH": that of the library loaded,
+ * which may be newer than the DORVEL_VERSION_STRING compiled against. */
 DORVEL_API const char* dorvel_version(void);
 
 #ifdef __cplusplus

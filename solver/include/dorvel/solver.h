@@ -6,7 +6,11 @@
 
 #include "dorvel/runtime.h"
 
-#if defined(_WIN32)
+/* The console program exports the entry points; a library that carries the
+ * module inside defines DORVEL_MODULE_NOT_EXPORTED and keeps them hidden. */
+#if defined(DORVEL_MODULE_NOT_EXPORTED)
+#define DORVEL_EXPORT
+#elif defined(_WIN32)
 #define DORVEL_EXPORT __declspec(dllexport)
 #else
 #define DORVEL_EXPORT __attribute__((visibility("default")))

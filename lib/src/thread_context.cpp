@@ -1,0 +1,122 @@
+// Each thread's context and the module's one initialisation.
+//
+// A solve lends a working set of three cells from its context, fills them
+// with lists of three elements and, at its end, releases every working set
+// with its tensors. In a library nothing may end the process when memory
+// runs out, yet the runtime does exactly that when it finds no memory for a
+// working set. So each thread's context gets its set, with the three lists,
+// before its first solve (where running out is a status), and the module
+// is given a service table whose release of temporaries keeps the working
+// sets: every later solve on that thread lends the same set and refills
+// the same lists, and allocates nothing at all.
+#include "thread_context.h"
+
+#include <atomic>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <mutex>
+#endif
+
+#include "dorvel/runtime_host.h"
+#include "dorvel/solver.h"
+
+namespace dorvel_library {
+
+constinit thread_local RuntimeContext tls_ready_context = nullptr;
+
+namespace {
+
+// The calling thread's context, ready or not.
+constinit thread_local RuntimeContext tls_context = nullptr;
+
+// Frees the thread's context when the thread ends.
+struct ContextReleaser {
+  ~ContextReleaser() {
+    RuntimeDestroyContext(tls_context);
+    tls_context = nullptr;
+    tls_ready_context = nullptr;
+  }
+};
+
+// What the solve keeps in the cells of its working set: the squared
+// residuals (reals) in cell 0, the order of the points in cell 1 and their
+// ranking in cell 2 (integers), each a list of the three points.
+constexpr int32_t kCellTypes[3] = {kTypeReal, kTypeInteger, kTypeInteger};
+constexpr int64_t kPoints = 3;
+
+// The lock around the module's initialisation, which is not safe to run on
+// two threads at once. The thread model of the Windows toolchain has no
+// std::mutex; a slim reader/writer lock needs no set-up there.
+#if defined(_WIN32)
+SRWLOCK init_lock = SRWLOCK_INIT;
+struct InitGuard {
+  InitGuard() { AcquireSRWLockExclusive(&init_lock); }
+  ~InitGuard() { ReleaseSRWLockExclusive(&init_lock); }
+};
+#else
+std::mutex init_lock;
+struct InitGuard {
+  std::lock_guard<std::mutex> guard{init_lock};
+};
+#endif
+
+// Written under the lock before module_ready is set, read only after.
+std::atomic<bool> module_ready{false};
+bool services_made = false;
+const CompiledServices* runtime_services = nullptr;
+CompiledServices library_services;
+
+// The module's release of temporaries at the end of a solve: the scratch
+// goes, the working sets and their tensors stay for the thread's next solve.
+void KeepWorkingSets(RuntimeContext context, int32_t /*all*/) {
+  runtime_services->ReleaseTemporaries(context, 0);
+}
+
+// Initialises the module once for the process, with the library's service
+// table, and gives the context that table. An initialisation that failed
+// is tried again by the next call.
+int32_t InitializeModuleOnce(RuntimeContext context) {
+  if (!module_ready.load(std::memory_order_acquire)) {
+    InitGuard guard;
+    if (!module_ready.load(std::memory_order_relaxed)) {
+      if (!services_made) {
+        runtime_services = context->services;
+        library_services = *runtime_services;
+        library_services.ReleaseTemporaries = KeepWorkingSets;
+        services_made = true;
+      }
+      context->services = &library_services;
+      const int32_t status = Initialize_dorvel(context);
+      if (status != kStatusSuccess) return status;
+      module_ready.store(true, std::memory_order_release);
+    }
+  }
+  context->services = &library_services;
+  return kStatusSuccess;
+}
+
+}  // namespace
+
+int32_t PrepareThread(RuntimeContext* ready) {
+  if (tls_context == nullptr) {
+    const RuntimeContext context = RuntimeTryCreateContext(kRuntimeInterfaceVersion);
+    if (context == nullptr) return kStatusOutOfMemory;
+    thread_local ContextReleaser releaser;
+    (void)releaser;
+    tls_context = context;
+  }
+  const RuntimeContext context = tls_context;
+  if (const int32_t status = InitializeModuleOnce(context); status != kStatusSuccess) {
+    return status;
+  }
+  if (RuntimeReserveWorkingSet(context, 3, kCellTypes, kPoints) != kStatusSuccess) {
+    return kStatusOutOfMemory;
+  }
+  tls_ready_context = context;
+  *ready = context;
+  return kStatusSuccess;
+}
+
+}  // namespace dorvel_library
