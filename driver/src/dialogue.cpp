@@ -5,7 +5,7 @@
 #include "dorvel/solver.h"
 #include "exit_status.h"
 
-namespace console {
+namespace dorvel_internal::console {
 namespace {
 
 struct Input {
@@ -96,4 +96,4 @@ int RunDialogue(std::FILE* in, std::FILE* out, std::FILE* err) {
   return ExitStatusOf(result);
 }
 
-}  // namespace console
+}  // namespace dorvel_internal::console

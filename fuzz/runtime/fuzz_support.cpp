@@ -73,7 +73,7 @@ double PickReal(FuzzedDataProvider& data) {
 }
 
 OwnedCell::~OwnedCell() {
-  dorvel::runtime::FreeTensor(tensor);
+  dorvel_internal::runtime::FreeTensor(tensor);
 }
 
 TensorImage TensorImage::Of(MTensor tensor) {

@@ -52,7 +52,7 @@ DORVEL_API int32_t dorvel_accuracy(double x, double circles, double w300, double
                                    double* accuracy) {
   RuntimeContext context;
   if (const int32_t status = Ready(&context); status != DORVEL_OK) return status;
-  return deviation::AccuracyModel(context, x, circles, w300, w100, w50, accuracy);
+  return dorvel_internal::solver::AccuracyModel(context, x, circles, w300, w100, w50, accuracy);
 }
 
 DORVEL_API const char* dorvel_version(void) {

@@ -14,7 +14,7 @@
 #include "dorvel/runtime_testing.h"
 #include "internal.h"
 
-namespace dorvel::runtime {
+namespace dorvel_internal::runtime {
 
 constinit thread_local ThreadAllocator tls_allocator = {0, 0, nullptr, kParkedLimit};
 std::atomic<int64_t> fail_countdown{0};
@@ -97,21 +97,21 @@ void OutOfMemory() {
   std::exit(1);
 }
 
-}  // namespace dorvel::runtime
+}  // namespace dorvel_internal::runtime
 
 extern "C" {
 
 void RuntimeFailAllocation(int64_t k) {
-  dorvel::runtime::fail_countdown.store(k > 0 ? k : 0, std::memory_order_relaxed);
+  dorvel_internal::runtime::fail_countdown.store(k > 0 ? k : 0, std::memory_order_relaxed);
 }
 int64_t RuntimeAllocationCount(void) {
-  return dorvel::runtime::tls_allocator.allocations;
+  return dorvel_internal::runtime::tls_allocator.allocations;
 }
 int64_t RuntimeLiveBlocks(void) {
-  return dorvel::runtime::tls_allocator.live_blocks;
+  return dorvel_internal::runtime::tls_allocator.live_blocks;
 }
 void RuntimeSetOutOfMemoryPause(int32_t milliseconds) {
-  dorvel::runtime::out_of_memory_pause_ms.store(milliseconds, std::memory_order_relaxed);
+  dorvel_internal::runtime::out_of_memory_pause_ms.store(milliseconds, std::memory_order_relaxed);
 }
 
 }  // extern "C"

@@ -7,7 +7,7 @@
 
 #include "internal.h"
 
-namespace dorvel::runtime {
+namespace dorvel_internal::runtime {
 namespace {
 
 // The last tolerance that needed a factor, and that factor. The solver keeps
@@ -226,4 +226,4 @@ int32_t CompareComplex(int32_t code, double tolerance, int64_t n, const double* 
   return kStatusSuccess;
 }
 
-}  // namespace dorvel::runtime
+}  // namespace dorvel_internal::runtime

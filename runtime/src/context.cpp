@@ -5,7 +5,7 @@
 #include "dorvel/runtime_testing.h"
 #include "internal.h"
 
-namespace dorvel::runtime {
+namespace dorvel_internal::runtime {
 namespace {
 
 // A working set and, right behind it, the cells it was created with. A set
@@ -133,12 +133,12 @@ void* ContextScratch(RuntimeContext context, std::size_t bytes) {
   return scratch;
 }
 
-}  // namespace dorvel::runtime
+}  // namespace dorvel_internal::runtime
 
 extern "C" {
 
 RuntimeContext CreateRuntimeContext(int32_t version) {
-  using namespace dorvel::runtime;
+  using namespace dorvel_internal::runtime;
   if (version != kRuntimeInterfaceVersion) return nullptr;
   BuildFunctionRegistry();
   auto* state = static_cast<ContextState*>(AllocateOrDie(sizeof(ContextState)));
@@ -152,7 +152,7 @@ RuntimeContext CreateRuntimeContext(int32_t version) {
 }
 
 int64_t RuntimeWorkingSetCount(RuntimeContext context) {
-  return dorvel::runtime::StateOf(context)->set_count;
+  return dorvel_internal::runtime::StateOf(context)->set_count;
 }
 
 }  // extern "C"

@@ -10,7 +10,7 @@
 
 #include "internal.h"
 
-namespace dorvel::runtime {
+namespace dorvel_internal::runtime {
 namespace {
 
 enum : int32_t { kKindSingle = 0, kKindList = 1 };
@@ -270,4 +270,4 @@ int32_t ExtractParts(MTensorCell* result, MTensor source, int64_t n, const int32
   return ExtractAny(result, source, n, kinds, selectors);
 }
 
-}  // namespace dorvel::runtime
+}  // namespace dorvel_internal::runtime

@@ -21,7 +21,7 @@
 #include <sanitizer/asan_interface.h>
 #endif
 
-namespace dorvel::runtime {
+namespace dorvel_internal::runtime {
 
 // ---- Allocation ------------------------------------------------------------
 // Every allocation of the runtime goes through Allocate and Release, so that
@@ -362,11 +362,11 @@ inline void FreeTensor(MTensor tensor) {
 // NULL when memory runs out. Its content does not survive the next call.
 void* ContextScratch(RuntimeContext context, std::size_t bytes);
 
-}  // namespace dorvel::runtime
+}  // namespace dorvel_internal::runtime
 
 // ---- Services implemented in their own files --------------------------------
 // The service table (services.cpp) is built from these.
-namespace dorvel::runtime {
+namespace dorvel_internal::runtime {
 
 // context.cpp
 WorkingTensors* GetWorkingTensors(RuntimeContext context, int64_t n);
@@ -401,4 +401,4 @@ int32_t MaxRG(RuntimeContext context, int64_t argc, void** args, void* result); 
 // The shared table (services.cpp).
 extern const CompiledServices kCompiledServices;
 
-}  // namespace dorvel::runtime
+}  // namespace dorvel_internal::runtime

@@ -16,7 +16,7 @@
 
 #include "internal.h"
 
-namespace dorvel::runtime {
+namespace dorvel_internal::runtime {
 namespace {
 
 // ---- Elements ----------------------------------------------------------------
@@ -202,4 +202,4 @@ OperationKernel GetOperationKernel(int32_t code, int32_t first_type, int32_t sec
   return kOperationTable[EntryOf(code, first_type, second_type)];
 }
 
-}  // namespace dorvel::runtime
+}  // namespace dorvel_internal::runtime

@@ -10,7 +10,7 @@
 
 #include "internal.h"
 
-namespace dorvel::runtime {
+namespace dorvel_internal::runtime {
 namespace {
 
 enum : int64_t { kKindTensor = 0, kKindInteger = 2, kKindReal = 3 };
@@ -78,4 +78,4 @@ int32_t MaxRG(RuntimeContext, int64_t argc, void** args, void* result) {
   return kStatusSuccess;
 }
 
-}  // namespace dorvel::runtime
+}  // namespace dorvel_internal::runtime

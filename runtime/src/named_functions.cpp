@@ -6,7 +6,7 @@
 
 #include "internal.h"
 
-namespace dorvel::runtime {
+namespace dorvel_internal::runtime {
 namespace {
 
 struct FunctionEntry {
@@ -140,4 +140,4 @@ int32_t CopyTensor(RuntimeContext context, int64_t argc, void** args, void* resu
   return CopyAnyTensor(context, argc, args, result);
 }
 
-}  // namespace dorvel::runtime
+}  // namespace dorvel_internal::runtime

@@ -12,7 +12,7 @@
 
 #include "internal.h"
 
-namespace dorvel::runtime {
+namespace dorvel_internal::runtime {
 namespace {
 
 // Up to this many scratch positions live on the stack, so that short lists,
@@ -321,4 +321,4 @@ int32_t Ordering(RuntimeContext context, int64_t argc, void** args, void* result
   return OrderShortOrAny(context, argc, args, result);
 }
 
-}  // namespace dorvel::runtime
+}  // namespace dorvel_internal::runtime

@@ -5,7 +5,7 @@
 
 #include "internal.h"
 
-namespace dorvel::runtime {
+namespace dorvel_internal::runtime {
 namespace {
 
 int64_t* DimsOf(TensorBlock* block) {
@@ -145,4 +145,4 @@ int32_t AllocateTensor(MTensorCell* cell, int32_t type, int64_t rank, int64_t* e
   return AllocateAnyTensor(cell, type, rank, extents);
 }
 
-}  // namespace dorvel::runtime
+}  // namespace dorvel_internal::runtime

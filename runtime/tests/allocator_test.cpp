@@ -11,7 +11,7 @@
 #include "dorvel/runtime_testing.h"
 #include "internal.h"
 
-namespace dorvel::runtime {
+namespace dorvel_internal::runtime {
 namespace {
 
 // Sizes on both sides of the small blocks' 128 bytes.
@@ -92,4 +92,4 @@ TEST(Allocator, AThreadLeavesNoBlocksBehind) {
 }
 
 }  // namespace
-}  // namespace dorvel::runtime
+}  // namespace dorvel_internal::runtime

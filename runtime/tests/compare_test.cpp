@@ -13,7 +13,7 @@
 
 #include "internal.h"
 
-namespace dorvel::runtime {
+namespace dorvel_internal::runtime {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -382,4 +382,4 @@ TEST(CompareThreads, EachThreadPairsItsToleranceWithItsOwnFactor) {
 }
 
 }  // namespace
-}  // namespace dorvel::runtime
+}  // namespace dorvel_internal::runtime

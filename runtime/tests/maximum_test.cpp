@@ -17,15 +17,15 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
 
 RuntimeContext Context() {
-  return dorvel::testing::SharedContext();
+  return dorvel_internal::testing::SharedContext();
 }
 
-using Cell = dorvel::testing::OwnedCell;
+using Cell = dorvel_internal::testing::OwnedCell;
 
 template <typename T>
 void Fill(Cell* cell, int32_t type, const std::vector<T>& values) {
   const int64_t n = static_cast<int64_t>(values.size());
-  ASSERT_EQ(dorvel::runtime::EnsureTensor(&cell->tensor, type, 1, &n, kStatusOutOfMemory),
+  ASSERT_EQ(dorvel_internal::runtime::EnsureTensor(&cell->tensor, type, 1, &n, kStatusOutOfMemory),
             kStatusSuccess);
   if (n > 0) std::memcpy(cell->tensor->data, values.data(), values.size() * sizeof(T));
 }
@@ -134,7 +134,7 @@ TEST(MaxRG, Tensors) {
 // were fine.
 TEST(MaxRG, RejectsAndLeavesTheResult) {
   Cell complex_values;
-  ASSERT_EQ(dorvel::runtime::EnsureTensor(&complex_values.tensor, kTypeComplex, 1,
+  ASSERT_EQ(dorvel_internal::runtime::EnsureTensor(&complex_values.tensor, kTypeComplex, 1,
                                           std::vector<int64_t>{1}.data(), kStatusOutOfMemory),
             kStatusSuccess);
   Cell empty_cell;

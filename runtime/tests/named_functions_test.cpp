@@ -14,17 +14,17 @@
 
 namespace {
 
-using dorvel::testing::Elements;
-using dorvel::testing::Extents;
-using dorvel::testing::Fill;
-using dorvel::testing::LiveBlocks;
-using dorvel::testing::OwnedCell;
-using dorvel::testing::Services;
+using dorvel_internal::testing::Elements;
+using dorvel_internal::testing::Extents;
+using dorvel_internal::testing::Fill;
+using dorvel_internal::testing::LiveBlocks;
+using dorvel_internal::testing::OwnedCell;
+using dorvel_internal::testing::Services;
 
 TEST(LookupFunction, FindsTheRuntimesFunctions) {
-  EXPECT_EQ(Services().LookupFunction("CopyTensor"), &dorvel::runtime::CopyTensor);
-  EXPECT_EQ(Services().LookupFunction("MaxRG"), &dorvel::runtime::MaxRG);
-  EXPECT_EQ(Services().LookupFunction("Ordering"), &dorvel::runtime::Ordering);
+  EXPECT_EQ(Services().LookupFunction("CopyTensor"), &dorvel_internal::runtime::CopyTensor);
+  EXPECT_EQ(Services().LookupFunction("MaxRG"), &dorvel_internal::runtime::MaxRG);
+  EXPECT_EQ(Services().LookupFunction("Ordering"), &dorvel_internal::runtime::Ordering);
 }
 
 TEST(LookupFunction, UnknownNameGivesAFunctionAnsweringTwelve) {
@@ -36,8 +36,8 @@ TEST(LookupFunction, UnknownNameGivesAFunctionAnsweringTwelve) {
     SCOPED_TRACE(name == nullptr ? "(null)" : name);
     NamedFunction function = Services().LookupFunction(name);
     ASSERT_NE(function, nullptr);
-    EXPECT_NE(function, &dorvel::runtime::CopyTensor);
-    EXPECT_EQ(function(dorvel::testing::SharedContext(), 1, args, &result.tensor),
+    EXPECT_NE(function, &dorvel_internal::runtime::CopyTensor);
+    EXPECT_EQ(function(dorvel_internal::testing::SharedContext(), 1, args, &result.tensor),
               kStatusBadArguments);
     EXPECT_EQ(result.tensor, nullptr);
   }
@@ -52,8 +52,8 @@ RuntimeContext raced_contexts[2];  // kept reachable for the leak checker
   auto create = [&ok](int i) {
     RuntimeContext context = raced_contexts[i] = CreateRuntimeContext(4);
     ok[i] = context != nullptr &&
-            context->services->LookupFunction("Ordering") == &dorvel::runtime::Ordering &&
-            context->services->LookupFunction("CopyTensor") == &dorvel::runtime::CopyTensor;
+            context->services->LookupFunction("Ordering") == &dorvel_internal::runtime::Ordering &&
+            context->services->LookupFunction("CopyTensor") == &dorvel_internal::runtime::CopyTensor;
   };
   std::thread first(create, 0), second(create, 1);
   first.join();
@@ -72,7 +72,7 @@ TEST(LookupFunctionDeathTest, RegistryBuiltByRacingThreads) {
 int32_t Copy(int64_t argc, MTensorCell* source, MTensorCell* result) {
   void* args[] = {source, result};
   NamedFunction copy = Services().LookupFunction("CopyTensor");
-  return copy(dorvel::testing::SharedContext(), argc, args, result);
+  return copy(dorvel_internal::testing::SharedContext(), argc, args, result);
 }
 
 TEST(CopyTensor, CopiesTypeShapeAndData) {
@@ -173,10 +173,10 @@ TEST(CopyTensor, RejectsWrongArgumentsWithTwelve) {
   EXPECT_EQ(Copy(1, nullptr, &result.tensor), kStatusBadArguments);
   EXPECT_EQ(result.tensor, nullptr);
   NamedFunction copy = Services().LookupFunction("CopyTensor");
-  EXPECT_EQ(copy(dorvel::testing::SharedContext(), 1, nullptr, &result.tensor),
+  EXPECT_EQ(copy(dorvel_internal::testing::SharedContext(), 1, nullptr, &result.tensor),
             kStatusBadArguments);
   void* args[] = {&source.tensor, nullptr};
-  EXPECT_EQ(copy(dorvel::testing::SharedContext(), 1, args, nullptr), kStatusBadArguments);
+  EXPECT_EQ(copy(dorvel_internal::testing::SharedContext(), 1, args, nullptr), kStatusBadArguments);
 }
 
 // A record with a negative extent has no element count: like a count that

@@ -25,16 +25,16 @@ constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 
 // One context for the whole program; each test clears its scratch.
 RuntimeContext Context() {
-  return dorvel::testing::SharedContext();
+  return dorvel_internal::testing::SharedContext();
 }
 
-using Cell = dorvel::testing::OwnedCell;
+using Cell = dorvel_internal::testing::OwnedCell;
 
 // Fills a cell with a tensor of this type and shape; `parts` holds the flat
 // elements (two doubles each for complex ones).
 template <typename T>
 void Fill(Cell* cell, int32_t type, std::vector<int64_t> extents, const std::vector<T>& parts) {
-  ASSERT_EQ(dorvel::runtime::EnsureTensor(&cell->tensor, type, static_cast<int64_t>(extents.size()),
+  ASSERT_EQ(dorvel_internal::runtime::EnsureTensor(&cell->tensor, type, static_cast<int64_t>(extents.size()),
                                           extents.data(), kStatusOutOfMemory),
             kStatusSuccess);
   if (!parts.empty()) std::memcpy(cell->tensor->data, parts.data(), parts.size() * sizeof(T));

@@ -19,13 +19,13 @@
 
 namespace {
 
-using dorvel::testing::Elements;
-using dorvel::testing::Extents;
-using dorvel::testing::Fill;
-using dorvel::testing::OwnedCell;
-using dorvel::testing::Services;
-using dorvel::testing::SharedContext;
-using dorvel::testing::TypeOf;
+using dorvel_internal::testing::Elements;
+using dorvel_internal::testing::Extents;
+using dorvel_internal::testing::Fill;
+using dorvel_internal::testing::OwnedCell;
+using dorvel_internal::testing::Services;
+using dorvel_internal::testing::SharedContext;
+using dorvel_internal::testing::TypeOf;
 using Complex = std::complex<double>;
 using Positions = std::vector<int64_t>;
 

@@ -12,7 +12,7 @@
 #include "dorvel/runtime_testing.h"
 #include "internal.h"
 
-namespace dorvel::testing {
+namespace dorvel_internal::testing {
 
 // A new context. Contexts are never freed (a host keeps its own until the
 // process ends); the list keeps them reachable for the leak checker.
@@ -81,4 +81,4 @@ inline std::vector<int64_t> Extents(MTensor t) {
   return std::vector<int64_t>(t->dims, t->dims + t->rank);
 }
 
-}  // namespace dorvel::testing
+}  // namespace dorvel_internal::testing

@@ -12,12 +12,12 @@
 
 namespace {
 
-using dorvel::testing::Elements;
-using dorvel::testing::Extents;
-using dorvel::testing::Fill;
-using dorvel::testing::LiveBlocks;
-using dorvel::testing::OwnedCell;
-using dorvel::testing::Services;
+using dorvel_internal::testing::Elements;
+using dorvel_internal::testing::Extents;
+using dorvel_internal::testing::Fill;
+using dorvel_internal::testing::LiveBlocks;
+using dorvel_internal::testing::OwnedCell;
+using dorvel_internal::testing::Services;
 
 int32_t Allocate(MTensorCell* cell, int32_t type, std::vector<int64_t>& extents) {
   return Services().AllocateTensor(cell, type, static_cast<int64_t>(extents.size()),

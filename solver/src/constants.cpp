@@ -6,7 +6,7 @@
 
 #include "module_state.h"
 
-namespace deviation {
+namespace dorvel_internal::solver {
 namespace {
 constexpr double FromBits(uint64_t bits) {
   return std::bit_cast<double>(bits);
@@ -44,4 +44,4 @@ const SolverConstants kSolverConstants = {
     .six = 6,
 };
 
-}  // namespace deviation
+}  // namespace dorvel_internal::solver

@@ -6,7 +6,7 @@
 
 #include "dorvel/runtime.h"
 
-namespace deviation {
+namespace dorvel_internal::solver {
 
 // Constants of the accuracy model. Each is stored as the exact double of
 // its bit pattern (see constants.cpp); none is recomputed.
@@ -56,4 +56,4 @@ inline bool ModuleReady(const ModuleState& m) {
 int32_t AccuracyModel(RuntimeContext context, double x, double circles, double window300,
                       double window100, double window50, double* result);
 
-}  // namespace deviation
+}  // namespace dorvel_internal::solver

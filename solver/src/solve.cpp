@@ -15,7 +15,7 @@
 #include "dorvel/solver.h"
 #include "module_state.h"
 
-namespace deviation {
+namespace dorvel_internal::solver {
 namespace {
 
 // Relation codes of CompareReals used by the two loop tests.
@@ -200,12 +200,12 @@ class Solve {
 };
 
 }  // namespace
-}  // namespace deviation
+}  // namespace dorvel_internal::solver
 
 extern "C" DORVEL_EXPORT int32_t dorvel(RuntimeContext context, double target_accuracy,
                                         double circles, double window300, double window100,
                                         double window50, double* result) {
-  using namespace deviation;
+  using namespace dorvel_internal::solver;
   if (!ModuleReady(module)) return kStatusNotInitialized;
   const CompiledServices* services = module.services;
   WorkingTensors* set = services->GetWorkingTensors(context, 3);

@@ -11,7 +11,7 @@ MTensor retired_order = nullptr;
 
 namespace {
 
-using deviation::module;
+using dorvel_internal::solver::module;
 
 // A service table that records the names looked up and can withhold the
 // integer power kernel. Only Initialize_dorvel runs on it.
@@ -44,7 +44,7 @@ struct RecordingRuntime {
 using LifecycleTest = SolverTest;
 
 TEST_F(LifecycleTest, ConstantsAreStoredByTheirBits) {
-  const deviation::ModelConstants& k = module.model;
+  const dorvel_internal::solver::ModelConstants& k = module.model;
   struct Named {
     double value;
     uint64_t bits;
@@ -66,7 +66,7 @@ TEST_F(LifecycleTest, ConstantsAreStoredByTheirBits) {
   EXPECT_EQ(k.KLO, std::nextafter(static_cast<double>(1 / (3 * root)), 0.0));
   EXPECT_NEAR(k.KZ * 6, 2.3263478740408408, 1e-15);  // 0.99 quantile of the normal
 
-  const deviation::SolverConstants& s = module.solver;
+  const dorvel_internal::solver::SolverConstants& s = module.solver;
   EXPECT_EQ(s.first_trial, 0.5);
   EXPECT_EQ(s.no_secant_result, 10.0);
   EXPECT_EQ(s.tolerance_bits, 7.0);
@@ -136,8 +136,8 @@ TEST_F(LifecycleTest, MissingPowerKernelStopsAfterCopyTensor) {
 }
 
 TEST_F(LifecycleTest, SolveBeforeAnyInitialisationIsRefused) {
-  const deviation::ModuleState saved = module;
-  module = deviation::ModuleState{};  // the state at process start
+  const dorvel_internal::solver::ModuleState saved = module;
+  module = dorvel_internal::solver::ModuleState{};  // the state at process start
   Uninitialize_dorvel(context_);
   EXPECT_EQ(module.uninitialized, 1);
   double result = 7.0;
@@ -148,7 +148,7 @@ TEST_F(LifecycleTest, SolveBeforeAnyInitialisationIsRefused) {
 
 TEST_F(LifecycleTest, AllocationFailureLeavesTheModuleUninitialised) {
   retired_order = module.initial_order;
-  module = deviation::ModuleState{};
+  module = dorvel_internal::solver::ModuleState{};
   RuntimeFailAllocation(1);
   EXPECT_EQ(Initialize_dorvel(context_), kStatusOutOfMemory);
   RuntimeFailAllocation(0);

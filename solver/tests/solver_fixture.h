@@ -30,7 +30,7 @@ class SolverTest : public ::testing::Test {
   // The model at x for the given circles and windows.
   double Model(double x, double circles, double w300, double w100, double w50) {
     double y = -1.0;
-    EXPECT_EQ(deviation::AccuracyModel(context_, x, circles, w300, w100, w50, &y), 0);
+    EXPECT_EQ(dorvel_internal::solver::AccuracyModel(context_, x, circles, w300, w100, w50, &y), 0);
     return y;
   }
 

@@ -19,9 +19,18 @@
 #include "dorvel/runtime.h"
 #include "dorvel/runtime_testing.h"
 #include "dorvel/solver.h"
-#include "module_reset.h"
+#include "internal.h"
+#include "module_state.h"
 
 namespace {
+
+// Puts the solver module back into the state of a fresh process: its
+// constant order tensor is freed (it would become unreachable) and its
+// state reset.
+void ResetSolverModule() {
+  dorvel_internal::runtime::FreeTensor(dorvel_internal::solver::module.initial_order);
+  dorvel_internal::solver::module = dorvel_internal::solver::ModuleState{};
+}
 
 uint64_t BitsOf(double value) {
   uint64_t bits;
