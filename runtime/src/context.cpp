@@ -1,9 +1,13 @@
 // Runtime contexts: the working-set stack and the call scratch.
+#include "context.h"
+
 #include <cstring>
 #include <iterator>
 
+#include "allocator.h"
 #include "dorvel/runtime_testing.h"
-#include "internal.h"
+#include "services.h"
+#include "tensor.h"
 
 namespace dorvel_internal::runtime {
 namespace {

@@ -8,7 +8,7 @@
 // two equal values the earlier one stays (-0 then +0 leaves -0).
 #include <limits>
 
-#include "internal.h"
+#include "services.h"
 
 namespace dorvel_internal::runtime {
 namespace {

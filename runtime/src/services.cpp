@@ -1,5 +1,5 @@
 // The service table that every context hands to compiled code.
-#include "internal.h"
+#include "services.h"
 
 namespace dorvel_internal::runtime {
 

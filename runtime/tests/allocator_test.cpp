@@ -1,6 +1,8 @@
 // The runtime's allocator: blocks of every size, the counts that tests rely
 // on, and the fault injection, also for small blocks that a thread reuses
 // after their release.
+#include "allocator.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "dorvel/runtime_testing.h"
-#include "internal.h"
 
 namespace dorvel_internal::runtime {
 namespace {

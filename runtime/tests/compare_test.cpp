@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "internal.h"
+#include "services.h"
 
 namespace dorvel_internal::runtime {
 namespace {

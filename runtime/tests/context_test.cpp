@@ -8,7 +8,7 @@
 
 #include "dorvel/runtime.h"
 #include "dorvel/runtime_testing.h"
-#include "tensor_helpers.h"
+#include "test_support.h"
 
 namespace {
 

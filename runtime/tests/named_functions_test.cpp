@@ -9,8 +9,8 @@
 
 #include "dorvel/runtime.h"
 #include "dorvel/runtime_testing.h"
-#include "internal.h"
-#include "tensor_helpers.h"
+#include "services.h"
+#include "test_support.h"
 
 namespace {
 
@@ -51,9 +51,10 @@ RuntimeContext raced_contexts[2];  // kept reachable for the leak checker
   bool ok[2] = {false, false};
   auto create = [&ok](int i) {
     RuntimeContext context = raced_contexts[i] = CreateRuntimeContext(4);
-    ok[i] = context != nullptr &&
-            context->services->LookupFunction("Ordering") == &dorvel_internal::runtime::Ordering &&
-            context->services->LookupFunction("CopyTensor") == &dorvel_internal::runtime::CopyTensor;
+    ok[i] =
+        context != nullptr &&
+        context->services->LookupFunction("Ordering") == &dorvel_internal::runtime::Ordering &&
+        context->services->LookupFunction("CopyTensor") == &dorvel_internal::runtime::CopyTensor;
   };
   std::thread first(create, 0), second(create, 1);
   first.join();

@@ -11,8 +11,7 @@
 
 #include "dorvel/runtime.h"
 #include "dorvel/runtime_testing.h"
-#include "internal.h"
-#include "tensor_helpers.h"
+#include "test_support.h"
 
 namespace {
 
@@ -30,15 +29,7 @@ RuntimeContext Context() {
 
 using Cell = dorvel_internal::testing::OwnedCell;
 
-// Fills a cell with a tensor of this type and shape; `parts` holds the flat
-// elements (two doubles each for complex ones).
-template <typename T>
-void Fill(Cell* cell, int32_t type, std::vector<int64_t> extents, const std::vector<T>& parts) {
-  ASSERT_EQ(dorvel_internal::runtime::EnsureTensor(&cell->tensor, type, static_cast<int64_t>(extents.size()),
-                                          extents.data(), kStatusOutOfMemory),
-            kStatusSuccess);
-  if (!parts.empty()) std::memcpy(cell->tensor->data, parts.data(), parts.size() * sizeof(T));
-}
+using dorvel_internal::testing::Fill;
 
 Positions Read(MTensor t) {
   const auto* p = static_cast<const int64_t*>(t->data);
@@ -121,9 +112,9 @@ TEST_F(OrderingTest, SortsRowsStably) {
     SCOPED_TRACE(c.name);
     Cell source;
     if (c.type == kTypeInteger) {
-      Fill(&source, c.type, c.extents, c.integers);
+      ASSERT_TRUE(Fill(&source.tensor, c.type, c.extents, c.integers));
     } else {
-      Fill(&source, c.type, c.extents, c.reals);
+      ASSERT_TRUE(Fill(&source.tensor, c.type, c.extents, c.reals));
     }
     EXPECT_EQ(Order(source), c.expected);
   }
@@ -148,7 +139,7 @@ TEST_F(OrderingTest, LongListsMatchStableSort) {
       std::stable_sort(expected.begin(), expected.end(),
                        [&](int64_t a, int64_t b) { return values[a - 1] < values[b - 1]; });
       Cell source;
-      Fill(&source, kTypeInteger, {n}, values);
+      ASSERT_TRUE(Fill(&source.tensor, kTypeInteger, {n}, values));
       EXPECT_EQ(Order(source), expected);
     }
   }
@@ -163,7 +154,7 @@ TEST_F(OrderingTest, NaNsStillGiveAPermutation) {
         values[i] = i % every == 0 ? kNaN : static_cast<double>((i * 37) % 11);
       }
       Cell source;
-      Fill(&source, kTypeReal, {n}, values);
+      ASSERT_TRUE(Fill(&source.tensor, kTypeReal, {n}, values));
       EXPECT_TRUE(IsPermutation(Order(source)));
       std::vector<double> complex_parts(2 * n);
       for (int64_t i = 0; i < n; ++i) {
@@ -171,7 +162,7 @@ TEST_F(OrderingTest, NaNsStillGiveAPermutation) {
         complex_parts[2 * i + 1] = values[i];
       }
       Cell complex_source;
-      Fill(&complex_source, kTypeComplex, {n}, complex_parts);
+      ASSERT_TRUE(Fill(&complex_source.tensor, kTypeComplex, {n}, complex_parts));
       EXPECT_TRUE(IsPermutation(Order(complex_source)));
     }
   }
@@ -194,8 +185,8 @@ TEST_F(OrderingTest, OtherElementTypesLeavePositionsInOrder) {
 
 TEST_F(OrderingTest, RejectsBadArguments) {
   Cell source, rank0, result;
-  Fill(&source, kTypeReal, {2}, std::vector<double>{2.0, 1.0});
-  Fill(&rank0, kTypeReal, {}, std::vector<double>{1.0});
+  ASSERT_TRUE(Fill(&source.tensor, kTypeReal, {2}, std::vector<double>{2.0, 1.0}));
+  ASSERT_TRUE(Fill(&rank0.tensor, kTypeReal, {}, std::vector<double>{1.0}));
   MTensorCell empty = nullptr;
   EXPECT_EQ(Call(&source.tensor, &result.tensor, 2), kStatusBadArguments);
   EXPECT_EQ(Call(&source.tensor, &result.tensor, 0), kStatusBadArguments);
@@ -208,8 +199,8 @@ TEST_F(OrderingTest, RejectsBadArguments) {
 // list of three.
 TEST_F(OrderingTest, ReusesAFittingResultWithoutAllocating) {
   Cell source, result;
-  Fill(&source, kTypeReal, {3}, std::vector<double>{0.5, 0.25, 0.75});
-  Fill(&result, kTypeInteger, {3}, std::vector<int64_t>{9, 9, 9});
+  ASSERT_TRUE(Fill(&source.tensor, kTypeReal, {3}, std::vector<double>{0.5, 0.25, 0.75}));
+  ASSERT_TRUE(Fill(&result.tensor, kTypeInteger, {3}, std::vector<int64_t>{9, 9, 9}));
   const MTensor kept = result.tensor;
   const int64_t allocations = RuntimeAllocationCount();
   ASSERT_EQ(Call(&source.tensor, &result.tensor), kStatusSuccess);
@@ -220,8 +211,8 @@ TEST_F(OrderingTest, ReusesAFittingResultWithoutAllocating) {
 
 TEST_F(OrderingTest, ReplacesAResultOfAnotherShape) {
   Cell source, result;
-  Fill(&source, kTypeReal, {3}, std::vector<double>{3.0, 1.0, 2.0});
-  Fill(&result, kTypeComplex, {1}, std::vector<double>{4.0, 4.0});
+  ASSERT_TRUE(Fill(&source.tensor, kTypeReal, {3}, std::vector<double>{3.0, 1.0, 2.0}));
+  ASSERT_TRUE(Fill(&result.tensor, kTypeComplex, {1}, std::vector<double>{4.0, 4.0}));
   ASSERT_EQ(Call(&source.tensor, &result.tensor), kStatusSuccess);
   EXPECT_EQ(result.tensor->type, kTypeInteger);
   EXPECT_EQ(result.tensor->rank, 1);
@@ -239,7 +230,7 @@ TEST_F(OrderingTest, ResultInTheArgumentCell) {
     Positions expected{1};
     for (int64_t p = n; p >= 2; --p) expected.push_back(p);
     Cell cell;
-    Fill(&cell, kTypeReal, {n}, values);
+    ASSERT_TRUE(Fill(&cell.tensor, kTypeReal, {n}, values));
     ASSERT_EQ(Call(&cell.tensor, &cell.tensor), kStatusSuccess);
     EXPECT_EQ(cell.tensor->type, kTypeInteger);
     EXPECT_EQ(Read(cell.tensor), expected);
@@ -257,8 +248,8 @@ TEST_F(OrderingTest, OutOfMemoryLeavesTheResultCell) {
     SCOPED_TRACE(testing::Message() << "n " << c.n << ", failing " << c.failing_allocation);
     Context()->services->ReleaseTemporaries(Context(), 0);
     Cell source, result;
-    Fill(&source, kTypeReal, {c.n}, std::vector<double>(c.n, 1.0));
-    Fill(&result, kTypeInteger, {2}, std::vector<int64_t>{7, 8});
+    ASSERT_TRUE(Fill(&source.tensor, kTypeReal, {c.n}, std::vector<double>(c.n, 1.0)));
+    ASSERT_TRUE(Fill(&result.tensor, kTypeInteger, {2}, std::vector<int64_t>{7, 8}));
     const MTensor kept = result.tensor;
     RuntimeFailAllocation(c.failing_allocation);
     EXPECT_EQ(Call(&source.tensor, &result.tensor), kStatusOrderingNoMemory);

@@ -10,12 +10,9 @@
 #include "dorvel/runtime.h"
 #include "dorvel/solver.h"
 #include "module_state.h"
+#include "test_support.h"
 
-inline uint64_t BitsOf(double value) {
-  uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
+using dorvel_internal::testing::BitsOf;
 
 class SolverTest : public ::testing::Test {
  protected:

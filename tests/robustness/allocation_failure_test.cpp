@@ -19,8 +19,8 @@
 #include "dorvel/runtime.h"
 #include "dorvel/runtime_testing.h"
 #include "dorvel/solver.h"
-#include "internal.h"
 #include "module_state.h"
+#include "test_support.h"
 
 namespace {
 
@@ -32,11 +32,7 @@ void ResetSolverModule() {
   dorvel_internal::solver::module = dorvel_internal::solver::ModuleState{};
 }
 
-uint64_t BitsOf(double value) {
-  uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
+using dorvel_internal::testing::BitsOf;
 
 // A typical request: it halves a few times and runs several secant steps.
 constexpr double kTarget = 0.95, kCircles = 1000, kW300 = 30, kW100 = 80, kW50 = 130;
