@@ -2,11 +2,15 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake
 
-.PHONY: all build build-asan run test test-release test-asan clean windows windows-build \
-	windows-for-tests
-
 # The cross compiler of the Windows build.
 MINGW_CXX ?= x86_64-w64-mingw32-g++
+# The compilers of the fuzz build (libFuzzer is clang's).
+FUZZ_CC ?= clang
+FUZZ_CXX ?= clang++
+
+.PHONY: all build build-asan build-general run test test-release test-asan test-general \
+	windows windows-build windows-for-tests bench fuzz fuzz-general test-fuzz build-tsan \
+	test-tsan clean
 
 all: build
 
@@ -17,6 +21,14 @@ build:
 build-asan:
 	$(CMAKE) -S . -B build-asan -DCMAKE_BUILD_TYPE=Release -DDORVEL_SANITIZE=ON
 	$(CMAKE) --build build-asan -j $(JOBS)
+
+# The runtime with its short paths off, so that every call takes the
+# services' general paths; the list stamps are checked as in a sanitizer
+# build.
+build-general:
+	$(CMAKE) -S . -B build-general -DCMAKE_BUILD_TYPE=Release -DDORVEL_SHORT_PATHS=OFF \
+	  -DDORVEL_CHECK_STAMPS=ON -DDORVEL_BENCH=OFF
+	$(CMAKE) --build build-general -j $(JOBS)
 
 run: build
 	./build/dorvel
@@ -47,31 +59,27 @@ test-release: build windows-for-tests
 test-asan: build-asan
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
 
-test: test-release test-asan
+# Every test but those of the Windows program and the memcheck run, which
+# the plain build already runs on the same code paths.
+test-general: build-general
+	cd build-general && ctest --output-on-failure -j $(JOBS) -E 'windows|valgrind'
 
-clean:
-	rm -rf build build-asan build-windows
-
-# Benchmarks: the solve against its plain-double baseline, then the whole
-# program against the floor program (see README). Not part of `make test`.
-.PHONY: bench
-bench: build
-	bench/run.sh build
-
-# Robustness: the fuzz targets (fuzz/, a clang build of its own) run for 15
-# seconds each, and the concurrency test runs under ThreadSanitizer.
-FUZZ_CC ?= clang
-FUZZ_CXX ?= clang++
-
-.PHONY: fuzz test-fuzz build-tsan test-tsan clean-robustness
-
+# Robustness: the fuzz targets (fuzz/, a clang build of its own, with the
+# short paths on and off) run for 15 seconds each, and the concurrency test
+# runs under ThreadSanitizer.
 fuzz:
 	$(CMAKE) -S fuzz -B build-fuzz -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_C_COMPILER=$(FUZZ_CC) -DCMAKE_CXX_COMPILER=$(FUZZ_CXX)
 	$(CMAKE) --build build-fuzz -j $(JOBS)
 
-test-fuzz: fuzz
+fuzz-general:
+	$(CMAKE) -S fuzz -B build-fuzz-general -DCMAKE_BUILD_TYPE=Release -DDORVEL_SHORT_PATHS=OFF \
+	  -DCMAKE_C_COMPILER=$(FUZZ_CC) -DCMAKE_CXX_COMPILER=$(FUZZ_CXX)
+	$(CMAKE) --build build-fuzz-general -j $(JOBS)
+
+test-fuzz: fuzz fuzz-general
 	cd build-fuzz && ctest --output-on-failure -j $(JOBS)
+	cd build-fuzz-general && ctest --output-on-failure -j $(JOBS)
 
 build-tsan:
 	$(CMAKE) -S . -B build-tsan -DCMAKE_BUILD_TYPE=Release -DDORVEL_TSAN=ON
@@ -80,8 +88,13 @@ build-tsan:
 test-tsan: build-tsan
 	cd build-tsan && ctest --output-on-failure -R '^ConcurrencyTest\.'
 
-test: test-fuzz test-tsan
+test: test-release test-asan test-general test-fuzz test-tsan
 
-clean: clean-robustness
-clean-robustness:
-	rm -rf build-fuzz build-tsan
+# Benchmarks: the solve against its plain-double baseline, then the whole
+# program against the floor program (see README). Not part of `make test`;
+# fails when the typical solve misses its goal.
+bench: build
+	bench/run.sh build
+
+clean:
+	rm -rf build build-asan build-general build-windows build-fuzz build-fuzz-general build-tsan

@@ -150,7 +150,13 @@ void CheckStamp(const MTensorCell* cell, const char* service) {
   const MTensorRecord& t = **cell;
   const int32_t stamp = t.flags[0];
   if (stamp == 0) return;
-  if (stamp == ListStamp(t.type) && t.rank == 1 && t.dims != nullptr && t.count == t.dims[0]) {
+  // A stamp repeats the type that the runtime last gave the tensor. A type
+  // that compiled code wrote over it, one the runtime does not have, only
+  // keeps the tensor off the short paths.
+  const int32_t stamped_type = stamp & ~kListStampTag;
+  const bool type_kept = t.type == stamped_type || !IsElementType(t.type);
+  if (stamp == ListStamp(stamped_type) && IsElementType(stamped_type) && type_kept && t.rank == 1 &&
+      t.dims != nullptr && t.count == t.dims[0]) {
     return;
   }
   std::fprintf(stderr,
