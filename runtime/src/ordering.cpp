@@ -161,22 +161,31 @@ void SortBy(Before before, int64_t* positions, int64_t n, int64_t* scratch) {
   PositionSorter<Before>(before, scratch).Sort(positions, n);
 }
 
+template <typename Rows>
+void SortRowsOf(const void* data, int64_t row_length, int64_t* positions, int64_t n,
+                int64_t* scratch) {
+  const auto* elements = static_cast<const typename Rows::Element*>(data);
+  if (row_length == 1) {
+    SortBy(ElementsBefore<Rows>{elements}, positions, n, scratch);
+  } else {
+    SortBy(RowsBefore<Rows>{elements, row_length}, positions, n, scratch);
+  }
+}
+
 // Writes the positions of the source's rows, in order, to positions[0..n).
 void SortRows(const MTensorRecord& source, int64_t* positions, int64_t n, int64_t* scratch) {
+  // A rank-1 tensor has one element per row; spare the division there.
   const int64_t row_length = source.rank == 1 ? 1 : source.count / n;
   const void* data = source.data;
   switch (source.type) {
     case kTypeInteger:
-      SortBy(RowsBefore<IntegerRows>{static_cast<const int64_t*>(data), row_length}, positions, n,
-             scratch);
+      SortRowsOf<IntegerRows>(data, row_length, positions, n, scratch);
       break;
     case kTypeReal:
-      SortBy(RowsBefore<RealRows>{static_cast<const double*>(data), row_length}, positions, n,
-             scratch);
+      SortRowsOf<RealRows>(data, row_length, positions, n, scratch);
       break;
     default:
-      SortBy(RowsBefore<ComplexRows>{static_cast<const ComplexRows::Element*>(data), row_length},
-             positions, n, scratch);
+      SortRowsOf<ComplexRows>(data, row_length, positions, n, scratch);
       break;
   }
 }
