@@ -5,6 +5,7 @@
 // position; kind 0 points at one int64 position, and the level is dropped.
 // Levels after the last selector are taken whole, so every selected part is a
 // contiguous run of the source's elements.
+#include <algorithm>
 #include <cstring>
 
 #include "allocator.h"
@@ -137,9 +138,11 @@ int32_t PickIntoFittingList(MTensorCell* result, MTensor source, int64_t n, cons
   // Positions counted from the front; any other goes the general way, which
   // also counts from the end and reports those out of range.
   const auto* positions = static_cast<const int64_t*>(list->data);
+  uint64_t last_offset = 0;
   for (int64_t j = 0; j < count; ++j) {
-    if (static_cast<uint64_t>(positions[j]) - 1 >= static_cast<uint64_t>(extent)) return kNotShort;
+    last_offset = std::max(last_offset, static_cast<uint64_t>(positions[j]) - 1);
   }
+  if (count > 0 && last_offset >= static_cast<uint64_t>(extent)) return kNotShort;
   // Integers and reals alike move as 8-byte words.
   const auto* from = static_cast<const char*>(source->data);
   auto* to = static_cast<char*>(held->data);
