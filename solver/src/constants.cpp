@@ -37,7 +37,6 @@ const SolverConstants kSolverConstants = {
     .tolerance_bits = 7.0,
     .min_squared_step = FromBits(0x3CB0000000000000),  // 2^-52
     .zero = 0,
-    .one = 1,
     .two = 2,
     .three = 3,
     .ten = 10,

@@ -9,7 +9,7 @@ ModuleState module;
 using dorvel_internal::solver::module;
 
 extern "C" DORVEL_EXPORT int32_t Initialize_dorvel(RuntimeContext context) {
-  if (module.uninitialized == 0) return kStatusSuccess;
+  if (module.initialized != 0) return kStatusSuccess;
 
   const CompiledServices* services = context->services;
   module.services = services;
@@ -35,10 +35,10 @@ extern "C" DORVEL_EXPORT int32_t Initialize_dorvel(RuntimeContext context) {
   module.ordering = services->LookupFunction("Ordering");
   if (module.ordering == nullptr) return kStatusUnresolved;
 
-  module.uninitialized = 0;
+  module.initialized = 1;
   return kStatusSuccess;
 }
 
 extern "C" DORVEL_EXPORT void Uninitialize_dorvel(RuntimeContext /*context*/) {
-  module.uninitialized = 1;
+  module.initialized = 0;
 }
