@@ -2,7 +2,9 @@
 """Summaries for `make bench`.
 
   ratios.py solve RESULTS.json   solve / baseline of each side-by-side
-                                 benchmark in a dorvel_bench JSON report
+                                 benchmark in a dorvel_bench JSON report;
+                                 exits with 1 when the typical solve misses
+                                 its goal
   ratios.py rounds HYPERFINE.json...
                                  hyperfine exports of rounds that each ran
                                  the commands "program" and "floor": the
@@ -27,6 +29,7 @@ def solve(path):
         rows = medians
     if not rows:
         sys.exit(f"ratios.py: no {PREFIX}* benchmark in {path}")
+    missed = False
     print(f"solve / baseline (goal: at most {SOLVE_GOAL} for the typical solve)")
     if medians:
         print(f"  median of {medians[0].get('repetitions', '?')} runs each")
@@ -36,8 +39,10 @@ def solve(path):
         line = (f"  {case:<12} {ratio:6.3f}   (solve {b['solve_ns']:7.0f} ns,"
                 f" baseline {b['baseline_ns']:7.0f} ns)")
         if case == "Typical":
-            line += "   goal " + ("met" if ratio <= SOLVE_GOAL else "MISSED")
+            missed = ratio > SOLVE_GOAL
+            line += "   goal " + ("MISSED" if missed else "met")
         print(line)
+    return 1 if missed else 0
 
 
 def rounds(paths):
@@ -60,6 +65,6 @@ if __name__ == "__main__":
     if len(sys.argv) < 3 or sys.argv[1] not in ("solve", "rounds"):
         sys.exit(__doc__)
     if sys.argv[1] == "solve":
-        solve(sys.argv[2])
+        sys.exit(solve(sys.argv[2]))
     else:
         rounds(sys.argv[2:])

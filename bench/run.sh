@@ -24,6 +24,11 @@ fi
 "${pin[@]}" "$build/bench/dorvel_bench" --benchmark_out="$build/bench/results.json" \
   --benchmark_out_format=json --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 echo
-python3 "$here/ratios.py" solve "$build/bench/results.json"
+goal=0
+python3 "$here/ratios.py" solve "$build/bench/results.json" || goal=$?
 "$here/compare_startup.sh" "$build/dorvel" "$build/bench/dorvel_floor" \
   "$build/bench/dorvel_startup_timer"
+if [ "$goal" -ne 0 ]; then
+  echo "run.sh: the typical solve MISSED its goal of at most 1.3 times its baseline" >&2
+fi
+exit "$goal"
