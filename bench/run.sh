@@ -2,6 +2,8 @@
 # Runs every benchmark of a build tree, as `make bench` does: dorvel_bench
 # with its solve / baseline summary, then the start-up comparison.
 # Usage: bench/run.sh BUILD_DIR
+# Exits with 1 when the typical solve misses its goal (solve / baseline at
+# most 1.3), after the start-up comparison has run all the same.
 set -euo pipefail
 build=${1:-build}
 here=$(cd "$(dirname "$0")" && pwd)
