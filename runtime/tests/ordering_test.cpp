@@ -5,6 +5,7 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <numeric>
 #include <vector>
@@ -29,7 +30,17 @@ RuntimeContext Context() {
 
 using Cell = dorvel_internal::testing::OwnedCell;
 
+using dorvel_internal::testing::Elements;
 using dorvel_internal::testing::Fill;
+using dorvel_internal::testing::OwnedCell;
+using dorvel_internal::testing::Services;
+using dorvel_internal::testing::SharedContext;
+
+int32_t OrderInto(MTensorCell* source, MTensorCell* result) {
+  static const NamedFunction ordering = Services().LookupFunction("Ordering");
+  void* args[2] = {source, result};
+  return ordering(SharedContext(), 1, args, result);
+}
 
 Positions Read(MTensor t) {
   const auto* p = static_cast<const int64_t*>(t->data);
@@ -265,6 +276,109 @@ TEST_F(OrderingTest, OutOfMemoryLeavesTheResultCell) {
     RuntimeFailAllocation(0);
     EXPECT_EQ(empty, nullptr);
   }
+}
+
+// ---- Results into any cell -------------------------------------------------
+
+// The stable top-down merge sort of positions 1..n: sort both halves, skip
+// the merge when the first of the right half does not come before the last
+// of the left, else merge taking the left one on ties. With NaNs the
+// comparisons are not an order, and the answer depends on exactly these
+// steps.
+template <typename T>
+Positions ReferenceOrder(const std::vector<T>& v) {
+  Positions p(v.size());
+  std::iota(p.begin(), p.end(), 1);
+  auto before = [&](int64_t a, int64_t b) { return v[a - 1] < v[b - 1]; };
+  std::function<void(std::size_t, std::size_t)> sort = [&](std::size_t lo, std::size_t hi) {
+    if (hi - lo < 2) return;
+    const std::size_t mid = lo + (hi - lo) / 2;
+    sort(lo, mid);
+    sort(mid, hi);
+    if (!before(p[mid], p[mid - 1])) return;
+    const Positions left(p.begin() + lo, p.begin() + mid);
+    std::size_t l = 0, r = mid, out = lo;
+    while (l < left.size() && r < hi) p[out++] = before(p[r], left[l]) ? p[r++] : left[l++];
+    while (l < left.size()) p[out++] = left[l++];
+  };
+  sort(0, p.size());
+  return p;
+}
+
+// Every list of `length` values drawn from `alphabet`.
+template <typename T>
+std::vector<std::vector<T>> AllLists(const std::vector<T>& alphabet, std::size_t length) {
+  std::vector<std::vector<T>> lists = {{}};
+  for (std::size_t i = 0; i < length; ++i) {
+    std::vector<std::vector<T>> longer;
+    for (const auto& list : lists) {
+      for (const T& value : alphabet) {
+        longer.push_back(list);
+        longer.back().push_back(value);
+      }
+    }
+    lists = longer;
+  }
+  return lists;
+}
+
+// Orders `values` four ways: into an empty cell, into a cell holding a real
+// and one holding an integer list of the same length, and in the argument's
+// own cell.
+template <typename T>
+void ExpectOrderedAsReference(const std::vector<T>& values) {
+  SCOPED_TRACE(::testing::Message() << "values " << ::testing::PrintToString(values));
+  const Positions expected = ReferenceOrder(values);
+  const int64_t n = static_cast<int64_t>(values.size());
+
+  OwnedCell source, fresh, reals, integers, in_place;
+  ASSERT_TRUE(Fill<T>(&source.tensor, {n}, values));
+  ASSERT_EQ(OrderInto(&source.tensor, &fresh.tensor), kStatusSuccess);
+  EXPECT_EQ(Elements<int64_t>(fresh.tensor), expected);
+
+  for (OwnedCell* held : {&reals, &integers}) {
+    if (held == &reals) {
+      ASSERT_TRUE(Fill<double>(&held->tensor, {n}, std::vector<double>(values.size(), 9.5)));
+    } else {
+      ASSERT_TRUE(Fill<int64_t>(&held->tensor, {n}, std::vector<int64_t>(values.size(), 9)));
+    }
+    const MTensor kept = held->tensor;
+    ASSERT_EQ(OrderInto(&source.tensor, &held->tensor), kStatusSuccess);
+    EXPECT_EQ(held->tensor, kept);
+    EXPECT_EQ(held->tensor->type, kTypeInteger);
+    EXPECT_EQ(Elements<int64_t>(held->tensor), expected);
+  }
+
+  ASSERT_TRUE(Fill<T>(&in_place.tensor, {n}, values));
+  ASSERT_EQ(OrderInto(&in_place.tensor, &in_place.tensor), kStatusSuccess);
+  EXPECT_EQ(Elements<int64_t>(in_place.tensor), expected);
+}
+
+// Lists up to four long, NaNs included: the answer is the merge sort's
+// wherever the result goes.
+TEST_F(OrderingTest, ShortListsMatchTheMergeSortIntoAnyResult) {
+  for (std::size_t n : {1u, 2u, 3u, 4u}) {
+    for (const auto& values : AllLists<double>({1.0, 2.0, kNaN}, n)) {
+      ExpectOrderedAsReference(values);
+    }
+    for (const auto& values : AllLists<int64_t>({-1, 0, 7}, n)) ExpectOrderedAsReference(values);
+  }
+}
+
+// A caller may copy a record the runtime made and point the copy at storage
+// of its own; the positions go there, and nowhere else.
+TEST_F(OrderingTest, AResultRecordPointedAtTheCallersStorage) {
+  Cell source, made;
+  ASSERT_TRUE(Fill(&source.tensor, kTypeReal, {3}, std::vector<double>{3.0, 1.0, 2.0}));
+  ASSERT_TRUE(Fill(&made.tensor, kTypeInteger, {3}, std::vector<int64_t>{0, 0, 0}));
+  int64_t storage[3] = {9, 9, 9};
+  MTensorRecord copy = *made.tensor;
+  copy.data = storage;
+  MTensorCell result = &copy;
+  ASSERT_EQ(Call(&source.tensor, &result), kStatusSuccess);
+  EXPECT_EQ(result, &copy);
+  EXPECT_EQ(Positions(storage, storage + 3), (Positions{2, 3, 1}));
+  EXPECT_EQ(Read(made.tensor), (Positions{0, 0, 0}));
 }
 
 }  // namespace
