@@ -206,8 +206,7 @@ TEST_F(OrderingTest, RejectsBadArguments) {
   EXPECT_EQ(result.tensor, nullptr);
 }
 
-// The solver's path: three reals into a cell that already holds an integer
-// list of three.
+// Three reals into a cell that already holds an integer list of three.
 TEST_F(OrderingTest, ReusesAFittingResultWithoutAllocating) {
   Cell source, result;
   ASSERT_TRUE(Fill(&source.tensor, kTypeReal, {3}, std::vector<double>{0.5, 0.25, 0.75}));
