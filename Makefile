@@ -2,11 +2,23 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake
 
-.PHONY: all build build-asan run test test-release test-asan clean windows windows-build \
-	windows-for-tests
-
 # The cross compiler of the Windows build.
 MINGW_CXX ?= x86_64-w64-mingw32-g++
+# The compilers of the fuzz build (libFuzzer is clang's).
+FUZZ_CC ?= clang
+FUZZ_CXX ?= clang++
+# Where `make install` puts the library.
+PREFIX ?= /usr/local
+# The page: emscripten's JavaScript optimiser finds its acorn module only in
+# Debian's folder of Node modules.
+EMCMAKE ?= emcmake
+WEB_PORT ?= 8000
+WEB_ENV = NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH}
+WEB_BENCH_CPU ?= $(shell echo $$(($$(nproc 2>/dev/null || echo 1) - 1)))
+
+.PHONY: all build build-asan build-general run test test-release test-asan test-general \
+	windows windows-build windows-for-tests install bench bench-web fuzz fuzz-general \
+	test-fuzz build-tsan test-tsan web serve-web web-for-tests clean
 
 all: build
 
@@ -18,6 +30,14 @@ build-asan:
 	$(CMAKE) -S . -B build-asan -DCMAKE_BUILD_TYPE=Release -DDORVEL_SANITIZE=ON
 	$(CMAKE) --build build-asan -j $(JOBS)
 
+# The runtime with its short paths off, so that every call takes the
+# services' general paths; the list stamps are checked as in a sanitizer
+# build.
+build-general:
+	$(CMAKE) -S . -B build-general -DCMAKE_BUILD_TYPE=Release -DDORVEL_SHORT_PATHS=OFF \
+	  -DDORVEL_CHECK_STAMPS=ON -DDORVEL_BENCH=OFF
+	$(CMAKE) --build build-general -j $(JOBS)
+
 # Only the program: the first prompt comes without building the test suites
 # and benchmarks (`make test`, `make bench` build those).
 run:
@@ -25,8 +45,9 @@ run:
 	$(CMAKE) --build build -j $(JOBS) --target dorvel
 	./build/dorvel
 
-# build-windows/dorvel.exe, cross-built with mingw-w64; installs the cross
-# toolchain and wine64 first when they are missing and can be installed.
+# build-windows/: dorvel.exe, dorvel-cli.exe and dorvel.dll, cross-built with
+# mingw-w64; installs the cross toolchain and wine first when they are
+# missing and can be installed.
 windows:
 	bash .ci/install-deps windows
 	$(MAKE) --no-print-directory windows-build
@@ -36,7 +57,7 @@ windows-build:
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 	$(CMAKE) --build build-windows -j $(JOBS)
 
-# The Windows program for the wine tests of `make test`, when the cross
+# The Windows programs for the wine tests of `make test`, when the cross
 # compiler is there; without it those tests report themselves skipped.
 windows-for-tests:
 	@if command -v $(MINGW_CXX) >/dev/null 2>&1; then \
@@ -45,62 +66,14 @@ windows-for-tests:
 	  echo "make: no $(MINGW_CXX), so no Windows build: its tests will be skipped"; \
 	fi
 
-test-release: build windows-for-tests
-	cd build && ctest --output-on-failure -j $(JOBS)
-
-test-asan: build-asan
-	cd build-asan && ctest --output-on-failure -j $(JOBS)
-
-test: test-release test-asan
-
-clean:
-	rm -rf build build-asan build-windows
-
-# Benchmarks: the solve against its plain-double baseline, then the whole
-# program against the floor program (see README). Not part of `make test`.
-.PHONY: bench
-bench: build
-	bench/run.sh build
-
-# Robustness: the fuzz targets (fuzz/, a clang build of its own) run for 15
-# seconds each, and the concurrency test runs under ThreadSanitizer.
-FUZZ_CC ?= clang
-FUZZ_CXX ?= clang++
-
-.PHONY: fuzz test-fuzz build-tsan test-tsan clean-robustness
-
-fuzz:
-	$(CMAKE) -S fuzz -B build-fuzz -DCMAKE_BUILD_TYPE=Release \
-	  -DCMAKE_C_COMPILER=$(FUZZ_CC) -DCMAKE_CXX_COMPILER=$(FUZZ_CXX)
-	$(CMAKE) --build build-fuzz -j $(JOBS)
-
-test-fuzz: fuzz
-	cd build-fuzz && ctest --output-on-failure -j $(JOBS)
-
-build-tsan:
-	$(CMAKE) -S . -B build-tsan -DCMAKE_BUILD_TYPE=Release -DDORVEL_TSAN=ON
-	$(CMAKE) --build build-tsan -j $(JOBS) --target concurrency_tests library_thread_tests
-
-test-tsan: build-tsan
-	cd build-tsan && ctest --output-on-failure -R '^(ConcurrencyTest|LibraryThreads)\.'
-
-test: test-fuzz test-tsan
-
-clean: clean-robustness
-clean-robustness:
-	rm -rf build-fuzz build-tsan
+# The library for other programs: the header, libdorvel.so and libdorvel.a,
+# the CMake package, dorvel.pc and the Python binding, under PREFIX.
+install: build
+	$(CMAKE) --install build --prefix $(PREFIX)
 
 # The calculator page (web/): the static site in build-web/, built with
 # emscripten, and served on 127.0.0.1 for a look. Its browser tests run in
-# the plain build's ctest; without emscripten they report themselves
-# skipped. emscripten's JavaScript optimiser finds its acorn module only in
-# Debian's folder of Node modules.
-EMCMAKE ?= emcmake
-WEB_PORT ?= 8000
-WEB_ENV = NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH}
-
-.PHONY: web serve-web web-for-tests clean-web
-
+# the plain build's ctest; without emscripten they report themselves skipped.
 web:
 	$(WEB_ENV) $(EMCMAKE) $(CMAKE) -S web -B build-web-cmake -DDORVEL_WEB_DIR=$(CURDIR)/build-web
 	$(WEB_ENV) $(CMAKE) --build build-web-cmake -j $(JOBS)
@@ -116,30 +89,56 @@ web-for-tests:
 	  echo "make: no em++ (emscripten), so no page: its browser tests will be skipped"; \
 	fi
 
-test-release: web-for-tests
+test-release: build windows-for-tests web-for-tests
+	cd build && ctest --output-on-failure -j $(JOBS)
 
-clean: clean-web
-clean-web:
-	rm -rf build-web build-web-cmake
+test-asan: build-asan
+	cd build-asan && ctest --output-on-failure -j $(JOBS)
+
+# Every test but those of the Windows programs, the page and the memcheck
+# run, which the plain build already runs on the same code paths.
+test-general: build-general
+	cd build-general && ctest --output-on-failure -j $(JOBS) -E 'windows|valgrind|web_page'
+
+# Robustness: the fuzz targets (fuzz/, a clang build of its own, with the
+# short paths on and off) run for 15 seconds each, and the threaded tests
+# run under ThreadSanitizer.
+fuzz:
+	$(CMAKE) -S fuzz -B build-fuzz -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_C_COMPILER=$(FUZZ_CC) -DCMAKE_CXX_COMPILER=$(FUZZ_CXX)
+	$(CMAKE) --build build-fuzz -j $(JOBS)
+
+fuzz-general:
+	$(CMAKE) -S fuzz -B build-fuzz-general -DCMAKE_BUILD_TYPE=Release -DDORVEL_SHORT_PATHS=OFF \
+	  -DCMAKE_C_COMPILER=$(FUZZ_CC) -DCMAKE_CXX_COMPILER=$(FUZZ_CXX)
+	$(CMAKE) --build build-fuzz-general -j $(JOBS)
+
+test-fuzz: fuzz fuzz-general
+	cd build-fuzz && ctest --output-on-failure -j $(JOBS)
+	cd build-fuzz-general && ctest --output-on-failure -j $(JOBS)
+
+build-tsan:
+	$(CMAKE) -S . -B build-tsan -DCMAKE_BUILD_TYPE=Release -DDORVEL_TSAN=ON
+	$(CMAKE) --build build-tsan -j $(JOBS) --target concurrency_tests library_thread_tests \
+	  cli_tests
+
+test-tsan: build-tsan
+	cd build-tsan && ctest --output-on-failure -R '^(ConcurrencyTest|LibraryThreads|TableTest)\.'
+
+test: test-release test-asan test-general test-fuzz test-tsan
+
+# Benchmarks: the solve against its plain-double baseline, the library, then
+# the whole program against the floor program (see README). Not part of
+# `make test`; fails when the typical solve misses its goal.
+bench: build
+	bench/run.sh build
 
 # The page's figures (web/bench/bench_page.mjs): its solve against the
 # native BM_SolveTypical, its transfer size and the time from an edit to the
 # new answer and plot, on one CPU. Not part of `make test`.
-WEB_BENCH_CPU ?= $(shell echo $$(($$(nproc 2>/dev/null || echo 1) - 1)))
-.PHONY: bench-web
 bench-web: build web
 	taskset -c $(WEB_BENCH_CPU) node web/bench/bench_page.mjs build
 
-# dorvel-cli's worker threads and ordered writes under ThreadSanitizer.
-.PHONY: test-tsan-cli
-test-tsan-cli: build-tsan
-	$(CMAKE) --build build-tsan -j $(JOBS) --target cli_tests
-	cd build-tsan && ctest --output-on-failure -R '^TableTest\.'
-
-test: test-tsan-cli
-# The library for other programs: the header, libdorvel.so and libdorvel.a,
-# the CMake package, dorvel.pc and the Python binding, under PREFIX.
-PREFIX ?= /usr/local
-.PHONY: install
-install: build
-	$(CMAKE) --install build --prefix $(PREFIX)
+clean:
+	rm -rf build build-asan build-general build-windows build-fuzz build-fuzz-general build-tsan \
+	  build-web build-web-cmake

@@ -77,7 +77,7 @@ int32_t BaselineSolve(const SolveInputs& in, double* answer, SolveTrace* trace) 
   const double target = in.target;
   auto model = [&](double x) {
     double y;
-    deviation::AccuracyModel(nullptr, x, in.circles, in.w300, in.w100, in.w50, &y);
+    dorvel_internal::solver::AccuracyModel(nullptr, x, in.circles, in.w300, in.w100, in.w50, &y);
     return y;
   };
 

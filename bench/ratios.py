@@ -2,7 +2,9 @@
 """Summaries for `make bench`.
 
   ratios.py solve RESULTS.json   solve / baseline of each side-by-side
-                                 benchmark in a dorvel_bench JSON report
+                                 benchmark in a dorvel_bench JSON report;
+                                 exits with 1 when the typical solve misses
+                                 its goal
   ratios.py library RESULTS.json the library's solves against the module's
                                  in a dorvel_bench JSON report
   ratios.py rounds HYPERFINE.json...
@@ -29,6 +31,7 @@ def solve(path):
         rows = medians
     if not rows:
         sys.exit(f"ratios.py: no {PREFIX}* benchmark in {path}")
+    missed = False
     print(f"solve / baseline (goal: at most {SOLVE_GOAL} for the typical solve)")
     if medians:
         print(f"  median of {medians[0].get('repetitions', '?')} runs each")
@@ -38,8 +41,10 @@ def solve(path):
         line = (f"  {case:<12} {ratio:6.3f}   (solve {b['solve_ns']:7.0f} ns,"
                 f" baseline {b['baseline_ns']:7.0f} ns)")
         if case == "Typical":
-            line += "   goal " + ("met" if ratio <= SOLVE_GOAL else "MISSED")
+            missed = ratio > SOLVE_GOAL
+            line += "   goal " + ("MISSED" if missed else "met")
         print(line)
+    return 1 if missed else 0
 
 
 LIBRARY_GOAL = 1.05
@@ -104,7 +109,7 @@ if __name__ == "__main__":
     if len(sys.argv) < 3 or sys.argv[1] not in ("solve", "library", "rounds"):
         sys.exit(__doc__)
     if sys.argv[1] == "solve":
-        solve(sys.argv[2])
+        sys.exit(solve(sys.argv[2]))
     elif sys.argv[1] == "library":
         library(sys.argv[2])
     else:

@@ -2,6 +2,8 @@
 # Runs every benchmark of a build tree, as `make bench` does: dorvel_bench
 # with its solve / baseline summary, then the start-up comparison.
 # Usage: bench/run.sh BUILD_DIR
+# Exits with 1 when the typical solve misses its goal (solve / baseline at
+# most 1.3), after the start-up comparison has run all the same.
 set -euo pipefail
 build=${1:-build}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -24,7 +26,8 @@ fi
 "${pin[@]}" "$build/bench/dorvel_bench" --benchmark_out="$build/bench/results.json" \
   --benchmark_out_format=json --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 echo
-python3 "$here/ratios.py" solve "$build/bench/results.json"
+goal=0
+python3 "$here/ratios.py" solve "$build/bench/results.json" || goal=$?
 python3 "$here/ratios.py" library "$build/bench/results.json"
 # The Python binding's per-call and per-row costs, with each interpreter
 # found (Debian's has numpy from its package).
@@ -35,3 +38,7 @@ for python in python3 /usr/bin/python3; do
 done
 "$here/compare_startup.sh" "$build/dorvel" "$build/bench/dorvel_floor" \
   "$build/bench/dorvel_startup_timer"
+if [ "$goal" -ne 0 ]; then
+  echo "run.sh: the typical solve MISSED its goal of at most 1.3 times its baseline" >&2
+fi
+exit "$goal"

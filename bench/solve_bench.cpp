@@ -127,7 +127,7 @@ void BM_AccuracyModel(benchmark::State& state) {
   double y = 0.0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(
-        deviation::AccuracyModel(Context(), x, in.circles, in.w300, in.w100, in.w50, &y));
+        dorvel_internal::solver::AccuracyModel(Context(), x, in.circles, in.w300, in.w100, in.w50, &y));
     benchmark::DoNotOptimize(y);
   }
 }

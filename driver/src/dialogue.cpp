@@ -8,7 +8,7 @@
 #include "messages.h"
 #include "number_reader.h"
 
-namespace console {
+namespace dorvel_internal::console {
 namespace {
 
 // The program-wide context: made once, on first use, and never released.
@@ -80,4 +80,4 @@ int RunDialogue(std::FILE* in, std::FILE* out, std::FILE* err) {
   return ExitStatusOf(result);
 }
 
-}  // namespace console
+}  // namespace dorvel_internal::console

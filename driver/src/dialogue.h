@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-namespace console {
+namespace dorvel_internal::console {
 
 // Exit statuses of the dialogue's own failures. A successful run exits with
 // the result's status (ExitStatusOf), which can take any value, these ones
@@ -19,6 +19,6 @@ inline constexpr int kExitOutputFailed = 74;     // the output stream reported a
 // and kept for every later call; it is never released.
 int RunDialogue(std::FILE* in, std::FILE* out, std::FILE* err);
 
-}  // namespace console
+}  // namespace dorvel_internal::console
 
 #endif  // DORVEL_DRIVER_DIALOGUE_H

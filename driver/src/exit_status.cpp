@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace console {
+namespace dorvel_internal::console {
 
 int32_t ExitStatusOf(double result) {
   // Converting a double outside the int32_t range is undefined, so the range
@@ -12,4 +12,4 @@ int32_t ExitStatusOf(double result) {
   return static_cast<int32_t>(truncated);
 }
 
-}  // namespace console
+}  // namespace dorvel_internal::console

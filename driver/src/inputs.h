@@ -3,7 +3,7 @@
 #ifndef DORVEL_DRIVER_INPUTS_H
 #define DORVEL_DRIVER_INPUTS_H
 
-namespace console {
+namespace dorvel_internal::console {
 
 struct Input {
   const char* prompt;
@@ -23,6 +23,6 @@ inline constexpr int kInputCount = sizeof(kInputs) / sizeof(kInputs[0]);
 // Positions in kInputs, and in the array of values read.
 enum InputIndex { kTarget, kCircles, kWindow300, kWindow100, kWindow50 };
 
-}  // namespace console
+}  // namespace dorvel_internal::console
 
 #endif  // DORVEL_DRIVER_INPUTS_H

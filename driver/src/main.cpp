@@ -6,5 +6,5 @@
 #include "dialogue.h"
 
 int main() {
-  return console::RunDialogue(stdin, stdout, stderr);
+  return dorvel_internal::console::RunDialogue(stdin, stdout, stderr);
 }

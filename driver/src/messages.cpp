@@ -6,7 +6,7 @@
 #include "dorvel/dorvel.h"
 #include "inputs.h"
 
-namespace console {
+namespace dorvel_internal::console {
 namespace {
 
 bool IsDigit(char c) {
@@ -160,4 +160,4 @@ std::string SolveFailedMessage(int32_t status, const double* values) {
   return lines;
 }
 
-}  // namespace console
+}  // namespace dorvel_internal::console

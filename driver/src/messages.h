@@ -9,7 +9,7 @@
 
 #include "number_reader.h"
 
-namespace console {
+namespace dorvel_internal::console {
 
 // A double in the fewest digits that read back as the same value.
 std::string ShownNumber(double value);
@@ -22,6 +22,6 @@ std::string UnreadableValueMessage(int index, const ReadFailure& failure, const 
 // hint when the five values show the cause.
 std::string SolveFailedMessage(int32_t status, const double* values);
 
-}  // namespace console
+}  // namespace dorvel_internal::console
 
 #endif  // DORVEL_DRIVER_MESSAGES_H

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-namespace console {
+namespace dorvel_internal::console {
 namespace {
 
 bool IsBlank(int c) {
@@ -99,4 +99,4 @@ bool ReadNumber(std::FILE* in, double* value, ReadFailure* failure) {
   return false;
 }
 
-}  // namespace console
+}  // namespace dorvel_internal::console

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-namespace console {
+namespace dorvel_internal::console {
 
 // Why a number could not be read, and what stood where the read stopped.
 struct ReadFailure {
@@ -39,6 +39,6 @@ inline constexpr int kShownCharacters = 12;
 // characters of the same word, which nothing else reads after a failure.
 bool ReadNumber(std::FILE* in, double* value, ReadFailure* failure);
 
-}  // namespace console
+}  // namespace dorvel_internal::console
 
 #endif  // DORVEL_DRIVER_NUMBER_READER_H

@@ -11,7 +11,7 @@
 
 #include "dorvel/runtime_testing.h"
 
-namespace console {
+namespace dorvel_internal::console {
 namespace {
 
 struct Outcome {
@@ -90,4 +90,4 @@ TEST(Dialogue, AnOutputThatFailsIsReported) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace dorvel_internal::console

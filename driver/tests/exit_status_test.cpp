@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-namespace console {
+namespace dorvel_internal::console {
 namespace {
 
 TEST(ExitStatusOf, TruncatesTowardZeroAndMapsTheRestToTheMinimum) {
@@ -40,4 +40,4 @@ TEST(ExitStatusOf, TruncatesTowardZeroAndMapsTheRestToTheMinimum) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace dorvel_internal::console

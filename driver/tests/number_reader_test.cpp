@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-namespace console {
+namespace dorvel_internal::console {
 namespace {
 
 struct Read {
@@ -114,4 +114,4 @@ TEST(ReadNumber, TellsWhereAndWhyAReadStopped) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace dorvel_internal::console

@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int status;
   {
     InputStream in(data, size);
-    status = console::RunDialogue(in.file, out.file, err.file);
+    status = dorvel_internal::console::RunDialogue(in.file, out.file, err.file);
   }
   const std::string output = out.Close();
   err.Close();
@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   if (read < kValues) {
     FUZZ_CHECK(output.find("a:") == std::string::npos);
-    FUZZ_CHECK(status == console::kExitUnreadableInput);
+    FUZZ_CHECK(status == dorvel_internal::console::kExitUnreadableInput);
     return 0;
   }
   const double result = DirectSolve(values);

@@ -46,10 +46,16 @@ void AllocateOnce(FuzzedDataProvider& data, RuntimeContext context, MTensorCell*
   const bool valid =
       (type == kTypeInteger || type == kTypeReal || type == kTypeComplex) && rank >= 0;
 
-  // The exact element count and byte size, or -1 once past int64.
+  // The exact element count and byte size, or -1 past int64. The count is
+  // the product of the extents: 0 with any extent 0, however large the
+  // others are.
   __int128 count = 1;
   for (int64_t e : extents) {
-    if (count >= 0) count *= std::max<int64_t>(e, 0);
+    if (e <= 0) {
+      count = 0;
+      break;
+    }
+    if (count >= 0) count *= e;
     if (count > std::numeric_limits<int64_t>::max()) count = -1;
   }
   const __int128 bytes = count < 0 ? -1 : count * static_cast<__int128>(ElementBytes(type));

@@ -4,15 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "internal.h"
-
 namespace fuzz {
-
-uint64_t BitsOf(double value) {
-  uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
 
 int64_t PickInteger(FuzzedDataProvider& data) {
   static constexpr int64_t kPool[] = {0,
@@ -70,10 +62,6 @@ double PickReal(FuzzedDataProvider& data) {
       return value;
     }
   }
-}
-
-OwnedCell::~OwnedCell() {
-  dorvel::runtime::FreeTensor(tensor);
 }
 
 TensorImage TensorImage::Of(MTensor tensor) {

@@ -11,6 +11,7 @@
 
 #include "../fuzz_check.h"
 #include "dorvel/runtime.h"
+#include "test_support.h"
 
 namespace fuzz {
 
@@ -22,21 +23,13 @@ void CheckMaxRG(FuzzedDataProvider& data, RuntimeContext context);
 void CheckIntegerPower(FuzzedDataProvider& data, RuntimeContext context);
 void CheckCompareReals(FuzzedDataProvider& data, RuntimeContext context);
 
-uint64_t BitsOf(double value);
+using dorvel_internal::testing::BitsOf;
+using dorvel_internal::testing::OwnedCell;
 
 // Mostly values where the services decide something (ties, zeros of both
 // signs, NaN, infinities, limits), sometimes any value at all.
 int64_t PickInteger(FuzzedDataProvider& data);
 double PickReal(FuzzedDataProvider& data);
-
-// A cell owned by a check: its tensor is freed at the end of the scope.
-struct OwnedCell {
-  MTensorCell tensor = nullptr;
-  OwnedCell() = default;
-  OwnedCell(const OwnedCell&) = delete;
-  OwnedCell& operator=(const OwnedCell&) = delete;
-  ~OwnedCell();
-};
 
 // A copy of everything a tensor holds, to tell whether a call changed it.
 struct TensorImage {

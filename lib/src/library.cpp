@@ -49,7 +49,7 @@ DORVEL_API int32_t dorvel_accuracy(double x, double circles, double w300, double
   RuntimeContext context;
   if (const int32_t status = ReadyContext(&context); status != DORVEL_OK) return status;
   const ConsoleFloatState float_state;
-  return deviation::AccuracyModel(context, x, circles, w300, w100, w50, accuracy);
+  return dorvel_internal::solver::AccuracyModel(context, x, circles, w300, w100, w50, accuracy);
 }
 
 DORVEL_API const char* dorvel_version(void) {

@@ -167,7 +167,7 @@ TEST(LibraryApi, AccuracyIsTheSolversModel) {
   for (double at : xs) {
     double library = kUntouched, module = kUntouched;
     ASSERT_EQ(dorvel_accuracy(at, 1000, 30, 80, 130, &library), DORVEL_OK);
-    deviation::AccuracyModel(nullptr, at, 1000, 30, 80, 130, &module);
+    dorvel_internal::solver::AccuracyModel(nullptr, at, 1000, 30, 80, 130, &module);
     EXPECT_EQ(BitsOf(library), BitsOf(module)) << at;
   }
   double x, accuracy;

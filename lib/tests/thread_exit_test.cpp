@@ -130,7 +130,7 @@ TEST_F(ThreadExit, EveryFailedAllocationOfAFirstCallGivesOutOfMemory) {
 // The process's very first call, which also initialises the module: a
 // failure there is a status too, and the next call initialises it.
 TEST(FirstCallOfTheProcess, FailedAllocationsGiveOutOfMemory) {
-  if (deviation::module.uninitialized == 0) {
+  if (dorvel_internal::solver::module.initialized != 0) {
     GTEST_SKIP() << "the module is initialised already: run this test in a process of its own "
                     "(as ctest does)";
   }
@@ -149,7 +149,7 @@ TEST(FirstCallOfTheProcess, FailedAllocationsGiveOutOfMemory) {
     }
   } while (status != DORVEL_OK);
   EXPECT_GT(k, 2);
-  EXPECT_EQ(deviation::module.uninitialized, 0);
+  EXPECT_EQ(dorvel_internal::solver::module.initialized, 1);
   EXPECT_EQ(x, 0.05583960591663185);
 }
 

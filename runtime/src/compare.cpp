@@ -5,34 +5,21 @@
 #include <cmath>
 #include <cstdint>
 
-#include "internal.h"
+#include "services.h"
+#include "tensor_block.h"
 
-namespace dorvel::runtime {
+namespace dorvel_internal::runtime {
 namespace {
 
-// The last tolerance that needed a factor, and that factor. The solver keeps
-// passing the same tolerance, so this spares pow and ldexp on almost every
-// call. It is kept per thread: a shared pair could hand one thread's
+// The last tolerance that needed a factor, and that factor. Compiled code
+// keeps passing the same tolerance, so this spares pow and ldexp on almost
+// every call. It is kept per thread: a shared pair could hand one thread's
 // tolerance the factor of another's. 1.0 is the factor of 53.
 struct FactorMemo {
   double tolerance;
   double factor;
 };
 thread_local FactorMemo tls_factor_memo = {53.0, 1.0};
-
-// Computes the factor of a tolerance and keeps it in the memo. Out of line:
-// the memo almost always holds the factor already, and the comparison that
-// calls this stays small without the call's set-up.
-[[gnu::noinline]] double MemoiseFactor(double t) {
-  const double f = ToleranceFactor(t);
-  tls_factor_memo.factor = f;
-  tls_factor_memo.tolerance = t;
-  return f;
-}
-
-// The answer of the comparisons of two values below when they leave the
-// question to the general path: not -1, 0 or 1.
-constexpr int kUndecided = 2;
 
 // The last step of a comparison of two values of the same sign: equal when
 // their distance is below f times the larger magnitude, else `sign`. Below
@@ -44,12 +31,7 @@ inline int WithinFactor(int sign, double diff, double ref, double f) {
 
 // Comparisons with a NaN are false throughout, so a NaN counts as neither
 // zero nor negative, and -0 counts as zero but not as negative.
-//
-// With kMemoise false, a tolerance whose factor is needed and not in the
-// memo gives kUndecided instead of computing it: such a comparison makes no
-// call, so its caller needs no stack frame.
-template <bool kMemoise>
-inline int CompareAndMemoise(double t, double x, double y) {
+int CompareUnderTolerance(double t, double x, double y) {
   if (x == y) return 0;
   if (x == 0.0) return y < 0.0 ? 1 : -1;
   const bool x_negative = x < 0.0;
@@ -73,39 +55,11 @@ inline int CompareAndMemoise(double t, double x, double y) {
   if (diff == ref) return sign;
 
   FactorMemo& memo = tls_factor_memo;
-  double f;
-  if (t == memo.tolerance) {
-    f = memo.factor;
-  } else {
-    // Values at least a factor of two apart cannot be equal while the
-    // factor is at most 1/2 (t <= 52), so no factor is needed. Above 52 the
-    // shortcut is skipped: it would answer differently from the memo path.
-    const bool far_apart = ref >= 1.0 ? diff >= ref * 0.5 : diff + diff >= ref;
-    if (far_apart && !(t > 52.0)) return sign;
-    if (!kMemoise) return kUndecided;
-    f = MemoiseFactor(t);
+  if (t != memo.tolerance) {
+    memo.factor = ToleranceFactor(t);
+    memo.tolerance = t;
   }
-  return WithinFactor(sign, diff, ref, f);
-}
-
-inline int CompareUnderTolerance(double t, double x, double y) {
-  return CompareAndMemoise<true>(t, x, y);
-}
-
-// CompareUnderTolerance for the usual loop tests of a solver: two positive
-// values under a tolerance that the memo holds. For these the tests of
-// zeros, signs and tolerances outside (0, 53) cannot fail. The memo only
-// ever holds a tolerance above 0 and below 53, its first 53, or a NaN that
-// equals nothing, so a hit below 53 is one of the first kind. Anything else
-// gives kUndecided. An infinite value needs no test of its own here: its
-// distance from a finite one is infinite too, and no factor below 1 makes
-// them equal.
-inline int ComparePositive(double t, double x, double y) {
-  const FactorMemo& memo = tls_factor_memo;
-  if (!(x > 0.0 && y > 0.0 && t == memo.tolerance && t < 53.0)) return kUndecided;
-  if (x == y) return 0;
-  if (x > y) return WithinFactor(1, x - y, x, memo.factor);
-  return WithinFactor(-1, y - x, y, memo.factor);
+  return WithinFactor(sign, diff, ref, memo.factor);
 }
 
 // How a relation code is judged: the answers r of the comparison that let a
@@ -163,9 +117,26 @@ inline bool RelationHolds(const Relation& relation, double tolerance, int64_t n,
   return true;
 }
 
-// CompareReals for every call that its short paths do not answer: lists of
-// any length, and two values that need a new tolerance's factor. Out of
-// line, so that the short paths do not pay for the walk's set-up.
+// The usual loop test of compiled code: two positive values under a
+// tolerance that the memo holds. For these the tests of zeros, signs and
+// tolerances outside (0, 53) cannot fail. The memo only ever holds a
+// tolerance above 0 and below 53, its first 53, or a NaN that equals
+// nothing, so a hit below 53 is one of the first kind. An infinite value
+// needs no test of its own here: its distance from a finite one is infinite
+// too, and no factor below 1 makes them equal. Anything else is left to the
+// general path.
+int32_t CompareTwoPositive(int32_t code, double t, int64_t n, const double* values) {
+  if (n != 2 || !IsRelationCode(code)) return kNotShort;
+  const double x = values[0];
+  const double y = values[1];
+  const FactorMemo& memo = tls_factor_memo;
+  if (!(x > 0.0 && y > 0.0 && t == memo.tolerance && t < 53.0)) return kNotShort;
+  int r = 0;
+  if (x > y) r = WithinFactor(1, x - y, x, memo.factor);
+  if (x < y) r = WithinFactor(-1, y - x, y, memo.factor);
+  return Passes(kRelations[code].pass, r);
+}
+
 [[gnu::noinline]] int32_t CompareRealList(int32_t code, double tolerance, int64_t n,
                                           const double* values) {
   if (!IsRelationCode(code)) return 0;
@@ -196,15 +167,9 @@ double ToleranceFactor(double t) {
 }
 
 int32_t CompareReals(int32_t code, double tolerance, int64_t n, const double* values) {
-  // Two values make one pair, whichever pairs the relation examines.
-  if (n == 2 && IsRelationCode(code)) {
-    const double x = values[0];
-    const double y = values[1];
-    int r = ComparePositive(tolerance, x, y);
-    if (r == kUndecided) r = CompareAndMemoise<false>(tolerance, x, y);
-    if (r != kUndecided) return Passes(kRelations[code].pass, r);
-  }
-  return CompareRealList(code, tolerance, n, values);
+  int32_t holds = kShortPaths ? CompareTwoPositive(code, tolerance, n, values) : kNotShort;
+  if (holds == kNotShort) holds = CompareRealList(code, tolerance, n, values);
+  return holds;
 }
 
 int32_t CompareComplex(int32_t code, double tolerance, int64_t n, const double* values,
@@ -226,4 +191,4 @@ int32_t CompareComplex(int32_t code, double tolerance, int64_t n, const double* 
   return kStatusSuccess;
 }
 
-}  // namespace dorvel::runtime
+}  // namespace dorvel_internal::runtime

@@ -8,7 +8,7 @@
 // zero against a non-zero value, are never equal.
 #pragma once
 
-namespace dorvel::runtime {
+namespace dorvel_internal::runtime {
 
 // -1 when x is below y, 0 when they are equal under tolerance t, 1 when x is
 // above y. Any comparison with a NaN is false, so a NaN is neither zero nor
@@ -19,4 +19,4 @@ int TolerantCompare(double t, double x, double y);
 // bound is too small or too large for a double.
 double ToleranceFactor(double t);
 
-}  // namespace dorvel::runtime
+}  // namespace dorvel_internal::runtime

@@ -8,9 +8,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "internal.h"
+#include "allocator.h"
+#include "services.h"
+#include "tensor.h"
+#include "tensor_block.h"
 
-namespace dorvel::runtime {
+namespace dorvel_internal::runtime {
 namespace {
 
 enum : int32_t { kKindSingle = 0, kKindList = 1 };
@@ -59,11 +62,6 @@ bool InRange(int64_t position, int64_t extent) {
 // Offset from 0 of a checked position.
 int64_t OffsetOf(int64_t position, int64_t extent) {
   return position > 0 ? position - 1 : extent + position;
-}
-
-bool IsTensor(MTensor t) {
-  return t != nullptr && IsElementType(t->type) && t->rank >= 0 &&
-         (t->rank == 0 || t->dims != nullptr) && (t->count == 0 || t->data != nullptr);
 }
 
 bool IsPositionList(MTensor t) {
@@ -117,43 +115,47 @@ void CopySelection(MTensor source, const Level* levels, int64_t n, int64_t run, 
   }
 }
 
-// Copies the elements at the checked positions, each kElementBytes long.
-template <std::size_t kElementBytes>
-void Gather(const char* from, int64_t extent, const int64_t* positions, int64_t count, char* to) {
-  for (int64_t j = 0; j < count; ++j) {
-    std::memcpy(to + static_cast<std::size_t>(j) * kElementBytes,
-                from + static_cast<std::size_t>(OffsetOf(positions[j], extent)) * kElementBytes,
-                kElementBytes);
+// A list of positions picked from a list of integers or reals into a cell
+// apart from both that holds a list of their type and of the positions'
+// length, as a loop ranks into the cell its last step filled: only the
+// positions need checking before the elements move.
+int32_t PickIntoFittingList(MTensorCell* result, MTensor source, int64_t n, const int32_t* kinds,
+                            void** selectors) {
+  if (n != 1 || result == nullptr || source == nullptr || kinds == nullptr ||
+      selectors == nullptr || kinds[0] != kKindList || selectors[0] == nullptr) {
+    return kNotShort;
   }
-}
-
-// A list of positions picked from a rank-1 tensor into a cell that holds
-// neither the source nor the list: the general path's checks and result,
-// without its per-level bookkeeping. Solvers rank short lists this way in
-// their inner loops.
-int32_t ExtractFromVector(MTensorCell* result, MTensor source, MTensor list) {
-  const int64_t extent = source->dims[0];
-  const auto* positions = static_cast<const int64_t*>(list->data);
+  const MTensor list = *static_cast<MTensorCell*>(selectors[0]);
+  const MTensor held = *result;
+  if (list == nullptr || held == nullptr || held == source || held == list) return kNotShort;
+  const uint64_t key = KeyOf(*source);
+  const int64_t extent = source->count;
   const int64_t count = list->count;
-  for (int64_t j = 0; j < count; ++j) {
-    if (!InRange(positions[j], extent)) return kStatusPositionOutOfRange;
+  if (!IsEightByteListKey(key) || KeyOf(*list) != ListKey(kTypeInteger) || KeyOf(*held) != key ||
+      held->count != count) {
+    return kNotShort;
   }
-  const int32_t status = EnsureTensor(result, source->type, 1, &count, kStatusOutOfMemory);
-  if (status != kStatusSuccess) return status;
-  const char* from = static_cast<const char*>(source->data);
-  char* to = static_cast<char*>((*result)->data);
-  if (source->type == kTypeComplex) {
-    Gather<2 * sizeof(double)>(from, extent, positions, count, to);
-  } else {
-    Gather<sizeof(int64_t)>(from, extent, positions, count, to);
+  // Positions counted from the front; any other goes the general way, which
+  // also counts from the end and reports those out of range.
+  const auto* positions = static_cast<const int64_t*>(list->data);
+  uint64_t last_offset = 0;
+  for (int64_t j = 0; j < count; ++j) {
+    last_offset = std::max(last_offset, static_cast<uint64_t>(positions[j]) - 1);
+  }
+  if (count > 0 && last_offset >= static_cast<uint64_t>(extent)) return kNotShort;
+  // Integers and reals alike move as 8-byte words.
+  const auto* from = static_cast<const char*>(source->data);
+  auto* to = static_cast<char*>(held->data);
+  for (int64_t j = 0; j < count; ++j) {
+    std::memcpy(to + j * 8, from + (positions[j] - 1) * 8, 8);
   }
   return kStatusSuccess;
 }
 
 // Any selection.
-int32_t ExtractSelection(MTensorCell* result, MTensor source, int64_t n, const int32_t* kinds,
-                         void** selectors) {
-  if (result == nullptr || !IsTensor(source) || n < 0 || n > source->rank ||
+[[gnu::noinline]] int32_t ExtractSelection(MTensorCell* result, MTensor source, int64_t n,
+                                           const int32_t* kinds, void** selectors) {
+  if (result == nullptr || !IsReadableTensor(source) || n < 0 || n > source->rank ||
       (n > 0 && (kinds == nullptr || selectors == nullptr))) {
     return kStatusPositionOutOfRange;
   }
@@ -208,66 +210,14 @@ int32_t ExtractSelection(MTensorCell* result, MTensor source, int64_t n, const i
   return kStatusSuccess;
 }
 
-// Every call that the solver's short path of ExtractParts does not take:
-// other vectors and results through ExtractFromVector, the rest through
-// ExtractSelection. Kept out of line, so that the short path pays for
-// neither one's stack frame.
-[[gnu::noinline]] int32_t ExtractAny(MTensorCell* result, MTensor source, int64_t n,
-                                     const int32_t* kinds, void** selectors) {
-  if (n == 1 && result != nullptr && kinds != nullptr && selectors != nullptr &&
-      kinds[0] == kKindList && selectors[0] != nullptr && IsTensor(source) && source->rank == 1) {
-    const MTensor list = *static_cast<MTensorCell*>(selectors[0]);
-    if (IsPositionList(list) && *result != source && *result != list) {
-      return ExtractFromVector(result, source, list);
-    }
-  }
-  return ExtractSelection(result, source, n, kinds, selectors);
-}
-
 }  // namespace
 
 int32_t ExtractParts(MTensorCell* result, MTensor source, int64_t n, const int32_t* kinds,
                      void** selectors) {
-  // A solver's ranking step: three integers or reals picked by three
-  // positions into a cell that holds, from the step before, a list of their
-  // type and length. Only the positions need checking before the elements
-  // move, and every read comes before the first write, so the result may
-  // be the source's or the positions' own cell; the result tensor stays as
-  // it is.
-  if (n == 1 && result != nullptr && kinds != nullptr && selectors != nullptr &&
-      kinds[0] == kKindList && selectors[0] != nullptr && source != nullptr) {
-    const MTensor list = *static_cast<MTensorCell*>(selectors[0]);
-    const MTensor held = *result;
-    const uint64_t key = KeyOf(*source);
-    if (list != nullptr && held != nullptr && IsEightByteListOfThree(key) && KeyOf(*held) == key &&
-        KeyOf(*list) == kIntegerListOfThree) {
-      // Positions counted from the front; any other goes the general way,
-      // which also counts from the end and reports those out of range.
-      const auto* positions = reinterpret_cast<const int64_t*>(ListElements(*list));
-      const auto first = static_cast<uint64_t>(positions[0]) - 1;
-      const auto second = static_cast<uint64_t>(positions[1]) - 1;
-      const auto third = static_cast<uint64_t>(positions[2]) - 1;
-      if (std::max(first, std::max(second, third)) < 3) {
-        // Moved as words of either type; memcpy keeps every read before
-        // the first write, however the cells alias.
-        const char* from = ListElements(*source);
-        uint64_t a, b, c;
-        std::memcpy(&a, from + first * sizeof(int64_t), sizeof a);
-        std::memcpy(&b, from + second * sizeof(int64_t), sizeof b);
-        std::memcpy(&c, from + third * sizeof(int64_t), sizeof c);
-        char* to = ListElements(*held);
-        std::memcpy(to, &a, sizeof a);
-        std::memcpy(to + sizeof a, &b, sizeof b);
-        std::memcpy(to + 2 * sizeof a, &c, sizeof c);
-        return kStatusSuccess;
-      }
-      // The same call, with its one kind of selector named anew: the
-      // caller's count and kinds need not be kept for this.
-      static constexpr int32_t kOneList[1] = {kKindList};
-      return ExtractAny(result, source, 1, kOneList, selectors);
-    }
-  }
-  return ExtractAny(result, source, n, kinds, selectors);
+  int32_t status =
+      kShortPaths ? PickIntoFittingList(result, source, n, kinds, selectors) : kNotShort;
+  if (status == kNotShort) status = ExtractSelection(result, source, n, kinds, selectors);
+  return StampChecked(result, "ExtractParts", status);
 }
 
-}  // namespace dorvel::runtime
+}  // namespace dorvel_internal::runtime

@@ -14,9 +14,10 @@
 #include <complex>
 #include <limits>
 
-#include "internal.h"
+#include "elements.h"
+#include "services.h"
 
-namespace dorvel::runtime {
+namespace dorvel_internal::runtime {
 namespace {
 
 // ---- Elements ----------------------------------------------------------------
@@ -134,13 +135,29 @@ int64_t IntegerPowerKernel(void* result, const void* first, const void* second, 
 
 // ---- Real and complex power ----------------------------------------------------
 // Ordinary powers, which never fail: an integer operand becomes a double, and
-// the result is complex when either operand is.
+// the result is complex when either operand is. Any base to the exponent 0
+// is 1, as for reals; a complex base with an integer exponent is raised by
+// repeated squaring, exact where its products are (i^2 is -1), where
+// exp(e log b) would round on the way.
 
 double Power(double b, double e) {
   return std::pow(b, e);
 }
+
 std::complex<double> Power(std::complex<double> b, std::complex<double> e) {
+  if (e == std::complex<double>(0.0, 0.0)) return 1.0;
   return std::pow(b, e);
+}
+
+std::complex<double> PowerBySquaring(std::complex<double> b, int64_t e) {
+  // The magnitude as unsigned, so that -2^63 has one too.
+  uint64_t bits = e < 0 ? 0 - static_cast<uint64_t>(e) : static_cast<uint64_t>(e);
+  std::complex<double> result = 1.0;
+  for (; bits != 0; bits >>= 1) {
+    if ((bits & 1) != 0) result *= b;
+    if (bits > 1) b *= b;
+  }
+  return e < 0 ? 1.0 / result : result;
 }
 
 template <int32_t BaseType, int32_t ExponentType>
@@ -152,8 +169,12 @@ int64_t FloatingPowerKernel(void* result, const void* first, const void* second,
   const KernelStrides s = StridesOf(strides);
   for (int64_t i = 0; i < count; ++i) {
     const auto b = static_cast<Value>(Element<BaseType>::Load(first, i * s.first));
-    const auto e = static_cast<Value>(Element<ExponentType>::Load(second, i * s.second));
-    Out::Store(result, i * s.result, Power(b, e));
+    const auto e = Element<ExponentType>::Load(second, i * s.second);
+    if constexpr (BaseType == kTypeComplex && ExponentType == kTypeInteger) {
+      Out::Store(result, i * s.result, PowerBySquaring(b, e));
+    } else {
+      Out::Store(result, i * s.result, Power(b, static_cast<Value>(e)));
+    }
   }
   return 0;
 }
@@ -202,4 +223,4 @@ OperationKernel GetOperationKernel(int32_t code, int32_t first_type, int32_t sec
   return kOperationTable[EntryOf(code, first_type, second_type)];
 }
 
-}  // namespace dorvel::runtime
+}  // namespace dorvel_internal::runtime

@@ -8,9 +8,9 @@
 // two equal values the earlier one stays (-0 then +0 leaves -0).
 #include <limits>
 
-#include "internal.h"
+#include "services.h"
 
-namespace dorvel::runtime {
+namespace dorvel_internal::runtime {
 namespace {
 
 enum : int64_t { kKindTensor = 0, kKindInteger = 2, kKindReal = 3 };
@@ -78,4 +78,4 @@ int32_t MaxRG(RuntimeContext, int64_t argc, void** args, void* result) {
   return kStatusSuccess;
 }
 
-}  // namespace dorvel::runtime
+}  // namespace dorvel_internal::runtime

@@ -10,13 +10,16 @@
 #include <cstring>
 #include <utility>
 
-#include "internal.h"
+#include "context.h"
+#include "services.h"
+#include "tensor.h"
+#include "tensor_block.h"
 
-namespace dorvel::runtime {
+namespace dorvel_internal::runtime {
 namespace {
 
-// Up to this many scratch positions live on the stack, so that short lists,
-// such as the solver's ranking of three values, need no allocation at all.
+// Up to this many scratch positions live on the stack, so that short lists
+// need no allocation at all.
 constexpr int64_t kStackPositions = 64;
 
 // Rows compare element by element from the first; the first position at
@@ -53,61 +56,80 @@ struct ComplexRows {
   }
 };
 
+// Whether the row at position a comes strictly before the row at b: rows of
+// any length, and rows of one element (a rank-1 tensor), which need no loop.
 template <typename Rows>
-class RowSorter {
- public:
-  using Element = typename Rows::Element;
-
-  RowSorter(const void* data, int64_t row_length, int64_t* scratch)
-      : data_(static_cast<const Element*>(data)), row_length_(row_length), scratch_(scratch) {}
-
-  // Sorts positions[0..n), which hold 1..n, by their rows.
-  void Sort(int64_t* positions, int64_t n) {
-    if (n == 3) {
-      SortThree(positions);
-    } else {
-      SortRange(positions, 0, n);
-    }
-  }
-
- private:
-  // Whether the row at position a comes strictly before the row at b.
-  bool Before(int64_t a, int64_t b) const {
-    const Element* ra = data_ + (a - 1) * row_length_;
-    const Element* rb = data_ + (b - 1) * row_length_;
-    for (int64_t k = 0; k < row_length_; ++k) {
+struct RowsBefore {
+  const typename Rows::Element* data;
+  int64_t row_length;
+  bool operator()(int64_t a, int64_t b) const {
+    const auto* ra = data + (a - 1) * row_length;
+    const auto* rb = data + (b - 1) * row_length;
+    for (int64_t k = 0; k < row_length; ++k) {
       if (!Rows::Same(ra[k], rb[k])) return Rows::Less(ra[k], rb[k]);
     }
     return false;
   }
+};
 
-  // The merge sort of 1, 2, 3 written out: the last two are put in order,
-  // then the first is merged into them. Its comparisons are those of
-  // SortRange, so NaNs land in the same places. Working on values rather
-  // than re-reading the just-written positions keeps it short.
-  void SortThree(int64_t* p) const {
+template <typename Rows>
+struct ElementsBefore {
+  const typename Rows::Element* data;
+  bool operator()(int64_t a, int64_t b) const { return Rows::Less(data[a - 1], data[b - 1]); }
+};
+
+template <typename Before>
+class PositionSorter {
+ public:
+  PositionSorter(Before before, int64_t* scratch) : before_(before), scratch_(scratch) {}
+
+  // Writes the positions 1..n, sorted by their rows, to positions[0..n).
+  void Sort(int64_t* positions, int64_t n) {
+    if (n <= 3) {
+      SortUpToThree(positions, n);
+      return;
+    }
+    for (int64_t i = 0; i < n; ++i) positions[i] = i + 1;
+    SortRange(positions, 0, n);
+  }
+
+  // The merge sort of up to three positions written out, needing no
+  // scratch: for three, the last two are put in order, then the first is
+  // merged into them. Its comparisons are those of SortRange, so NaNs land
+  // in the same places.
+  void SortUpToThree(int64_t* p, int64_t n) const {
+    if (n < 3) {
+      if (n >= 1) p[0] = 1;
+      if (n == 2) {
+        const bool swap = before_(2, 1);
+        p[0] = swap ? 2 : 1;
+        p[1] = swap ? 1 : 2;
+      }
+      return;
+    }
     int64_t first = 1, second = 2, third = 3;
-    if (Before(third, second)) std::swap(second, third);
-    if (Before(second, first)) {
+    if (before_(third, second)) std::swap(second, third);
+    if (before_(second, first)) {
       std::swap(first, second);  // second is now the old first
-      if (Before(third, second)) std::swap(second, third);
+      if (before_(third, second)) std::swap(second, third);
     }
     p[0] = first;
     p[1] = second;
     p[2] = third;
   }
 
+ private:
   void SortRange(int64_t* p, int64_t lo, int64_t hi) {
     if (hi - lo < 2) return;
     if (hi - lo == 2) {
       // Two positions: the merge of two single ones is a swap or nothing.
-      if (Before(p[lo + 1], p[lo])) std::swap(p[lo], p[lo + 1]);
+      if (before_(p[lo + 1], p[lo])) std::swap(p[lo], p[lo + 1]);
       return;
     }
     const int64_t mid = lo + (hi - lo) / 2;
     SortRange(p, lo, mid);
     SortRange(p, mid, hi);
-    if (!Before(p[mid], p[mid - 1])) return;  // the halves are already in order
+    if (!before_(p[mid], p[mid - 1])) return;  // the halves are already in order
     Merge(p, lo, mid, hi);
   }
 
@@ -115,13 +137,12 @@ class RowSorter {
   // left one goes first, which keeps the sort stable.
   void Merge(int64_t* p, int64_t lo, int64_t mid, int64_t hi) {
     const int64_t left_length = mid - lo;
-    // Halves are mostly short; a plain loop beats a library call there.
     for (int64_t i = 0; i < left_length; ++i) scratch_[i] = p[lo + i];
     int64_t left = 0;
     int64_t right = mid;
     int64_t out = lo;
     while (left < left_length && right < hi) {
-      if (Before(p[right], scratch_[left])) {
+      if (before_(p[right], scratch_[left])) {
         p[out++] = p[right++];
       } else {
         p[out++] = scratch_[left++];
@@ -131,57 +152,70 @@ class RowSorter {
     while (left < left_length) p[out++] = scratch_[left++];
   }
 
-  const Element* data_;
-  int64_t row_length_;
+  Before before_;
   int64_t* scratch_;
 };
 
-bool IsSortable(int32_t type) {
-  return type == kTypeInteger || type == kTypeReal || type == kTypeComplex;
+template <typename Before>
+void SortBy(Before before, int64_t* positions, int64_t n, int64_t* scratch) {
+  PositionSorter<Before>(before, scratch).Sort(positions, n);
 }
 
-void SortPositions(const MTensorRecord& source, int64_t* positions, int64_t n, int64_t* scratch) {
+template <typename Rows>
+void SortRowsOf(const void* data, int64_t row_length, int64_t* positions, int64_t n,
+                int64_t* scratch) {
+  const auto* elements = static_cast<const typename Rows::Element*>(data);
+  if (row_length == 1) {
+    SortBy(ElementsBefore<Rows>{elements}, positions, n, scratch);
+  } else {
+    SortBy(RowsBefore<Rows>{elements, row_length}, positions, n, scratch);
+  }
+}
+
+// Writes the positions of the source's rows, in order, to positions[0..n).
+void SortRows(const MTensorRecord& source, int64_t* positions, int64_t n, int64_t* scratch) {
   // A rank-1 tensor has one element per row; spare the division there.
   const int64_t row_length = source.rank == 1 ? 1 : source.count / n;
+  const void* data = source.data;
   switch (source.type) {
     case kTypeInteger:
-      RowSorter<IntegerRows>(source.data, row_length, scratch).Sort(positions, n);
+      SortRowsOf<IntegerRows>(data, row_length, positions, n, scratch);
       break;
     case kTypeReal:
-      RowSorter<RealRows>(source.data, row_length, scratch).Sort(positions, n);
+      SortRowsOf<RealRows>(data, row_length, positions, n, scratch);
       break;
     default:
-      RowSorter<ComplexRows>(source.data, row_length, scratch).Sort(positions, n);
+      SortRowsOf<ComplexRows>(data, row_length, positions, n, scratch);
       break;
   }
 }
 
-// The positions of three reals in ascending order: SortThree's comparisons
-// (a < b, so NaNs land where the merge sort puts them), made on the values
-// themselves.
-inline void OrderThreeReals(const double* values, int64_t* positions) {
-  int64_t first = 1, second = 2, third = 3;
-  const double a = values[0];
-  double b = values[1], c = values[2];
-  if (c < b) {
-    std::swap(second, third);
-    std::swap(b, c);
+// A list of up to three integers or reals ranked into a cell apart from it
+// that holds a list of integers or reals of the same length, as a loop ranks
+// into the cell its last step filled: the positions go straight into that
+// storage, retyped if need be. Every position is written, so nothing is
+// zero-filled, and so few positions need no scratch to merge through.
+int32_t OrderIntoFittingList(int64_t argc, void** args, void* result) {
+  if (argc != 1 || args == nullptr || args[0] == nullptr || result == nullptr) return kNotShort;
+  const MTensor source = *static_cast<MTensorCell*>(args[0]);
+  const MTensor held = *static_cast<MTensorCell*>(result);
+  if (source == nullptr || held == nullptr || held == source) return kNotShort;
+  const int64_t n = source->count;
+  if (n > 3 || !IsEightByteListKey(KeyOf(*source)) || !IsEightByteListKey(KeyOf(*held)) ||
+      held->count != n) {
+    return kNotShort;
   }
-  if (b < a) {
-    std::swap(first, second);
-    b = a;  // the value at the new second position
-    if (c < b) std::swap(second, third);
+  if (held->type != kTypeInteger) SetTypeAndStamp(*held, kTypeInteger);
+  auto* positions = static_cast<int64_t*>(held->data);
+  if (source->type == kTypeReal) {
+    SortBy(ElementsBefore<RealRows>{static_cast<const double*>(source->data)}, positions, n,
+           nullptr);
+  } else {
+    SortBy(ElementsBefore<IntegerRows>{static_cast<const int64_t*>(source->data)}, positions, n,
+           nullptr);
   }
-  positions[0] = first;
-  positions[1] = second;
-  positions[2] = third;
+  return kStatusSuccess;
 }
-
-void WritePositions(int64_t* positions, int64_t n) {
-  for (int64_t i = 0; i < n; ++i) positions[i] = i + 1;
-}
-
-}  // namespace
 
 // The argument must be a cell holding a tensor of rank 1 or more: an empty
 // cell or a rank-0 tensor has no rows to order and gives 12, as does a
@@ -199,24 +233,8 @@ void WritePositions(int64_t* positions, int64_t n) {
 //
 // Rows without elements (a later extent 0) are all equal, so they give
 // 1..n like any list already in order.
-namespace {
-
-// The solver's first ranking, into a cell that holds nothing yet. Out of
-// line, so that the short path of Ordering, which the later rankings take,
-// needs no stack frame.
-[[gnu::noinline]] int32_t OrderThreeRealsIntoEmptyCell(MTensor source, MTensorCell* result_cell) {
-  const int32_t status = NewShortList(result_cell, kTypeInteger, 3, kStatusOrderingNoMemory);
-  if (status == kStatusSuccess) {
-    OrderThreeReals(reinterpret_cast<const double*>(ListElements(*source)),
-                    static_cast<int64_t*>((*result_cell)->data));
-  }
-  return status;
-}
-
-// Any ordering; out of line, so that the short path of Ordering does not
-// pay for this one's stack scratch.
-[[gnu::noinline]] int32_t OrderRows(RuntimeContext context, int64_t argc, void** args,
-                                    void* result) {
+[[gnu::noinline]] int32_t OrderAnyRows(RuntimeContext context, int64_t argc, void** args,
+                                       void* result) {
   if (argc != 1 || args == nullptr || args[0] == nullptr || result == nullptr) {
     return kStatusBadArguments;
   }
@@ -227,7 +245,7 @@ namespace {
     return kStatusBadArguments;
   }
   const int64_t n = source->dims[0];
-  const bool sorts = n > 1 && source->count > 0 && IsSortable(source->type);
+  const bool sorts = n > 1 && source->count > 0 && IsElementType(source->type);
   const bool in_place = *result_cell == source;
 
   // Scratch: n positions to merge through, and n more for the sorted
@@ -247,8 +265,7 @@ namespace {
 
   if (sorts && in_place) {
     int64_t* sorted = scratch + n;
-    WritePositions(sorted, n);
-    SortPositions(*source, sorted, n, scratch);
+    SortRows(*source, sorted, n, scratch);
     const int32_t status = EnsureTensor(result_cell, kTypeInteger, 1, &n, kStatusOrderingNoMemory);
     if (status != kStatusSuccess) return status;
     std::memcpy((*result_cell)->data, sorted, static_cast<std::size_t>(n) * sizeof(int64_t));
@@ -258,67 +275,20 @@ namespace {
   const int32_t status = EnsureTensor(result_cell, kTypeInteger, 1, &n, kStatusOrderingNoMemory);
   if (status != kStatusSuccess) return status;
   auto* positions = static_cast<int64_t*>((*result_cell)->data);
-  WritePositions(positions, n);
-  if (sorts) SortPositions(*source, positions, n, scratch);
-  return kStatusSuccess;
-}
-
-// Two or three reals or integers into a cell of its own, as a solver ranks
-// its points: sorted without scratch, straight into the result. Any other
-// call goes on to OrderRows. Out of line, so that the short path of
-// Ordering needs no stack frame.
-[[gnu::noinline]] int32_t OrderShortOrAny(RuntimeContext context, int64_t argc, void** args,
-                                          void* result) {
-  if (argc == 1 && args != nullptr && args[0] != nullptr && result != nullptr) {
-    auto* result_cell = static_cast<MTensorCell*>(result);
-    const MTensor source = *static_cast<MTensorCell*>(args[0]);
-    if (source != nullptr && source->rank == 1 && source->dims != nullptr &&
-        (source->type == kTypeReal || source->type == kTypeInteger) && *result_cell != source) {
-      const int64_t n = source->dims[0];
-      if ((n == 2 || n == 3) && source->count == n && source->data != nullptr) {
-        const int32_t status =
-            EnsureTensor(result_cell, kTypeInteger, 1, &n, kStatusOrderingNoMemory);
-        if (status != kStatusSuccess) return status;
-        auto* positions = static_cast<int64_t*>((*result_cell)->data);
-        if (n == 3 && source->type == kTypeReal) {
-          OrderThreeReals(static_cast<const double*>(source->data), positions);
-        } else {
-          WritePositions(positions, n);
-          SortPositions(*source, positions, n, nullptr);
-        }
-        return kStatusSuccess;
-      }
-    }
+  if (sorts) {
+    SortRows(*source, positions, n, scratch);
+  } else {
+    for (int64_t i = 0; i < n; ++i) positions[i] = i + 1;
   }
-  return OrderRows(context, argc, args, result);
+  return kStatusSuccess;
 }
 
 }  // namespace
 
 int32_t Ordering(RuntimeContext context, int64_t argc, void** args, void* result) {
-  // The solver's own case, once per step: three reals, and a result cell
-  // apart from them that holds a list of three from the step before
-  // (positions or values), or nothing yet. A held list's storage takes the
-  // positions as it is; every element is written, so it is not zeroed
-  // first.
-  if (argc == 1 && args != nullptr && args[0] != nullptr && result != nullptr) {
-    auto* result_cell = static_cast<MTensorCell*>(result);
-    const MTensor source = *static_cast<MTensorCell*>(args[0]);
-    const MTensor held = *result_cell;
-    if (source != nullptr && held != source && KeyOf(*source) == kRealListOfThree) {
-      if (held != nullptr) {
-        if (IsEightByteListOfThree(KeyOf(*held))) {
-          SetKey(*held, kTypeInteger, ListStamp(kTypeInteger, 3));
-          OrderThreeReals(reinterpret_cast<const double*>(ListElements(*source)),
-                          reinterpret_cast<int64_t*>(ListElements(*held)));
-          return kStatusSuccess;
-        }
-      } else {
-        return OrderThreeRealsIntoEmptyCell(source, result_cell);
-      }
-    }
-  }
-  return OrderShortOrAny(context, argc, args, result);
+  int32_t status = kShortPaths ? OrderIntoFittingList(argc, args, result) : kNotShort;
+  if (status == kNotShort) status = OrderAnyRows(context, argc, args, result);
+  return StampChecked(result, "Ordering", status);
 }
 
-}  // namespace dorvel::runtime
+}  // namespace dorvel_internal::runtime

@@ -1,7 +1,7 @@
 // The service table that every context hands to compiled code.
-#include "internal.h"
+#include "services.h"
 
-namespace dorvel::runtime {
+namespace dorvel_internal::runtime {
 
 const CompiledServices kCompiledServices = {
     .word0 = 1,
@@ -34,4 +34,4 @@ const CompiledServices kCompiledServices = {
     .slot27 = nullptr,
 };
 
-}  // namespace dorvel::runtime
+}  // namespace dorvel_internal::runtime

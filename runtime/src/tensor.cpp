@@ -1,19 +1,27 @@
-// Tensor storage: one allocation per tensor holding a hidden header, the
-// record, the extents and the element data, so that a cell can be given a
-// tensor of a new shape without a second allocation when the old one fits.
+// Tensor storage and AllocateTensor.
+#include "tensor.h"
+
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
-#include "internal.h"
+#include "allocator.h"
+#include "services.h"
+#include "tensor_block.h"
 
-namespace dorvel::runtime {
+namespace dorvel_internal::runtime {
 namespace {
 
 int64_t* DimsOf(TensorBlock* block) {
   return reinterpret_cast<int64_t*>(block + 1);
 }
 
-// The element count of the extents, or -1 when it overflows.
+// The element count of the extents (all >= 0), or -1 when it overflows. A
+// zero extent makes the count 0, however large the others are.
 int64_t CountOf(int64_t rank, const int64_t* extents) {
+  for (int64_t i = 0; i < rank; ++i) {
+    if (extents[i] == 0) return 0;
+  }
   int64_t count = 1;
   for (int64_t i = 0; i < rank; ++i) {
     if (__builtin_mul_overflow(count, extents[i], &count)) return -1;
@@ -21,11 +29,30 @@ int64_t CountOf(int64_t rank, const int64_t* extents) {
   return count;
 }
 
-// A new block for a tensor of this type and shape, its data zero-filled:
-// `head` bytes of header and extents, then `data_bytes` of elements. NULL
-// when memory runs out.
-inline MTensor NewTensor(int32_t type, int64_t rank, const int64_t* extents, int64_t count,
-                         std::size_t head, std::size_t data_bytes) {
+bool HasExtents(const MTensorRecord& t, int64_t rank, const int64_t* extents) {
+  if (t.rank != rank) return false;
+  for (int64_t i = 0; i < rank; ++i) {
+    if (t.dims[i] != extents[i]) return false;
+  }
+  return true;
+}
+
+// Gives `t` (its block has room for them) this type, rank and extents, its
+// data zero-filled.
+void Reshape(MTensorRecord& t, int32_t type, int64_t rank, const int64_t* extents, int64_t count,
+             std::size_t data_bytes) {
+  t.rank = rank;
+  t.count = count;
+  if (t.dims != extents)
+    CopyElements(t.dims, extents, static_cast<std::size_t>(rank) * sizeof(int64_t));
+  SetTypeAndStamp(t, type);
+  ZeroElements(t.data, data_bytes);
+}
+
+// A new block for a tensor of this type and shape, its data zero-filled, or
+// NULL when memory runs out.
+MTensor NewTensor(int32_t type, int64_t rank, const int64_t* extents, int64_t count,
+                  std::size_t head, std::size_t data_bytes) {
   auto* block = static_cast<TensorBlock*>(Allocate(head + data_bytes));
   if (block == nullptr) return nullptr;
   block->data_capacity = data_bytes;
@@ -33,91 +60,53 @@ inline MTensor NewTensor(int32_t type, int64_t rank, const int64_t* extents, int
   MTensorRecord& t = block->record;
   t.reserved = 0.0;
   t.dims = DimsOf(block);
-  t.rank = rank;
   t.flags[1] = 0;
-  t.count = count;
   t.data = reinterpret_cast<char*>(block) + head;
-  CopyElements(t.dims, extents, static_cast<std::size_t>(rank) * sizeof(int64_t));
-  SetTypeAndRestamp(t, type);
-  ZeroElements(t.data, data_bytes);
+  Reshape(t, type, rank, extents, count, data_bytes);
   return &t;
 }
 
-}  // namespace
-
-// Written out rather than through NewTensor: a solve makes three of these,
-// and for one extent every field is a plain store.
-[[gnu::noinline]] int32_t NewShortList(MTensorCell* cell, int32_t type, int64_t length,
-                                       int32_t no_memory_status) {
-  const std::size_t data_bytes = static_cast<std::size_t>(length) * ElementSize(type);
-  auto* block = static_cast<TensorBlock*>(Allocate(kListHead + data_bytes));
+// A new zero-filled list of `length` elements (>= 0) for an empty cell,
+// written out: loops make their lists this way once per run, and a list
+// needs none of the general count and size checks but one.
+int32_t NewList(MTensorCell* cell, int32_t type, int64_t length, int32_t no_memory_status) {
+  constexpr std::size_t kHead = sizeof(TensorBlock) + sizeof(int64_t);
+  const std::size_t element = ElementSize(type);
+  if (static_cast<uint64_t>(length) > (SIZE_MAX - kHead) / element) return no_memory_status;
+  const std::size_t data_bytes = static_cast<std::size_t>(length) * element;
+  auto* block = static_cast<TensorBlock*>(Allocate(kHead + data_bytes));
   if (block == nullptr) return no_memory_status;
   block->data_capacity = data_bytes;
   block->dims_capacity = 1;
-  int64_t* const dims = DimsOf(block);
-  dims[0] = length;
   MTensorRecord& t = block->record;
   t.reserved = 0.0;
-  t.dims = dims;
+  t.dims = DimsOf(block);
+  t.dims[0] = length;
   t.rank = 1;
-  SetKey(t, type, ListStamp(type, length));
   t.flags[1] = 0;
   t.count = length;
-  t.data = reinterpret_cast<char*>(block) + kListHead;
+  t.data = reinterpret_cast<char*>(block) + kHead;
+  SetTypeAndStamp(t, type);
   ZeroElements(t.data, data_bytes);
   *cell = &t;
   return kStatusSuccess;
 }
 
-int32_t RefitTensor(MTensorCell* cell, int32_t type, int64_t rank, const int64_t* extents,
-                    int32_t no_memory_status) {
-  int64_t count;
-  std::size_t head;
-  std::size_t data_bytes;
-  if (rank == 1 && static_cast<uint64_t>(extents[0]) <= static_cast<uint64_t>(kStampedLength)) {
-    // A short list, such as every tensor of a solve: no size can overflow.
-    // (A negative extent, as unsigned, is far above the limit.)
-    count = extents[0];
-    head = kListHead;
-    data_bytes = static_cast<std::size_t>(count) * ElementSize(type);
-  } else {
-    count = CountOf(rank, extents);
-    if (count < 0) return no_memory_status;
-    // Block size: header, extents, data; a size that does not fit a size_t
-    // is out of memory like any other.
-    std::size_t total;
-    if (__builtin_mul_overflow(static_cast<uint64_t>(rank), sizeof(int64_t), &head) ||
-        __builtin_add_overflow(head, sizeof(TensorBlock), &head) ||
-        __builtin_mul_overflow(static_cast<uint64_t>(count), ElementSize(type), &data_bytes) ||
-        __builtin_add_overflow(head, data_bytes, &total)) {
-      return no_memory_status;
-    }
-  }
-
-  MTensor old = *cell;
-  if (old != nullptr) {
-    TensorBlock* block = BlockOf(old);
-    if (block->dims_capacity >= rank && block->data_capacity >= data_bytes) {
-      old->rank = rank;
-      old->count = count;
-      CopyElements(old->dims, extents, static_cast<std::size_t>(rank) * sizeof(int64_t));
-      SetTypeAndRestamp(*old, type);
-      ZeroElements(old->data, data_bytes);
-      return kStatusSuccess;
-    }
-  }
-
-  const MTensor t = NewTensor(type, rank, extents, count, head, data_bytes);
-  if (t == nullptr) return no_memory_status;
-  FreeTensor(old);
-  *cell = t;
+// The cell holds a list of integers or reals of this length that only needs
+// this type (kept as it is, or retyped and zero-filled): the loops of
+// compiled code refill the same cells this way.
+int32_t RefillShortList(MTensorCell* cell, int32_t type, int64_t rank, const int64_t* extents) {
+  if (rank != 1 || cell == nullptr || *cell == nullptr || extents == nullptr) return kNotShort;
+  MTensorRecord& held = **cell;
+  const uint64_t key = KeyOf(held);
+  if (!IsEightByteListKey(key) || held.count != extents[0]) return kNotShort;
+  if (key == ListKey(type)) return kStatusSuccess;
+  if (type != kTypeInteger && type != kTypeReal) return kNotShort;
+  SetTypeAndStamp(held, type);
+  ZeroElements(held.data, static_cast<std::size_t>(held.count) * sizeof(int64_t));
   return kStatusSuccess;
 }
 
-namespace {
-
-// AllocateTensor for every call that its short path does not answer. Out of
-// line, so that the short path needs no stack frame.
 [[gnu::noinline]] int32_t AllocateAnyTensor(MTensorCell* cell, int32_t type, int64_t rank,
                                             int64_t* extents) {
   if (cell == nullptr || !IsElementType(type) || rank < 0 || (rank > 0 && extents == nullptr)) {
@@ -131,18 +120,76 @@ namespace {
 
 }  // namespace
 
-int32_t AllocateTensor(MTensorCell* cell, int32_t type, int64_t rank, int64_t* extents) {
-  // A list refilled in a loop: its cell already holds a list of this
-  // length, of this type or of the other type with 8-byte elements, which
-  // only needs retagging and zeroing; or the cell is empty and gets its
-  // first list. (A negative extent is not short.)
-  if (rank == 1 && cell != nullptr && extents != nullptr &&
-      IsShortEightByteList(type, rank, extents)) {
-    const MTensor held = *cell;
-    if (held == nullptr) return NewShortList(cell, type, extents[0], kStatusOutOfMemory);
-    if (RefillsList(*held, type, extents[0])) return kStatusSuccess;
+int32_t EnsureTensor(MTensorCell* cell, int32_t type, int64_t rank, const int64_t* extents,
+                     int32_t no_memory_status) {
+  const MTensor old = *cell;
+  if (old == nullptr && rank == 1) return NewList(cell, type, extents[0], no_memory_status);
+  if (old != nullptr && HasExtents(*old, rank, extents)) {
+    if (old->type == type) return kStatusSuccess;
+    // The same shape with elements of the same size: the storage fits as
+    // it is, whoever made it.
+    if (ElementSize(old->type) == ElementSize(type)) {
+      Reshape(*old, type, rank, extents, old->count,
+              static_cast<std::size_t>(old->count) * ElementSize(type));
+      return kStatusSuccess;
+    }
   }
-  return AllocateAnyTensor(cell, type, rank, extents);
+
+  // Block size: header, extents, data; a size that does not fit a size_t is
+  // out of memory like any other.
+  const int64_t count = CountOf(rank, extents);
+  std::size_t head;
+  std::size_t data_bytes;
+  std::size_t total;
+  if (count < 0 || __builtin_mul_overflow(static_cast<uint64_t>(rank), sizeof(int64_t), &head) ||
+      __builtin_add_overflow(head, sizeof(TensorBlock), &head) ||
+      __builtin_mul_overflow(static_cast<uint64_t>(count), ElementSize(type), &data_bytes) ||
+      __builtin_add_overflow(head, data_bytes, &total)) {
+    return no_memory_status;
+  }
+
+  if (old != nullptr) {
+    const TensorBlock* block = BlockOf(old);
+    if (block->dims_capacity >= rank && block->data_capacity >= data_bytes) {
+      Reshape(*old, type, rank, extents, count, data_bytes);
+      return kStatusSuccess;
+    }
+  }
+  const MTensor fresh = NewTensor(type, rank, extents, count, head, data_bytes);
+  if (fresh == nullptr) return no_memory_status;
+  FreeTensor(old);
+  *cell = fresh;
+  return kStatusSuccess;
 }
 
-}  // namespace dorvel::runtime
+void FreeTensor(MTensor tensor) {
+  if (tensor != nullptr) Release(BlockOf(tensor));
+}
+
+int32_t AllocateTensor(MTensorCell* cell, int32_t type, int64_t rank, int64_t* extents) {
+  int32_t status = kShortPaths ? RefillShortList(cell, type, rank, extents) : kNotShort;
+  if (status == kNotShort) status = AllocateAnyTensor(cell, type, rank, extents);
+  return StampChecked(cell, "AllocateTensor", status);
+}
+
+void CheckStamp(const MTensorCell* cell, const char* service) {
+  if (cell == nullptr || *cell == nullptr) return;
+  const MTensorRecord& t = **cell;
+  const int32_t stamp = t.flags[0];
+  if (stamp == 0) return;
+  // A stamp repeats the type that the runtime last gave the tensor. A type
+  // that compiled code wrote over it, one the runtime does not have, only
+  // keeps the tensor off the short paths.
+  const int32_t stamped_type = stamp & ~kListStampTag;
+  const bool type_kept = t.type == stamped_type || !IsElementType(t.type);
+  if (stamp == ListStamp(stamped_type) && IsElementType(stamped_type) && type_kept && t.rank == 1 &&
+      t.dims != nullptr && t.count == t.dims[0]) {
+    return;
+  }
+  std::fprintf(stderr,
+               "runtime: %s left a list stamp that its tensor's type and shape do not call for\n",
+               service);
+  std::abort();
+}
+
+}  // namespace dorvel_internal::runtime

@@ -1,6 +1,8 @@
 // The runtime's allocator: blocks of every size, the counts that tests rely
 // on, and the fault injection, also for small blocks that a thread reuses
 // after their release.
+#include "allocator.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,9 +11,8 @@
 #include <vector>
 
 #include "dorvel/runtime_testing.h"
-#include "internal.h"
 
-namespace dorvel::runtime {
+namespace dorvel_internal::runtime {
 namespace {
 
 // Sizes on both sides of the small blocks' 128 bytes.
@@ -92,4 +93,4 @@ TEST(Allocator, AThreadLeavesNoBlocksBehind) {
 }
 
 }  // namespace
-}  // namespace dorvel::runtime
+}  // namespace dorvel_internal::runtime

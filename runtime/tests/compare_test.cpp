@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "internal.h"
+#include "services.h"
 
-namespace dorvel::runtime {
+namespace dorvel_internal::runtime {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -53,6 +53,8 @@ std::vector<CompareCase> CompareCases() {
       {"0.001 vs 0.001(1+2^-45)", 7, 0.001, 0.001 * (1.0 + Bit(45)), -1},
       {"0.001(1+2^-45) vs 0.001", 7, 0.001 * (1.0 + Bit(45)), 0.001, 1},
       {"1e-300 vs 1e-300(1+2^-47)", 7, 1e-300, 1e-300 * (1.0 + Bit(47)), 0},
+      {"2^-52 vs 2^-52(1+2^-47)", 7, Bit(52), Bit(52) * (1.0 + Bit(47)), 0},
+      {"1 vs 2", 7, 1.0, 2.0, -1},
       // Subnormal: the bound 2^-45.5 * 15 * 2^-1030 is about 5.3 units of
       // 2^-1074, so a distance of 5 units is within it (a product ref * f
       // would round to 5 units and miss it).
@@ -382,4 +384,4 @@ TEST(CompareThreads, EachThreadPairsItsToleranceWithItsOwnFactor) {
 }
 
 }  // namespace
-}  // namespace dorvel::runtime
+}  // namespace dorvel_internal::runtime

@@ -8,13 +8,13 @@
 
 #include "dorvel/runtime.h"
 #include "dorvel/runtime_testing.h"
-#include "tensor_helpers.h"
+#include "test_support.h"
 
 namespace {
 
-using dorvel::testing::Fill;
-using dorvel::testing::LiveBlocks;
-using dorvel::testing::NewContext;
+using dorvel_internal::testing::Fill;
+using dorvel_internal::testing::LiveBlocks;
+using dorvel_internal::testing::NewContext;
 
 constexpr std::size_t kWord = sizeof(void*);
 
@@ -97,7 +97,7 @@ TEST_F(WorkingSetStack, GivingBackClearsTheFlagAndKeepsTheTensors) {
   Give(set);
   EXPECT_EQ(set->in_use, 0);
   EXPECT_EQ(set->slots[1], kept);
-  EXPECT_EQ(dorvel::testing::Elements<double>(kept), (std::vector<double>{1.5, 2.5}));
+  EXPECT_EQ(dorvel_internal::testing::Elements<double>(kept), (std::vector<double>{1.5, 2.5}));
 }
 
 TEST_F(WorkingSetStack, FreeTopSetLongEnoughIsLentAgainWithItsTensors) {
@@ -132,7 +132,7 @@ TEST_F(WorkingSetStack, FreeTopSetTooShortGrowsTensorsFirstEmptyCellsAfter) {
   EXPECT_EQ(grown->slots[0], first);
   EXPECT_EQ(grown->slots[1], second);
   for (int64_t i = 2; i < 5; ++i) EXPECT_EQ(grown->slots[i], nullptr) << "cell " << i;
-  EXPECT_EQ(dorvel::testing::Elements<double>(second), (std::vector<double>{2.0}));
+  EXPECT_EQ(dorvel_internal::testing::Elements<double>(second), (std::vector<double>{2.0}));
 }
 
 TEST_F(WorkingSetStack, SetInUseOnTopMakesANewSet) {

@@ -9,16 +9,18 @@
 
 #include "dorvel/runtime.h"
 #include "dorvel/runtime_testing.h"
-#include "tensor_helpers.h"
+#include "test_support.h"
 
 namespace {
 
-using dorvel::testing::Elements;
-using dorvel::testing::Extents;
-using dorvel::testing::Fill;
-using dorvel::testing::LiveBlocks;
-using dorvel::testing::OwnedCell;
-using dorvel::testing::Services;
+using dorvel_internal::testing::Elements;
+using dorvel_internal::testing::Extents;
+using dorvel_internal::testing::Fill;
+using dorvel_internal::testing::LiveBlocks;
+using dorvel_internal::testing::OwnedCell;
+using dorvel_internal::testing::Services;
+using Complex = std::complex<double>;
+using Positions = std::vector<int64_t>;
 
 // The selectors of one call, with the storage they point at.
 class Selection {
@@ -343,6 +345,130 @@ TEST(ExtractParts, OutOfMemoryLeavesTheResultAsItWas) {
     EXPECT_EQ(LiveBlocks(), live);
   }
   EXPECT_EQ(Elements<double>(source.tensor), (std::vector<double>{1, 2, 3}));
+}
+
+// ---- Positions picked from a list -------------------------------------------
+
+int32_t Extract(MTensorCell* result, MTensor source, MTensorCell* positions) {
+  const int32_t kinds[1] = {1};
+  void* selectors[1] = {positions};
+  return Services().ExtractParts(result, source, 1, kinds, selectors);
+}
+
+// The elements of `source` at the 1-based (negative: from the end)
+// positions.
+template <typename T>
+std::vector<T> Pick(const std::vector<T>& source, const Positions& positions) {
+  std::vector<T> picked;
+  const auto n = static_cast<int64_t>(source.size());
+  for (int64_t p : positions) picked.push_back(source[p > 0 ? p - 1 : n + p]);
+  return picked;
+}
+
+template <typename T>
+void ExpectPicked(const std::vector<T>& source_values) {
+  const std::vector<Positions> lists = {{2, 3, 1}, {-1, 2, -3}, {-1, -3}, {1, 1, 1, 1, 1}, {3}, {}};
+  OwnedCell source;
+  ASSERT_TRUE(Fill<T>(&source.tensor, {static_cast<int64_t>(source_values.size())}, source_values));
+  for (const Positions& list : lists) {
+    SCOPED_TRACE(::testing::Message() << "positions " << ::testing::PrintToString(list));
+    OwnedCell positions, empty, other_type, fitting;
+    ASSERT_TRUE(Fill<int64_t>(&positions.tensor, {static_cast<int64_t>(list.size())}, list));
+    const std::vector<T> expected = Pick(source_values, list);
+
+    ASSERT_EQ(Extract(&empty.tensor, source.tensor, &positions.tensor), kStatusSuccess);
+    EXPECT_EQ(Elements<T>(empty.tensor), expected);
+    EXPECT_EQ(empty.tensor->rank, 1);
+
+    ASSERT_TRUE(Fill<int64_t>(&other_type.tensor, {2, 2}, {5, 6, 7, 8}));
+    ASSERT_EQ(Extract(&other_type.tensor, source.tensor, &positions.tensor), kStatusSuccess);
+    EXPECT_EQ(other_type.tensor->type, source.tensor->type);
+    EXPECT_EQ(Elements<T>(other_type.tensor), expected);
+
+    ASSERT_TRUE(
+        Fill<T>(&fitting.tensor, {static_cast<int64_t>(list.size())}, std::vector<T>(list.size())));
+    const MTensor kept = fitting.tensor;
+    const int64_t allocations = RuntimeAllocationCount();
+    ASSERT_EQ(Extract(&fitting.tensor, source.tensor, &positions.tensor), kStatusSuccess);
+    EXPECT_EQ(RuntimeAllocationCount(), allocations);
+    EXPECT_EQ(fitting.tensor, kept);
+    EXPECT_EQ(Elements<T>(fitting.tensor), expected);
+  }
+}
+
+TEST(ExtractParts, PositionsPickedFromAListIntoAnyResult) {
+  ExpectPicked<int64_t>({10, 20, 30});
+  ExpectPicked<double>({0.5, -0.0, -2.0, 8.0});
+  ExpectPicked<Complex>({Complex(1, -1), Complex(2, -2), Complex(3, -3)});
+}
+
+TEST(ExtractParts, PositionsOutsideAListLeaveTheResult) {
+  OwnedCell source;
+  ASSERT_TRUE(Fill<double>(&source.tensor, {3}, {1.0, 2.0, 3.0}));
+  for (const Positions& list :
+       std::vector<Positions>{{0}, {4}, {-4}, {1, 2, 5}, {2, -9}, {0, 1, 2}, {1, -4, 2}}) {
+    SCOPED_TRACE(::testing::Message() << "positions " << ::testing::PrintToString(list));
+    OwnedCell positions, result;
+    ASSERT_TRUE(Fill<int64_t>(&positions.tensor, {static_cast<int64_t>(list.size())}, list));
+    ASSERT_TRUE(Fill<double>(&result.tensor, {3}, {7.0, 8.0, 9.0}));
+    const MTensor kept = result.tensor;
+    EXPECT_EQ(Extract(&result.tensor, source.tensor, &positions.tensor), kStatusPositionOutOfRange);
+    EXPECT_EQ(result.tensor, kept);
+    EXPECT_EQ(Elements<double>(result.tensor), (std::vector<double>{7.0, 8.0, 9.0}));
+  }
+}
+
+// A list record whose extent is negative has no position in range.
+TEST(ExtractParts, AListRecordWithANegativeExtentHasNoPositions) {
+  int64_t dims[1] = {-3};
+  double data[3] = {1.0, 2.0, 3.0};
+  MTensorRecord source{};
+  source.dims = dims;
+  source.rank = 1;
+  source.type = kTypeReal;
+  source.count = 3;
+  source.data = data;
+  OwnedCell positions, result;
+  ASSERT_TRUE(Fill<int64_t>(&positions.tensor, {3}, {1, 2, 3}));
+  ASSERT_TRUE(Fill<double>(&result.tensor, {3}, {7.0, 8.0, 9.0}));
+  EXPECT_EQ(Extract(&result.tensor, &source, &positions.tensor), kStatusPositionOutOfRange);
+  EXPECT_EQ(Elements<double>(result.tensor), (std::vector<double>{7.0, 8.0, 9.0}));
+}
+
+// The result may be the cell of the list it picks from or of its
+// positions.
+TEST(ExtractParts, AListPickedIntoTheCellOfItsSourceOrItsPositions) {
+  OwnedCell source, positions;
+  ASSERT_TRUE(Fill<double>(&source.tensor, {3}, {1.0, 2.0, 3.0}));
+  ASSERT_TRUE(Fill<int64_t>(&positions.tensor, {3}, {3, 1, 2}));
+  ASSERT_EQ(Extract(&source.tensor, source.tensor, &positions.tensor), kStatusSuccess);
+  EXPECT_EQ(Elements<double>(source.tensor), (std::vector<double>{3.0, 1.0, 2.0}));
+
+  OwnedCell integers;
+  ASSERT_TRUE(Fill<int64_t>(&integers.tensor, {3}, {10, 20, 30}));
+  ASSERT_EQ(Extract(&positions.tensor, integers.tensor, &positions.tensor), kStatusSuccess);
+  EXPECT_EQ(Elements<int64_t>(positions.tensor), (std::vector<int64_t>{30, 10, 20}));
+}
+
+// A caller may copy records the runtime made and point the copies at
+// storage of its own: the elements are read and written there only.
+TEST(ExtractParts, RecordsPointedAtTheCallersStorage) {
+  OwnedCell source, positions, result;
+  ASSERT_TRUE(Fill<double>(&source.tensor, {3}, {0.0, 0.0, 0.0}));
+  ASSERT_TRUE(Fill<int64_t>(&positions.tensor, {3}, {1, 1, 1}));
+  ASSERT_TRUE(Fill<double>(&result.tensor, {3}, {0.0, 0.0, 0.0}));
+  double values[3] = {1.5, 2.5, 3.5};
+  int64_t order[3] = {3, 1, 2};
+  double picked[3] = {-1.0, -1.0, -1.0};
+  MTensorRecord source_copy = *source.tensor, positions_copy = *positions.tensor,
+                result_copy = *result.tensor;
+  source_copy.data = values;
+  positions_copy.data = order;
+  result_copy.data = picked;
+  MTensorCell positions_cell = &positions_copy, result_cell = &result_copy;
+  ASSERT_EQ(Extract(&result_cell, &source_copy, &positions_cell), kStatusSuccess);
+  EXPECT_EQ(std::vector<double>(picked, picked + 3), (std::vector<double>{3.5, 1.5, 2.5}));
+  EXPECT_EQ(Elements<double>(result.tensor), (std::vector<double>{0.0, 0.0, 0.0}));
 }
 
 }  // namespace

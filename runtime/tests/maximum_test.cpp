@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "dorvel/runtime.h"
-#include "internal.h"
-#include "tensor_helpers.h"
+#include "test_support.h"
 
 namespace {
 
@@ -17,18 +16,10 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
 
 RuntimeContext Context() {
-  return dorvel::testing::SharedContext();
+  return dorvel_internal::testing::SharedContext();
 }
 
-using Cell = dorvel::testing::OwnedCell;
-
-template <typename T>
-void Fill(Cell* cell, int32_t type, const std::vector<T>& values) {
-  const int64_t n = static_cast<int64_t>(values.size());
-  ASSERT_EQ(dorvel::runtime::EnsureTensor(&cell->tensor, type, 1, &n, kStatusOutOfMemory),
-            kStatusSuccess);
-  if (n > 0) std::memcpy(cell->tensor->data, values.data(), values.size() * sizeof(T));
-}
+using Cell = dorvel_internal::testing::OwnedCell;
 
 // The arguments of one call: pairs of a kind word and a value, each held
 // here so that their addresses stay valid.
@@ -104,12 +95,13 @@ TEST(MaxRG, ScalarsInOrder) {
 
 TEST(MaxRG, Tensors) {
   Cell empty_integers, empty_reals, integers, reals, reals_with_nan;
-  Fill(&empty_integers, kTypeInteger, std::vector<int64_t>{});
-  Fill(&empty_reals, kTypeReal, std::vector<double>{});
-  Fill(&integers, kTypeInteger,
-       std::vector<int64_t>{-5, std::numeric_limits<int64_t>::max(), kMin, 3});
-  Fill(&reals, kTypeReal, std::vector<double>{-2.0, 8.5, 3.0});
-  Fill(&reals_with_nan, kTypeReal, std::vector<double>{kNaN, -1.5, kNaN});
+  using dorvel_internal::testing::Fill;
+  ASSERT_TRUE(Fill(&empty_integers.tensor, {0}, std::vector<int64_t>{}));
+  ASSERT_TRUE(Fill(&empty_reals.tensor, {0}, std::vector<double>{}));
+  ASSERT_TRUE(Fill(&integers.tensor, {4},
+                   std::vector<int64_t>{-5, std::numeric_limits<int64_t>::max(), kMin, 3}));
+  ASSERT_TRUE(Fill(&reals.tensor, {3}, std::vector<double>{-2.0, 8.5, 3.0}));
+  ASSERT_TRUE(Fill(&reals_with_nan.tensor, {3}, std::vector<double>{kNaN, -1.5, kNaN}));
 
   struct Case {
     const char* name;
@@ -134,9 +126,8 @@ TEST(MaxRG, Tensors) {
 // were fine.
 TEST(MaxRG, RejectsAndLeavesTheResult) {
   Cell complex_values;
-  ASSERT_EQ(dorvel::runtime::EnsureTensor(&complex_values.tensor, kTypeComplex, 1,
-                                          std::vector<int64_t>{1}.data(), kStatusOutOfMemory),
-            kStatusSuccess);
+  ASSERT_TRUE(dorvel_internal::testing::Fill(&complex_values.tensor, kTypeComplex, {1},
+                                             std::vector<double>{0.0, 0.0}));
   Cell empty_cell;
 
   struct Case {

@@ -5,14 +5,14 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <numeric>
 #include <vector>
 
 #include "dorvel/runtime.h"
 #include "dorvel/runtime_testing.h"
-#include "internal.h"
-#include "tensor_helpers.h"
+#include "test_support.h"
 
 namespace {
 
@@ -25,19 +25,21 @@ constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 
 // One context for the whole program; each test clears its scratch.
 RuntimeContext Context() {
-  return dorvel::testing::SharedContext();
+  return dorvel_internal::testing::SharedContext();
 }
 
-using Cell = dorvel::testing::OwnedCell;
+using Cell = dorvel_internal::testing::OwnedCell;
 
-// Fills a cell with a tensor of this type and shape; `parts` holds the flat
-// elements (two doubles each for complex ones).
-template <typename T>
-void Fill(Cell* cell, int32_t type, std::vector<int64_t> extents, const std::vector<T>& parts) {
-  ASSERT_EQ(dorvel::runtime::EnsureTensor(&cell->tensor, type, static_cast<int64_t>(extents.size()),
-                                          extents.data(), kStatusOutOfMemory),
-            kStatusSuccess);
-  if (!parts.empty()) std::memcpy(cell->tensor->data, parts.data(), parts.size() * sizeof(T));
+using dorvel_internal::testing::Elements;
+using dorvel_internal::testing::Fill;
+using dorvel_internal::testing::OwnedCell;
+using dorvel_internal::testing::Services;
+using dorvel_internal::testing::SharedContext;
+
+int32_t OrderInto(MTensorCell* source, MTensorCell* result) {
+  static const NamedFunction ordering = Services().LookupFunction("Ordering");
+  void* args[2] = {source, result};
+  return ordering(SharedContext(), 1, args, result);
 }
 
 Positions Read(MTensor t) {
@@ -121,9 +123,9 @@ TEST_F(OrderingTest, SortsRowsStably) {
     SCOPED_TRACE(c.name);
     Cell source;
     if (c.type == kTypeInteger) {
-      Fill(&source, c.type, c.extents, c.integers);
+      ASSERT_TRUE(Fill(&source.tensor, c.type, c.extents, c.integers));
     } else {
-      Fill(&source, c.type, c.extents, c.reals);
+      ASSERT_TRUE(Fill(&source.tensor, c.type, c.extents, c.reals));
     }
     EXPECT_EQ(Order(source), c.expected);
   }
@@ -148,7 +150,7 @@ TEST_F(OrderingTest, LongListsMatchStableSort) {
       std::stable_sort(expected.begin(), expected.end(),
                        [&](int64_t a, int64_t b) { return values[a - 1] < values[b - 1]; });
       Cell source;
-      Fill(&source, kTypeInteger, {n}, values);
+      ASSERT_TRUE(Fill(&source.tensor, kTypeInteger, {n}, values));
       EXPECT_EQ(Order(source), expected);
     }
   }
@@ -163,7 +165,7 @@ TEST_F(OrderingTest, NaNsStillGiveAPermutation) {
         values[i] = i % every == 0 ? kNaN : static_cast<double>((i * 37) % 11);
       }
       Cell source;
-      Fill(&source, kTypeReal, {n}, values);
+      ASSERT_TRUE(Fill(&source.tensor, kTypeReal, {n}, values));
       EXPECT_TRUE(IsPermutation(Order(source)));
       std::vector<double> complex_parts(2 * n);
       for (int64_t i = 0; i < n; ++i) {
@@ -171,7 +173,7 @@ TEST_F(OrderingTest, NaNsStillGiveAPermutation) {
         complex_parts[2 * i + 1] = values[i];
       }
       Cell complex_source;
-      Fill(&complex_source, kTypeComplex, {n}, complex_parts);
+      ASSERT_TRUE(Fill(&complex_source.tensor, kTypeComplex, {n}, complex_parts));
       EXPECT_TRUE(IsPermutation(Order(complex_source)));
     }
   }
@@ -194,8 +196,8 @@ TEST_F(OrderingTest, OtherElementTypesLeavePositionsInOrder) {
 
 TEST_F(OrderingTest, RejectsBadArguments) {
   Cell source, rank0, result;
-  Fill(&source, kTypeReal, {2}, std::vector<double>{2.0, 1.0});
-  Fill(&rank0, kTypeReal, {}, std::vector<double>{1.0});
+  ASSERT_TRUE(Fill(&source.tensor, kTypeReal, {2}, std::vector<double>{2.0, 1.0}));
+  ASSERT_TRUE(Fill(&rank0.tensor, kTypeReal, {}, std::vector<double>{1.0}));
   MTensorCell empty = nullptr;
   EXPECT_EQ(Call(&source.tensor, &result.tensor, 2), kStatusBadArguments);
   EXPECT_EQ(Call(&source.tensor, &result.tensor, 0), kStatusBadArguments);
@@ -204,12 +206,11 @@ TEST_F(OrderingTest, RejectsBadArguments) {
   EXPECT_EQ(result.tensor, nullptr);
 }
 
-// The solver's path: three reals into a cell that already holds an integer
-// list of three.
+// Three reals into a cell that already holds an integer list of three.
 TEST_F(OrderingTest, ReusesAFittingResultWithoutAllocating) {
   Cell source, result;
-  Fill(&source, kTypeReal, {3}, std::vector<double>{0.5, 0.25, 0.75});
-  Fill(&result, kTypeInteger, {3}, std::vector<int64_t>{9, 9, 9});
+  ASSERT_TRUE(Fill(&source.tensor, kTypeReal, {3}, std::vector<double>{0.5, 0.25, 0.75}));
+  ASSERT_TRUE(Fill(&result.tensor, kTypeInteger, {3}, std::vector<int64_t>{9, 9, 9}));
   const MTensor kept = result.tensor;
   const int64_t allocations = RuntimeAllocationCount();
   ASSERT_EQ(Call(&source.tensor, &result.tensor), kStatusSuccess);
@@ -220,8 +221,8 @@ TEST_F(OrderingTest, ReusesAFittingResultWithoutAllocating) {
 
 TEST_F(OrderingTest, ReplacesAResultOfAnotherShape) {
   Cell source, result;
-  Fill(&source, kTypeReal, {3}, std::vector<double>{3.0, 1.0, 2.0});
-  Fill(&result, kTypeComplex, {1}, std::vector<double>{4.0, 4.0});
+  ASSERT_TRUE(Fill(&source.tensor, kTypeReal, {3}, std::vector<double>{3.0, 1.0, 2.0}));
+  ASSERT_TRUE(Fill(&result.tensor, kTypeComplex, {1}, std::vector<double>{4.0, 4.0}));
   ASSERT_EQ(Call(&source.tensor, &result.tensor), kStatusSuccess);
   EXPECT_EQ(result.tensor->type, kTypeInteger);
   EXPECT_EQ(result.tensor->rank, 1);
@@ -239,7 +240,7 @@ TEST_F(OrderingTest, ResultInTheArgumentCell) {
     Positions expected{1};
     for (int64_t p = n; p >= 2; --p) expected.push_back(p);
     Cell cell;
-    Fill(&cell, kTypeReal, {n}, values);
+    ASSERT_TRUE(Fill(&cell.tensor, kTypeReal, {n}, values));
     ASSERT_EQ(Call(&cell.tensor, &cell.tensor), kStatusSuccess);
     EXPECT_EQ(cell.tensor->type, kTypeInteger);
     EXPECT_EQ(Read(cell.tensor), expected);
@@ -257,8 +258,8 @@ TEST_F(OrderingTest, OutOfMemoryLeavesTheResultCell) {
     SCOPED_TRACE(testing::Message() << "n " << c.n << ", failing " << c.failing_allocation);
     Context()->services->ReleaseTemporaries(Context(), 0);
     Cell source, result;
-    Fill(&source, kTypeReal, {c.n}, std::vector<double>(c.n, 1.0));
-    Fill(&result, kTypeInteger, {2}, std::vector<int64_t>{7, 8});
+    ASSERT_TRUE(Fill(&source.tensor, kTypeReal, {c.n}, std::vector<double>(c.n, 1.0)));
+    ASSERT_TRUE(Fill(&result.tensor, kTypeInteger, {2}, std::vector<int64_t>{7, 8}));
     const MTensor kept = result.tensor;
     RuntimeFailAllocation(c.failing_allocation);
     EXPECT_EQ(Call(&source.tensor, &result.tensor), kStatusOrderingNoMemory);
@@ -274,6 +275,109 @@ TEST_F(OrderingTest, OutOfMemoryLeavesTheResultCell) {
     RuntimeFailAllocation(0);
     EXPECT_EQ(empty, nullptr);
   }
+}
+
+// ---- Results into any cell -------------------------------------------------
+
+// The stable top-down merge sort of positions 1..n: sort both halves, skip
+// the merge when the first of the right half does not come before the last
+// of the left, else merge taking the left one on ties. With NaNs the
+// comparisons are not an order, and the answer depends on exactly these
+// steps.
+template <typename T>
+Positions ReferenceOrder(const std::vector<T>& v) {
+  Positions p(v.size());
+  std::iota(p.begin(), p.end(), 1);
+  auto before = [&](int64_t a, int64_t b) { return v[a - 1] < v[b - 1]; };
+  std::function<void(std::size_t, std::size_t)> sort = [&](std::size_t lo, std::size_t hi) {
+    if (hi - lo < 2) return;
+    const std::size_t mid = lo + (hi - lo) / 2;
+    sort(lo, mid);
+    sort(mid, hi);
+    if (!before(p[mid], p[mid - 1])) return;
+    const Positions left(p.begin() + lo, p.begin() + mid);
+    std::size_t l = 0, r = mid, out = lo;
+    while (l < left.size() && r < hi) p[out++] = before(p[r], left[l]) ? p[r++] : left[l++];
+    while (l < left.size()) p[out++] = left[l++];
+  };
+  sort(0, p.size());
+  return p;
+}
+
+// Every list of `length` values drawn from `alphabet`.
+template <typename T>
+std::vector<std::vector<T>> AllLists(const std::vector<T>& alphabet, std::size_t length) {
+  std::vector<std::vector<T>> lists = {{}};
+  for (std::size_t i = 0; i < length; ++i) {
+    std::vector<std::vector<T>> longer;
+    for (const auto& list : lists) {
+      for (const T& value : alphabet) {
+        longer.push_back(list);
+        longer.back().push_back(value);
+      }
+    }
+    lists = longer;
+  }
+  return lists;
+}
+
+// Orders `values` four ways: into an empty cell, into a cell holding a real
+// and one holding an integer list of the same length, and in the argument's
+// own cell.
+template <typename T>
+void ExpectOrderedAsReference(const std::vector<T>& values) {
+  SCOPED_TRACE(::testing::Message() << "values " << ::testing::PrintToString(values));
+  const Positions expected = ReferenceOrder(values);
+  const int64_t n = static_cast<int64_t>(values.size());
+
+  OwnedCell source, fresh, reals, integers, in_place;
+  ASSERT_TRUE(Fill<T>(&source.tensor, {n}, values));
+  ASSERT_EQ(OrderInto(&source.tensor, &fresh.tensor), kStatusSuccess);
+  EXPECT_EQ(Elements<int64_t>(fresh.tensor), expected);
+
+  for (OwnedCell* held : {&reals, &integers}) {
+    if (held == &reals) {
+      ASSERT_TRUE(Fill<double>(&held->tensor, {n}, std::vector<double>(values.size(), 9.5)));
+    } else {
+      ASSERT_TRUE(Fill<int64_t>(&held->tensor, {n}, std::vector<int64_t>(values.size(), 9)));
+    }
+    const MTensor kept = held->tensor;
+    ASSERT_EQ(OrderInto(&source.tensor, &held->tensor), kStatusSuccess);
+    EXPECT_EQ(held->tensor, kept);
+    EXPECT_EQ(held->tensor->type, kTypeInteger);
+    EXPECT_EQ(Elements<int64_t>(held->tensor), expected);
+  }
+
+  ASSERT_TRUE(Fill<T>(&in_place.tensor, {n}, values));
+  ASSERT_EQ(OrderInto(&in_place.tensor, &in_place.tensor), kStatusSuccess);
+  EXPECT_EQ(Elements<int64_t>(in_place.tensor), expected);
+}
+
+// Lists up to four long, NaNs included: the answer is the merge sort's
+// wherever the result goes.
+TEST_F(OrderingTest, ShortListsMatchTheMergeSortIntoAnyResult) {
+  for (std::size_t n : {1u, 2u, 3u, 4u}) {
+    for (const auto& values : AllLists<double>({1.0, 2.0, kNaN}, n)) {
+      ExpectOrderedAsReference(values);
+    }
+    for (const auto& values : AllLists<int64_t>({-1, 0, 7}, n)) ExpectOrderedAsReference(values);
+  }
+}
+
+// A caller may copy a record the runtime made and point the copy at storage
+// of its own; the positions go there, and nowhere else.
+TEST_F(OrderingTest, AResultRecordPointedAtTheCallersStorage) {
+  Cell source, made;
+  ASSERT_TRUE(Fill(&source.tensor, kTypeReal, {3}, std::vector<double>{3.0, 1.0, 2.0}));
+  ASSERT_TRUE(Fill(&made.tensor, kTypeInteger, {3}, std::vector<int64_t>{0, 0, 0}));
+  int64_t storage[3] = {9, 9, 9};
+  MTensorRecord copy = *made.tensor;
+  copy.data = storage;
+  MTensorCell result = &copy;
+  ASSERT_EQ(Call(&source.tensor, &result), kStatusSuccess);
+  EXPECT_EQ(result, &copy);
+  EXPECT_EQ(Positions(storage, storage + 3), (Positions{2, 3, 1}));
+  EXPECT_EQ(Read(made.tensor), (Positions{0, 0, 0}));
 }
 
 }  // namespace

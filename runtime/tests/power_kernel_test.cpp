@@ -249,10 +249,8 @@ TEST(FloatingPower, EveryMixedTypePair) {
   };
   // Operands that every type can hold, so each pair must give the same power.
   const Case cases[] = {
-      {2, 3, 8},
-      {2, -1, 0.5},
-      {-3, 2, 9},
-      {4, 0, 1},
+      {2, 3, 8}, {2, -1, 0.5}, {-3, 2, 9},
+      {4, 0, 1}, {0, 0, 1},  // as for reals: any base to the exponent 0 is 1
   };
   for (int32_t first = kTypeInteger; first <= kTypeComplex; ++first) {
     for (int32_t second = kTypeInteger; second <= kTypeComplex; ++second) {
@@ -304,12 +302,39 @@ TEST(FloatingPower, GenuinelyRealAndComplexPowers) {
   ASSERT_EQ(
       Kernel(kOperationPower, kTypeComplex, kTypeInteger)(results, bases, &squared, 2, &spaced, 0),
       0);
-  EXPECT_NEAR(results[0], -1.0, 1e-15);
-  EXPECT_NEAR(results[1], 0.0, 1e-15);
+  EXPECT_EQ(results[0], -1.0);
+  EXPECT_EQ(results[1], 0.0);
   EXPECT_EQ(results[2], -7);
   EXPECT_EQ(results[3], -7);
-  EXPECT_NEAR(results[4], 0.0, 1e-15);
-  EXPECT_NEAR(results[5], 2.0, 1e-15);
+  EXPECT_EQ(results[4], 0.0);
+  EXPECT_EQ(results[5], 2.0);
+}
+
+// A complex base with an integer exponent is raised by repeated products,
+// exact wherever those are.
+TEST(FloatingPower, ComplexBaseToAnIntegerExponent) {
+  using C = std::complex<double>;
+  struct Case {
+    C base;
+    int64_t exponent;
+    C expected;
+  };
+  const Case cases[] = {
+      {C(0, 1), 2, C(-1, 0)},    {C(0, 1), 3, C(0, -1)},         {C(0, 1), 4, C(1, 0)},
+      {C(0, 1), -1, C(0, -1)},   {C(1, 1), 4, C(-4, 0)},         {C(1, 1), -2, C(0, -0.5)},
+      {C(2, 0), 10, C(1024, 0)}, {C(-1, 0), INT64_MIN, C(1, 0)}, {C(0, 0), 0, C(1, 0)},
+      {C(0, 0), 3, C(0, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.base << "^" << c.exponent);
+    const double base[2] = {c.base.real(), c.base.imag()};
+    double result[2] = {-7, -7};
+    ASSERT_EQ(Kernel(kOperationPower, kTypeComplex, kTypeInteger)(result, base, &c.exponent, 1,
+                                                                  &kUnit, 0),
+              0);
+    EXPECT_EQ(result[0], c.expected.real());
+    EXPECT_EQ(result[1], c.expected.imag());
+  }
 }
 
 }  // namespace

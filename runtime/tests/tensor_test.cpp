@@ -8,16 +8,16 @@
 
 #include "dorvel/runtime.h"
 #include "dorvel/runtime_testing.h"
-#include "tensor_helpers.h"
+#include "test_support.h"
 
 namespace {
 
-using dorvel::testing::Elements;
-using dorvel::testing::Extents;
-using dorvel::testing::Fill;
-using dorvel::testing::LiveBlocks;
-using dorvel::testing::OwnedCell;
-using dorvel::testing::Services;
+using dorvel_internal::testing::Elements;
+using dorvel_internal::testing::Extents;
+using dorvel_internal::testing::Fill;
+using dorvel_internal::testing::LiveBlocks;
+using dorvel_internal::testing::OwnedCell;
+using dorvel_internal::testing::Services;
 
 int32_t Allocate(MTensorCell* cell, int32_t type, std::vector<int64_t>& extents) {
   return Services().AllocateTensor(cell, type, static_cast<int64_t>(extents.size()),
@@ -60,18 +60,61 @@ TEST(AllocateTensor, NegativeExtentsBecomeZeroInTheCallersArray) {
   EXPECT_EQ(extents, (std::vector<int64_t>{3, 0, 0}));
   EXPECT_EQ(Extents(cell.tensor), (std::vector<int64_t>{3, 0, 0}));
   EXPECT_EQ(cell.tensor->count, 0);
+
+  // Also when the cell holds the empty list that the request comes to.
+  ASSERT_TRUE(Fill<double>(&cell.tensor, {0}, {}));
+  std::vector<int64_t> negative = {-2};
+  ASSERT_EQ(Allocate(&cell.tensor, kTypeReal, negative), kStatusSuccess);
+  EXPECT_EQ(negative[0], 0);
+  EXPECT_EQ(Extents(cell.tensor), (std::vector<int64_t>{0}));
+}
+
+// The count is the product of the extents: a zero extent makes it 0 however
+// large the others are, wherever it stands.
+TEST(AllocateTensor, AZeroExtentMakesAnEmptyTensor) {
+  const int64_t big = INT64_C(1) << 40;
+  for (const std::vector<int64_t>& shape : std::vector<std::vector<int64_t>>{
+           {big, big, 0}, {0, big, big}, {big, 0, big}, {INT64_MAX, 0}}) {
+    SCOPED_TRACE(::testing::PrintToString(shape));
+    OwnedCell cell;
+    std::vector<int64_t> extents = shape;
+    ASSERT_EQ(Allocate(&cell.tensor, kTypeComplex, extents), kStatusSuccess);
+    EXPECT_EQ(cell.tensor->count, 0);
+    EXPECT_EQ(Extents(cell.tensor), shape);
+  }
 }
 
 TEST(AllocateTensor, SameTypeAndShapeKeepsHandleAndData) {
-  OwnedCell cell;
-  Fill<double>(&cell.tensor, {2, 2}, {1, 2, 3, 4});
-  MTensor before = cell.tensor;
-  const int64_t allocations = RuntimeAllocationCount();
-  std::vector<int64_t> extents = {2, 2};
-  ASSERT_EQ(Allocate(&cell.tensor, kTypeReal, extents), kStatusSuccess);
-  EXPECT_EQ(cell.tensor, before);
-  EXPECT_EQ(Elements<double>(cell.tensor), (std::vector<double>{1, 2, 3, 4}));
-  EXPECT_EQ(RuntimeAllocationCount(), allocations);
+  for (const std::vector<int64_t>& shape : std::vector<std::vector<int64_t>>{{2, 2}, {4}}) {
+    SCOPED_TRACE(::testing::PrintToString(shape));
+    OwnedCell cell;
+    ASSERT_TRUE(Fill<double>(&cell.tensor, shape, {1, 2, 3, 4}));
+    MTensor before = cell.tensor;
+    const int64_t allocations = RuntimeAllocationCount();
+    std::vector<int64_t> extents = shape;
+    ASSERT_EQ(Allocate(&cell.tensor, kTypeReal, extents), kStatusSuccess);
+    EXPECT_EQ(cell.tensor, before);
+    EXPECT_EQ(Elements<double>(cell.tensor), (std::vector<double>{1, 2, 3, 4}));
+    EXPECT_EQ(RuntimeAllocationCount(), allocations);
+  }
+}
+
+// A caller may copy a record the runtime made and point the copy at storage
+// of its own. Given the other 8-byte type, the copy is retyped and its own
+// storage zero-filled; the runtime's stays as it was.
+TEST(AllocateTensor, ARecordPointedAtTheCallersStorageIsRetypedThere) {
+  OwnedCell made;
+  ASSERT_TRUE(Fill<double>(&made.tensor, {3}, {1, 2, 3}));
+  double storage[3] = {7, 8, 9};
+  MTensorRecord copy = *made.tensor;
+  copy.data = storage;
+  MTensorCell cell = &copy;
+  std::vector<int64_t> extents = {3};
+  ASSERT_EQ(Allocate(&cell, kTypeInteger, extents), kStatusSuccess);
+  EXPECT_EQ(cell, &copy);
+  EXPECT_EQ(copy.type, kTypeInteger);
+  EXPECT_EQ(std::vector<double>(storage, storage + 3), (std::vector<double>{0, 0, 0}));
+  EXPECT_EQ(Elements<double>(made.tensor), (std::vector<double>{1, 2, 3}));
 }
 
 TEST(AllocateTensor, OtherTypeOrShapeTakesTheNewOne) {

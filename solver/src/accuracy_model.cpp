@@ -11,7 +11,7 @@
 
 #include "module_state.h"
 
-namespace deviation {
+namespace dorvel_internal::solver {
 namespace {
 
 struct WindowTerms {
@@ -64,4 +64,4 @@ int32_t AccuracyModel(RuntimeContext /*context*/, double x, double circles, doub
   return kStatusSuccess;
 }
 
-}  // namespace deviation
+}  // namespace dorvel_internal::solver

@@ -6,7 +6,7 @@
 
 #include "module_state.h"
 
-namespace deviation {
+namespace dorvel_internal::solver {
 namespace {
 constexpr double FromBits(uint64_t bits) {
   return std::bit_cast<double>(bits);
@@ -37,11 +37,10 @@ const SolverConstants kSolverConstants = {
     .tolerance_bits = 7.0,
     .min_squared_step = FromBits(0x3CB0000000000000),  // 2^-52
     .zero = 0,
-    .one = 1,
     .two = 2,
     .three = 3,
     .ten = 10,
     .six = 6,
 };
 
-}  // namespace deviation
+}  // namespace dorvel_internal::solver

@@ -2,14 +2,14 @@
 #include "dorvel/solver.h"
 #include "module_state.h"
 
-namespace deviation {
+namespace dorvel_internal::solver {
 ModuleState module;
-}  // namespace deviation
+}  // namespace dorvel_internal::solver
 
-using deviation::module;
+using dorvel_internal::solver::module;
 
 extern "C" DORVEL_EXPORT int32_t Initialize_dorvel(RuntimeContext context) {
-  if (module.uninitialized == 0) return kStatusSuccess;
+  if (module.initialized != 0) return kStatusSuccess;
 
   const CompiledServices* services = context->services;
   module.services = services;
@@ -21,8 +21,8 @@ extern "C" DORVEL_EXPORT int32_t Initialize_dorvel(RuntimeContext context) {
   order[0] = 1;
   order[1] = 2;
   order[2] = 3;
-  module.solver = deviation::kSolverConstants;
-  module.model = deviation::kModelConstants;
+  module.solver = dorvel_internal::solver::kSolverConstants;
+  module.model = dorvel_internal::solver::kModelConstants;
 
   // Each function is kept the moment it is resolved; the first one missing
   // ends the initialisation and the later ones are not attempted.
@@ -35,10 +35,10 @@ extern "C" DORVEL_EXPORT int32_t Initialize_dorvel(RuntimeContext context) {
   module.ordering = services->LookupFunction("Ordering");
   if (module.ordering == nullptr) return kStatusUnresolved;
 
-  module.uninitialized = 0;
+  module.initialized = 1;
   return kStatusSuccess;
 }
 
 extern "C" DORVEL_EXPORT void Uninitialize_dorvel(RuntimeContext /*context*/) {
-  module.uninitialized = 1;
+  module.initialized = 0;
 }

@@ -6,7 +6,7 @@
 
 #include "dorvel/runtime.h"
 
-namespace deviation {
+namespace dorvel_internal::solver {
 
 // Constants of the accuracy model. Each is stored as the exact double of
 // its bit pattern (see constants.cpp); none is recomputed.
@@ -21,7 +21,6 @@ struct SolverConstants {
   double tolerance_bits;    // 7.0
   double min_squared_step;  // 2^-52
   int64_t zero;             // lower bound offered to MaxRG
-  int64_t one;              // position of the best point
   int64_t two;              // halving divisor; MaxRG kind of an integer
   int64_t three;            // MaxRG kind of a real
   int64_t ten;              // base of 10^6
@@ -32,7 +31,7 @@ extern const ModelConstants kModelConstants;
 extern const SolverConstants kSolverConstants;
 
 struct ModuleState {
-  int32_t uninitialized = 1;  // 1 at process start, 0 once ready
+  int32_t initialized = 0;  // 0 at process start, 1 once Initialize_dorvel succeeded
   const CompiledServices* services = nullptr;
   MTensorCell initial_order = nullptr;  // integer tensor {1, 2, 3}, never freed
   NamedFunction copy_tensor = nullptr;
@@ -45,7 +44,10 @@ struct ModuleState {
 
 extern ModuleState module;
 
-// True when every runtime function the solver calls has been resolved.
+// True when every runtime function the solver calls has been resolved. The
+// `initialized` flag does not enter: Uninitialize_dorvel clears it but
+// releases nothing, so a module once initialised goes on solving, and only a
+// module whose functions were never resolved answers "not initialised".
 inline bool ModuleReady(const ModuleState& m) {
   return m.services != nullptr && m.initial_order != nullptr && m.copy_tensor != nullptr &&
          m.integer_power != nullptr && m.max_real != nullptr && m.ordering != nullptr;
@@ -56,4 +58,4 @@ inline bool ModuleReady(const ModuleState& m) {
 int32_t AccuracyModel(RuntimeContext context, double x, double circles, double window300,
                       double window100, double window50, double* result);
 
-}  // namespace deviation
+}  // namespace dorvel_internal::solver

@@ -15,7 +15,7 @@
 #include "dorvel/solver.h"
 #include "module_state.h"
 
-namespace deviation {
+namespace dorvel_internal::solver {
 namespace {
 
 // Relation codes of CompareReals used by the two loop tests.
@@ -53,9 +53,7 @@ class Solve {
         copy_tensor_(module.copy_tensor),
         order_args_{&cells[0], &cells[2]},
         keep_args_{&cells[2], &cells[1]},
-        rank_selectors_{&cells[1]},
-        halving_test_{0.0, target},
-        secant_test_{0.0, c_.min_squared_step} {}
+        rank_selectors_{&cells[1]} {}
 
   // Runs the search; on success leaves the answer in *answer.
   int32_t Run(double* answer) {
@@ -66,22 +64,18 @@ class Solve {
 
     double x0 = c_.first_trial;
     double x2 = c_.no_secant_result;
-    // The model writes each y0 straight into the pair that the halving
-    // test compares, {y0, T}.
-    if ((status = Model(x0, &halving_test_[0])) != kStatusSuccess) return status;
+    double y0;
+    if ((status = Model(x0, &y0)) != kStatusSuccess) return status;
 
     // Halving phase. Halving is exact down to the subnormals, so x0 reaches
     // 0.0 after at most 1075 halvings; there the model no longer changes,
-    // and a target it still exceeds is never met. The divisor is the
-    // integer constant 2 as a real, converted once.
-    const double two = static_cast<double>(c_.two);
-    while (Holds(kStrictlyDescending, halving_test_)) {
-      const double halved = x0 / two;
+    // and a target it still exceeds is never met.
+    while (Holds(kStrictlyDescending, y0, target_)) {
+      const double halved = x0 / static_cast<double>(c_.two);
       if (halved == x0) return kStatusHalvingNoEnd;
       x0 = halved;
-      if ((status = Model(x0, &halving_test_[0])) != kStatusSuccess) return status;
+      if ((status = Model(x0, &y0)) != kStatusSuccess) return status;
     }
-    double y0 = halving_test_[0];
 
     // Second point: max(0, x0 - 10^-6), with 10^6 from the integer power.
     int64_t power = 0;
@@ -102,19 +96,9 @@ class Solve {
     // an answer.
     if (std::isnan(y0) || std::isnan(y1)) return kStatusNoNumber;
 
-    // The two values that the next point is computed from are read where
-    // they lie, after the loop test: at first the pair below, then the
-    // ranked values in cell 2, which stay there until the next step's
-    // points replace them. Kept in registers instead, they would go to the
-    // stack and back around the test's call, a detour on the way from one
-    // model value to the next point.
-    const double first_values[2] = {y1, y0};
-    const double* ranked_values = first_values;
     double step = x1 - x0;
-    for (int64_t steps = 0; SecantTestHolds(step); ++steps) {
+    for (int64_t steps = 0; Holds(kDescending, step * step, c_.min_squared_step); ++steps) {
       if (steps == kMaxSecantSteps) return kStatusSecantNoProgress;
-      y1 = ranked_values[0];
-      y0 = ranked_values[1];
       const double before[4] = {x0, x1, y0, y1};
 
       x2 = (((target_ - y0) * step) * (1.0 / (y1 - y0))) + x0;
@@ -153,12 +137,13 @@ class Solve {
       values[0] = y2;
       values[1] = y1;
       values[2] = y0;
-      if ((status = Rank(2, 0, &ranked_values)) != kStatusSuccess) return status;
+      if ((status = Rank(2, 0, &ranked)) != kStatusSuccess) return status;
+      y1 = ranked[0];
+      y0 = ranked[1];
 
       step = x1 - x0;
-      if (SameBits(x0, before[0]) && SameBits(x1, before[1]) &&
-          SameBits(ranked_values[1], before[2]) && SameBits(ranked_values[0], before[3]) &&
-          SecantTestHolds(step)) {
+      if (SameBits(x0, before[0]) && SameBits(x1, before[1]) && SameBits(y0, before[2]) &&
+          SameBits(y1, before[3]) && Holds(kDescending, step * step, c_.min_squared_step)) {
         return kStatusSecantNoProgress;
       }
     }
@@ -175,16 +160,10 @@ class Solve {
     return AccuracyModel(context_, x, circles_, w300_, w100_, w50_, y);
   }
 
-  // The relation over a pair of values under the solver's tolerance.
-  bool Holds(int32_t relation, const double* pair) {
-    return compare_reals_(relation, c_.tolerance_bits, 2, pair) != 0;
-  }
-
-  // The secant test: step * step at least 2^-52, in the pair whose second
-  // value is set once.
-  bool SecantTestHolds(double step) {
-    secant_test_[0] = step * step;
-    return Holds(kDescending, secant_test_);
+  // The relation between two values under the solver's tolerance.
+  bool Holds(int32_t relation, double first, double second) {
+    const double values[2] = {first, second};
+    return compare_reals_(relation, c_.tolerance_bits, 2, values) != 0;
   }
 
   // Gives cell `index` a real list of three elements to fill.
@@ -218,17 +197,15 @@ class Solve {
   void* order_args_[2];      // Ordering (cell 0) -> cell 2
   void* keep_args_[2];       // CopyTensor (cell 2) -> cell 1
   void* rank_selectors_[1];  // the positions of cell 1
-  double halving_test_[2];   // {y0, T}
-  double secant_test_[2];    // {step * step, 2^-52}
 };
 
 }  // namespace
-}  // namespace deviation
+}  // namespace dorvel_internal::solver
 
 extern "C" DORVEL_EXPORT int32_t dorvel(RuntimeContext context, double target_accuracy,
                                         double circles, double window300, double window100,
                                         double window50, double* result) {
-  using namespace deviation;
+  using namespace dorvel_internal::solver;
   if (!ModuleReady(module)) return kStatusNotInitialized;
   const CompiledServices* services = module.services;
   WorkingTensors* set = services->GetWorkingTensors(context, 3);

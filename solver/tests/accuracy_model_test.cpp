@@ -57,7 +57,7 @@ TEST_F(AccuracyModelTest, OnlyTheSquaresOfTrialValueAndWindowsMatter) {
 }
 
 TEST_F(AccuracyModelTest, WideWindowsSaturateJustAboveOne) {
-  const deviation::ModelConstants& k = deviation::module.model;
+  const dorvel_internal::solver::ModelConstants& k = dorvel_internal::solver::module.model;
   // With every exponential 0, each hit probability is K2*B0, the double
   // just below 1, and the mean is built from the two mean coefficients.
   EXPECT_EQ(k.K2 * k.B0, std::nextafter(1.0, 0.0));

@@ -11,7 +11,7 @@ MTensor retired_order = nullptr;
 
 namespace {
 
-using deviation::module;
+using dorvel_internal::solver::module;
 
 // A service table that records the names looked up and can withhold the
 // integer power kernel. Only Initialize_dorvel runs on it.
@@ -44,7 +44,7 @@ struct RecordingRuntime {
 using LifecycleTest = SolverTest;
 
 TEST_F(LifecycleTest, ConstantsAreStoredByTheirBits) {
-  const deviation::ModelConstants& k = module.model;
+  const dorvel_internal::solver::ModelConstants& k = module.model;
   struct Named {
     double value;
     uint64_t bits;
@@ -66,13 +66,12 @@ TEST_F(LifecycleTest, ConstantsAreStoredByTheirBits) {
   EXPECT_EQ(k.KLO, std::nextafter(static_cast<double>(1 / (3 * root)), 0.0));
   EXPECT_NEAR(k.KZ * 6, 2.3263478740408408, 1e-15);  // 0.99 quantile of the normal
 
-  const deviation::SolverConstants& s = module.solver;
+  const dorvel_internal::solver::SolverConstants& s = module.solver;
   EXPECT_EQ(s.first_trial, 0.5);
   EXPECT_EQ(s.no_secant_result, 10.0);
   EXPECT_EQ(s.tolerance_bits, 7.0);
   EXPECT_EQ(s.min_squared_step, std::ldexp(1.0, -52));
   EXPECT_EQ(s.zero, 0);
-  EXPECT_EQ(s.one, 1);
   EXPECT_EQ(s.two, 2);
   EXPECT_EQ(s.three, 3);
   EXPECT_EQ(s.ten, 10);
@@ -102,7 +101,7 @@ TEST_F(LifecycleTest, ReinitialisationAfterUninitialiseRunsEveryStep) {
   double before = 0, after = 0;
   ASSERT_EQ(dorvel(context_, 0.95, 1000, 30, 80, 130, &before), 0);
   Uninitialize_dorvel(context_);
-  EXPECT_EQ(module.uninitialized, 1);
+  EXPECT_EQ(module.initialized, 0);
   // A solve after Uninitialize_dorvel still runs on what was stored.
   ASSERT_EQ(dorvel(context_, 0.95, 1000, 30, 80, 130, &after), 0);
   EXPECT_EQ(BitsOf(after), BitsOf(before));
@@ -110,7 +109,7 @@ TEST_F(LifecycleTest, ReinitialisationAfterUninitialiseRunsEveryStep) {
   MTensor order = module.initial_order;
   RuntimeContext recording = RecordingRuntime::Make(context_, false);
   EXPECT_EQ(Initialize_dorvel(recording), 0);
-  EXPECT_EQ(module.uninitialized, 0);
+  EXPECT_EQ(module.initialized, 1);
   EXPECT_EQ(module.services, &RecordingRuntime::table);
   EXPECT_EQ(module.initial_order, order);  // the cell's tensor is reused
   const std::vector<std::string> expected = {"CopyTensor", "kernel 263", "MaxRG", "Ordering"};
@@ -125,7 +124,7 @@ TEST_F(LifecycleTest, MissingPowerKernelStopsAfterCopyTensor) {
   EXPECT_EQ(Initialize_dorvel(recording), kStatusUnresolved);
   const std::vector<std::string> expected = {"CopyTensor", "kernel 263"};
   EXPECT_EQ(RecordingRuntime::lookups, expected);
-  EXPECT_EQ(module.uninitialized, 1);
+  EXPECT_EQ(module.initialized, 0);
   // The kernel was stored as missing: a solve must refuse to run.
   double result = 7.0;
   EXPECT_EQ(dorvel(context_, 0.95, 1000, 30, 80, 130, &result), kStatusNotInitialized);
@@ -136,10 +135,10 @@ TEST_F(LifecycleTest, MissingPowerKernelStopsAfterCopyTensor) {
 }
 
 TEST_F(LifecycleTest, SolveBeforeAnyInitialisationIsRefused) {
-  const deviation::ModuleState saved = module;
-  module = deviation::ModuleState{};  // the state at process start
+  const dorvel_internal::solver::ModuleState saved = module;
+  module = dorvel_internal::solver::ModuleState{};  // the state at process start
   Uninitialize_dorvel(context_);
-  EXPECT_EQ(module.uninitialized, 1);
+  EXPECT_EQ(module.initialized, 0);
   double result = 7.0;
   EXPECT_EQ(dorvel(context_, 0.95, 1000, 30, 80, 130, &result), kStatusNotInitialized);
   EXPECT_EQ(result, 7.0);
@@ -148,14 +147,14 @@ TEST_F(LifecycleTest, SolveBeforeAnyInitialisationIsRefused) {
 
 TEST_F(LifecycleTest, AllocationFailureLeavesTheModuleUninitialised) {
   retired_order = module.initial_order;
-  module = deviation::ModuleState{};
+  module = dorvel_internal::solver::ModuleState{};
   RuntimeFailAllocation(1);
   EXPECT_EQ(Initialize_dorvel(context_), kStatusOutOfMemory);
   RuntimeFailAllocation(0);
-  EXPECT_EQ(module.uninitialized, 1);
+  EXPECT_EQ(module.initialized, 0);
   EXPECT_EQ(module.initial_order, nullptr);
   EXPECT_EQ(Initialize_dorvel(context_), 0);
-  EXPECT_EQ(module.uninitialized, 0);
+  EXPECT_EQ(module.initialized, 1);
 }
 
 }  // namespace

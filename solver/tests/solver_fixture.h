@@ -10,12 +10,9 @@
 #include "dorvel/runtime.h"
 #include "dorvel/solver.h"
 #include "module_state.h"
+#include "test_support.h"
 
-inline uint64_t BitsOf(double value) {
-  uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
+using dorvel_internal::testing::BitsOf;
 
 class SolverTest : public ::testing::Test {
  protected:
@@ -30,7 +27,7 @@ class SolverTest : public ::testing::Test {
   // The model at x for the given circles and windows.
   double Model(double x, double circles, double w300, double w100, double w50) {
     double y = -1.0;
-    EXPECT_EQ(deviation::AccuracyModel(context_, x, circles, w300, w100, w50, &y), 0);
+    EXPECT_EQ(dorvel_internal::solver::AccuracyModel(context_, x, circles, w300, w100, w50, &y), 0);
     return y;
   }
 

@@ -19,15 +19,20 @@
 #include "dorvel/runtime.h"
 #include "dorvel/runtime_testing.h"
 #include "dorvel/solver.h"
-#include "module_reset.h"
+#include "module_state.h"
+#include "test_support.h"
 
 namespace {
 
-uint64_t BitsOf(double value) {
-  uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
+// Puts the solver module back into the state of a fresh process: its
+// constant order tensor is freed (it would become unreachable) and its
+// state reset.
+void ResetSolverModule() {
+  dorvel_internal::runtime::FreeTensor(dorvel_internal::solver::module.initial_order);
+  dorvel_internal::solver::module = dorvel_internal::solver::ModuleState{};
 }
+
+using dorvel_internal::testing::BitsOf;
 
 // A typical request: it halves a few times and runs several secant steps.
 constexpr double kTarget = 0.95, kCircles = 1000, kW300 = 30, kW100 = 80, kW50 = 130;

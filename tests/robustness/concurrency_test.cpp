@@ -13,6 +13,7 @@
 
 #include "dorvel/runtime.h"
 #include "dorvel/solver.h"
+#include "test_support.h"
 
 namespace {
 
@@ -25,11 +26,7 @@ struct Request {
   double target, circles, w300, w100, w50;
 };
 
-uint64_t BitsOf(double value) {
-  uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
+using dorvel_internal::testing::BitsOf;
 
 // The bits of the answer, or a status in the high word when the solve fails.
 uint64_t Solve(RuntimeContext context, const Request& r) {

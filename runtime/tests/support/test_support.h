@@ -1,18 +1,20 @@
-// Small helpers for the runtime's tests: cells that clean up after
-// themselves, and tensors built from and read back into vectors.
+// What the tests and the fuzzers of the runtime and the solver share:
+// contexts, cells that free their tensors, tensors built from vectors and
+// read back, and the bits of a double. Free of any test framework, so that
+// the fuzzers can use it too.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <complex>
+#include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "dorvel/runtime.h"
 #include "dorvel/runtime_testing.h"
-#include "internal.h"
+#include "tensor.h"
 
-namespace dorvel::testing {
+namespace dorvel_internal::testing {
 
 // A new context. Contexts are never freed (a host keeps its own until the
 // process ends); the list keeps them reachable for the leak checker.
@@ -23,7 +25,7 @@ inline RuntimeContext NewContext() {
   return context;
 }
 
-// A context for tests that need one but not its state.
+// A context for code that needs one but not its state.
 inline RuntimeContext SharedContext() {
   static const RuntimeContext context = NewContext();
   return context;
@@ -40,7 +42,7 @@ inline int64_t LiveBlocks() {
   return RuntimeLiveBlocks();
 }
 
-// A cell owned by the test; its tensor is freed at the end.
+// A cell owned by a test; its tensor is freed at the end of the scope.
 struct OwnedCell {
   MTensorCell tensor = nullptr;
   OwnedCell() = default;
@@ -61,14 +63,27 @@ constexpr int32_t TypeOf() {
   }
 }
 
-// Gives *cell a tensor of these extents holding `values` (row-major).
+// Gives *cell a tensor of this type and these extents holding `values`
+// (row-major; two doubles each for a complex tensor given as doubles)
+// through AllocateTensor. False when it cannot be made or the values do not
+// fill it.
 template <typename T>
-void Fill(MTensorCell* cell, std::vector<int64_t> dims, const std::vector<T>& values) {
-  ASSERT_EQ(
-      Services().AllocateTensor(cell, TypeOf<T>(), static_cast<int64_t>(dims.size()), dims.data()),
-      kStatusSuccess);
-  ASSERT_EQ((*cell)->count, static_cast<int64_t>(values.size()));
-  if (!values.empty()) std::memcpy((*cell)->data, values.data(), values.size() * sizeof(T));
+bool Fill(MTensorCell* cell, int32_t type, std::vector<int64_t> extents,
+          const std::vector<T>& values) {
+  if (Services().AllocateTensor(cell, type, static_cast<int64_t>(extents.size()), extents.data()) !=
+      kStatusSuccess) {
+    return false;
+  }
+  const std::size_t bytes =
+      static_cast<std::size_t>((*cell)->count) * (type == kTypeComplex ? 16 : 8);
+  if (values.size() * sizeof(T) != bytes) return false;
+  if (bytes > 0) std::memcpy((*cell)->data, values.data(), bytes);
+  return true;
+}
+
+template <typename T>
+bool Fill(MTensorCell* cell, std::vector<int64_t> extents, const std::vector<T>& values) {
+  return Fill(cell, TypeOf<T>(), std::move(extents), values);
 }
 
 template <typename T>
@@ -81,4 +96,14 @@ inline std::vector<int64_t> Extents(MTensor t) {
   return std::vector<int64_t>(t->dims, t->dims + t->rank);
 }
 
-}  // namespace dorvel::testing
+inline uint64_t BitsOf(double value) {
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+inline bool SameBits(double a, double b) {
+  return BitsOf(a) == BitsOf(b);
+}
+
+}  // namespace dorvel_internal::testing
