@@ -52,6 +52,21 @@ constexpr std::size_t kSmallBlockBytes = sizeof(BlockHeader) + kSmallBytes;
 // without keeping much memory idle.
 constexpr int32_t kParkedLimit = 8;
 
+// The cache can be compiled out (DORVEL_SMALL_BLOCK_CACHE=0): every block
+// then goes to malloc and back. It is out on Windows: with mingw-w64's
+// emulated thread-local storage, a process whose threads had parked blocks
+// (four threads that solved, then the main thread) never finished exiting
+// from dorvel.dll under wine, spinning in the C runtime's clean-up of
+// thread-local objects. The solve there goes to malloc for its blocks.
+#ifndef DORVEL_SMALL_BLOCK_CACHE
+#ifdef _WIN32
+#define DORVEL_SMALL_BLOCK_CACHE 0
+#else
+#define DORVEL_SMALL_BLOCK_CACHE 1
+#endif
+#endif
+constexpr bool kSmallBlockCache = DORVEL_SMALL_BLOCK_CACHE != 0;
+
 // A parked block keeps the link to the next one in its first bytes.
 struct ParkedBlock {
   ParkedBlock* next;
@@ -163,8 +178,12 @@ void Release(void* block) {
   if (block == nullptr) return;
   BlockHeader* const header = static_cast<BlockHeader*>(block) - 1;
   --tls_live_blocks;
-  if (header->small && !tls_cleanup_made) OpenParkedBlocks();
-  if (!header->small || tls_parked.count >= kParkedLimit) {
+  if (!kSmallBlockCache || !header->small) {
+    std::free(header);
+    return;
+  }
+  if (!tls_cleanup_made) OpenParkedBlocks();
+  if (tls_parked.count >= kParkedLimit) {
     std::free(header);
     return;
   }
