@@ -33,15 +33,6 @@ namespace {
 std::vector<std::string> command;
 bool fold_crlf = false;
 
-std::string FoldCrLf(std::string text) {
-  std::string folded;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    folded += text[i];
-  }
-  return folded;
-}
-
 // Runs the program with these arguments; text output is compared with
 // CR LF folded, as the Windows C runtime writes a text stream's newlines.
 e2e::Finished RunCli(const std::vector<std::string>& args, const std::string& input = "",
@@ -49,8 +40,8 @@ e2e::Finished RunCli(const std::vector<std::string>& args, const std::string& in
   std::vector<std::string> full = command;
   full.insert(full.end(), args.begin(), args.end());
   e2e::Finished finished = e2e::RunWithInput(full, input);
-  if (fold_crlf && fold) finished.out = FoldCrLf(finished.out);
-  if (fold_crlf) finished.err = FoldCrLf(finished.err);
+  if (fold_crlf && fold) finished.out = e2e::FoldCrLf(finished.out);
+  if (fold_crlf) finished.err = e2e::FoldCrLf(finished.err);
   return finished;
 }
 

@@ -214,4 +214,13 @@ Finished Conversation::Finish() {
   return finished;
 }
 
+std::string FoldCrLf(const std::string& text) {
+  std::string folded;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    folded += text[i];
+  }
+  return folded;
+}
+
 }  // namespace e2e

@@ -18,6 +18,10 @@ struct Finished {
 // Runs the command with `input` on standard input, which is then closed.
 Finished RunWithInput(const std::vector<std::string>& command, const std::string& input);
 
+// The text with each CR LF folded to LF, as the Windows C runtime writes a
+// newline on standard output.
+std::string FoldCrLf(const std::string& text);
+
 // A running program that the test talks to: it waits for text to appear on
 // the program's output and types the next line only then.
 class Conversation {

@@ -23,15 +23,6 @@ namespace {
 std::vector<std::string> command;
 bool fold_crlf = false;
 
-std::string FoldCrLf(std::string text) {
-  std::string folded;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    folded += text[i];
-  }
-  return folded;
-}
-
 Finished RunProgram(const std::string& input) {
   Finished finished = RunWithInput(command, input);
   if (fold_crlf) {
