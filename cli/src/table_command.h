@@ -16,7 +16,10 @@ struct TableOptions {
   std::string output;                // -o FILE; empty for standard output
   unsigned threads = 0;              // 0: the machine's cores
   bool exact = false;
-  std::size_t stretch_bytes = 256 * 1024;
+  // The input is cut into stretches of about this many bytes for the
+  // workers. 64 KB rather than 256 KB: on 15 cores, 1,000,000 rows took
+  // 0.16 s against 0.19 s (the last stretches keep fewer workers waiting).
+  std::size_t stretch_bytes = 64 * 1024;
   std::size_t max_row_bytes = 1024 * 1024;
 };
 
