@@ -144,23 +144,31 @@ class Progress {
     if (!force && now - last_ < std::chrono::milliseconds(200)) return;
     last_ = now;
     const double seconds = std::chrono::duration<double>(now - start_).count();
-    const double percent =
-        total_ == 0 ? 100.0 : 100.0 * static_cast<double>(bytes_read) / static_cast<double>(total_);
-    std::fprintf(err_, "\r%llu rows  %.0f rows/s  %3.0f%%", static_cast<unsigned long long>(rows),
-                 seconds > 0 ? static_cast<double>(rows) / seconds : 0.0, percent);
+    const double share =
+        total_ == 0 ? 1.0
+                    : std::min(1.0, static_cast<double>(bytes_read) / static_cast<double>(total_));
+    // ASCII, so that every console shows it: [#######-------]
+    char bar[kBarWidth + 1];
+    const int filled = static_cast<int>(share * kBarWidth);
+    for (int i = 0; i < kBarWidth; ++i) bar[i] = i < filled ? '#' : '-';
+    bar[kBarWidth] = '\0';
+    const int length = std::fprintf(err_, "\r[%s] %3.0f%%  %llu rows  %.0f rows/s", bar,
+                                    100.0 * share, static_cast<unsigned long long>(rows),
+                                    seconds > 0 ? static_cast<double>(rows) / seconds : 0.0);
     std::fflush(err_);
-    shown_ = true;
+    shown_ = std::max(shown_, length);
   }
   ~Progress() {
-    if (shown_) std::fprintf(err_, "\r%60s\r", "");
+    if (shown_ > 0) std::fprintf(err_, "\r%*s\r", shown_, "");
   }
 
  private:
+  static constexpr int kBarWidth = 30;
   std::FILE* err_;
   std::uint64_t total_;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   std::chrono::steady_clock::time_point last_ = start_;
-  bool shown_ = false;
+  int shown_ = 0;  // the widest line written, which the end clears
 };
 
 void CloseInputs(std::deque<Input>& inputs) {
