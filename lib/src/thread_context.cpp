@@ -64,7 +64,6 @@ struct InitGuard {
 
 // Written under the lock before module_ready is set, read only after.
 std::atomic<bool> module_ready{false};
-bool services_made = false;
 const CompiledServices* runtime_services = nullptr;
 CompiledServices library_services;
 
@@ -81,11 +80,10 @@ int32_t InitializeModuleOnce(RuntimeContext context) {
   if (!module_ready.load(std::memory_order_acquire)) {
     InitGuard guard;
     if (!module_ready.load(std::memory_order_relaxed)) {
-      if (!services_made) {
+      if (runtime_services == nullptr) {
         runtime_services = context->services;
         library_services = *runtime_services;
         library_services.ReleaseTemporaries = KeepWorkingSets;
-        services_made = true;
       }
       context->services = &library_services;
       const int32_t status = Initialize_dorvel(context);
