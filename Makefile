@@ -88,6 +88,10 @@ web-for-tests:
 	else \
 	  echo "make: no em++ (emscripten), so no page: its browser tests will be skipped"; \
 	fi
+	@if [ ! -d web/node_modules/puppeteer-core ] && command -v npm >/dev/null 2>&1; then \
+	  (cd web && npm ci --no-audit --no-fund --loglevel=error) || \
+	    echo "make: npm ci in web/ failed: the browser tests will be skipped"; \
+	fi
 
 test-release: build windows-for-tests web-for-tests
 	cd build && ctest --output-on-failure -j $(JOBS)
