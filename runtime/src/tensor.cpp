@@ -66,32 +66,6 @@ MTensor NewTensor(int32_t type, int64_t rank, const int64_t* extents, int64_t co
   return &t;
 }
 
-// A new zero-filled list of `length` elements (>= 0) for an empty cell,
-// written out: loops make their lists this way once per run, and a list
-// needs none of the general count and size checks but one.
-int32_t NewList(MTensorCell* cell, int32_t type, int64_t length, int32_t no_memory_status) {
-  constexpr std::size_t kHead = sizeof(TensorBlock) + sizeof(int64_t);
-  const std::size_t element = ElementSize(type);
-  if (static_cast<uint64_t>(length) > (SIZE_MAX - kHead) / element) return no_memory_status;
-  const std::size_t data_bytes = static_cast<std::size_t>(length) * element;
-  auto* block = static_cast<TensorBlock*>(Allocate(kHead + data_bytes));
-  if (block == nullptr) return no_memory_status;
-  block->data_capacity = data_bytes;
-  block->dims_capacity = 1;
-  MTensorRecord& t = block->record;
-  t.reserved = 0.0;
-  t.dims = DimsOf(block);
-  t.dims[0] = length;
-  t.rank = 1;
-  t.flags[1] = 0;
-  t.count = length;
-  t.data = reinterpret_cast<char*>(block) + kHead;
-  SetTypeAndStamp(t, type);
-  ZeroElements(t.data, data_bytes);
-  *cell = &t;
-  return kStatusSuccess;
-}
-
 // The cell holds a list of integers or reals of this length that only needs
 // this type (kept as it is, or retyped and zero-filled): the loops of
 // compiled code refill the same cells this way.
@@ -123,7 +97,6 @@ int32_t RefillShortList(MTensorCell* cell, int32_t type, int64_t rank, const int
 int32_t EnsureTensor(MTensorCell* cell, int32_t type, int64_t rank, const int64_t* extents,
                      int32_t no_memory_status) {
   const MTensor old = *cell;
-  if (old == nullptr && rank == 1) return NewList(cell, type, extents[0], no_memory_status);
   if (old != nullptr && HasExtents(*old, rank, extents)) {
     if (old->type == type) return kStatusSuccess;
     // The same shape with elements of the same size: the storage fits as
