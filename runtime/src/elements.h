@@ -24,7 +24,8 @@ inline std::size_t ElementSize(int32_t type) {
 // word, as the elements were most likely just written word by word: a
 // wider read of two such words would wait for both writes to finish.
 // Zero-filling may write wider, two 16-byte pieces that overlap for three
-// words.
+// words. (Measured: the typical solve's ratio to its baseline 1.371 with
+// plain memmove and memset here, 1.347 with these, medians of 9 rounds.)
 inline void CopyElements(void* to, const void* from, std::size_t bytes) {
   if (bytes > 32) {
     std::memmove(to, from, bytes);
