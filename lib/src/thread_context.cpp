@@ -11,8 +11,6 @@
 // the same lists, and allocates nothing at all.
 #include "thread_context.h"
 
-#include <atomic>
-
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -62,8 +60,7 @@ struct InitGuard {
 };
 #endif
 
-// Written under the lock before module_ready is set, read only after.
-std::atomic<bool> module_ready{false};
+// Written under the lock by the first thread, read only after it.
 const CompiledServices* runtime_services = nullptr;
 CompiledServices library_services;
 
@@ -74,25 +71,19 @@ void KeepWorkingSets(RuntimeContext context, int32_t /*all*/) {
 }
 
 // Initialises the module once for the process, with the library's service
-// table, and gives the context that table. An initialisation that failed
-// is tried again by the next call.
+// table, and gives the context that table. A thread comes here only until
+// its context is ready, so the lock is taken about once a thread;
+// Initialize_dorvel answers at once when the module is ready, and tries
+// again after a failure.
 int32_t InitializeModuleOnce(RuntimeContext context) {
-  if (!module_ready.load(std::memory_order_acquire)) {
-    InitGuard guard;
-    if (!module_ready.load(std::memory_order_relaxed)) {
-      if (runtime_services == nullptr) {
-        runtime_services = context->services;
-        library_services = *runtime_services;
-        library_services.ReleaseTemporaries = KeepWorkingSets;
-      }
-      context->services = &library_services;
-      const int32_t status = Initialize_dorvel(context);
-      if (status != kStatusSuccess) return status;
-      module_ready.store(true, std::memory_order_release);
-    }
+  InitGuard guard;
+  if (runtime_services == nullptr) {
+    runtime_services = context->services;
+    library_services = *runtime_services;
+    library_services.ReleaseTemporaries = KeepWorkingSets;
   }
   context->services = &library_services;
-  return kStatusSuccess;
+  return Initialize_dorvel(context);
 }
 
 }  // namespace
