@@ -13,14 +13,10 @@
 #include "cases.h"
 #include "dorvel/dorvel.h"
 #include "dorvel/solver.h"
+#include "side_by_side.h"
 
 namespace bench {
 namespace {
-
-SolveInputs Opaque(SolveInputs in) {
-  benchmark::DoNotOptimize(in);
-  return in;
-}
 
 void BM_LibrarySolve(benchmark::State& state) {
   const SolveInputs in = Opaque(kTypical);
@@ -33,49 +29,17 @@ void BM_LibrarySolve(benchmark::State& state) {
 }
 
 // Library solves and module solves (dorvel() on the context of the other
-// benchmarks, as BM_SolveTypical makes them) in alternating batches, each
-// timed on its own. Counter library_per_solve: library time over module time.
+// benchmarks, as BM_SolveTypical makes them) side by side. Counter
+// library_per_solve: library time over module time.
 void BM_LibraryPerSolve_Typical(benchmark::State& state) {
-  using Clock = std::chrono::steady_clock;
-  constexpr int kBatch = 64;
   const RuntimeContext context = Context();
   const SolveInputs in = Opaque(kTypical);
   double result = 0.0;
-  Clock::duration library_time{}, module_time{};
-  auto library_batch = [&] {
-    const Clock::time_point start = Clock::now();
-    for (int i = 0; i < kBatch; ++i) {
-      benchmark::DoNotOptimize(
-          dorvel_solve(in.target, in.circles, in.w300, in.w100, in.w50, &result));
-      benchmark::ClobberMemory();
-    }
-    library_time += Clock::now() - start;
-  };
-  auto module_batch = [&] {
-    const Clock::time_point start = Clock::now();
-    for (int i = 0; i < kBatch; ++i) {
-      benchmark::DoNotOptimize(
-          dorvel(context, in.target, in.circles, in.w300, in.w100, in.w50, &result));
-      benchmark::ClobberMemory();
-    }
-    module_time += Clock::now() - start;
-  };
-  bool library_first = true;
-  for (auto _ : state) {
-    if (library_first) {
-      library_batch();
-      module_batch();
-    } else {
-      module_batch();
-      library_batch();
-    }
-    library_first = !library_first;
-  }
-  const double calls = static_cast<double>(state.iterations()) * kBatch;
-  const double library_ns = std::chrono::duration<double, std::nano>(library_time).count();
-  const double module_ns = std::chrono::duration<double, std::nano>(module_time).count();
-  state.counters["library_ns"] = library_ns / calls;
-  state.counters["module_ns"] = module_ns / calls;
+  const auto [library_ns, module_ns] = NsPerCallSideBySide(
+      state, [&] { return dorvel_solve(in.target, in.circles, in.w300, in.w100, in.w50, &result); },
+      [&] { return dorvel(context, in.target, in.circles, in.w300, in.w100, in.w50, &result); });
+  state.counters["library_ns"] = library_ns;
+  state.counters["module_ns"] = module_ns;
   state.counters["library_per_solve"] = library_ns / module_ns;
 }
 

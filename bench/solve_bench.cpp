@@ -2,7 +2,6 @@
 // side with their plain-double baseline.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 
 #include "baseline.h"
@@ -10,15 +9,10 @@
 #include "cases.h"
 #include "dorvel/solver.h"
 #include "module_state.h"
+#include "side_by_side.h"
 
 namespace bench {
 namespace {
-
-// Keeps the compiler from seeing the inputs as constants.
-SolveInputs Opaque(SolveInputs in) {
-  benchmark::DoNotOptimize(in);
-  return in;
-}
 
 void Solve(benchmark::State& state, const SolveInputs& inputs) {
   const RuntimeContext context = Context();
@@ -42,50 +36,18 @@ void Baseline(benchmark::State& state, const SolveInputs& inputs) {
   }
 }
 
-// Solves and baseline solves in alternating batches, each batch timed on
-// its own, so that both see the same machine state. The counter
-// solve_per_baseline is the time of all solves over that of all baselines.
+// Solves and baseline solves side by side. The counter solve_per_baseline
+// is the time of all solves over that of all baselines.
 void SolvePerBaseline(benchmark::State& state, const SolveInputs& inputs) {
-  using Clock = std::chrono::steady_clock;
-  constexpr int kBatch = 64;
   const RuntimeContext context = Context();
   const SolveInputs in = Opaque(inputs);
   double result = 0.0;
-  Clock::duration solve_time{};
-  Clock::duration baseline_time{};
-  auto solve_batch = [&] {
-    const Clock::time_point start = Clock::now();
-    for (int i = 0; i < kBatch; ++i) {
-      benchmark::DoNotOptimize(
-          dorvel(context, in.target, in.circles, in.w300, in.w100, in.w50, &result));
-      benchmark::ClobberMemory();
-    }
-    solve_time += Clock::now() - start;
-  };
-  auto baseline_batch = [&] {
-    const Clock::time_point start = Clock::now();
-    for (int i = 0; i < kBatch; ++i) {
-      benchmark::DoNotOptimize(BaselineSolve(in, &result));
-      benchmark::ClobberMemory();
-    }
-    baseline_time += Clock::now() - start;
-  };
-  bool solve_first = true;
-  for (auto _ : state) {
-    if (solve_first) {
-      solve_batch();
-      baseline_batch();
-    } else {
-      baseline_batch();
-      solve_batch();
-    }
-    solve_first = !solve_first;
-  }
-  const double calls = static_cast<double>(state.iterations()) * kBatch;
-  const double solve_ns = std::chrono::duration<double, std::nano>(solve_time).count();
-  const double baseline_ns = std::chrono::duration<double, std::nano>(baseline_time).count();
-  state.counters["solve_ns"] = solve_ns / calls;
-  state.counters["baseline_ns"] = baseline_ns / calls;
+  const auto [solve_ns, baseline_ns] = NsPerCallSideBySide(
+      state,
+      [&] { return dorvel(context, in.target, in.circles, in.w300, in.w100, in.w50, &result); },
+      [&] { return BaselineSolve(in, &result); });
+  state.counters["solve_ns"] = solve_ns;
+  state.counters["baseline_ns"] = baseline_ns;
   state.counters["solve_per_baseline"] = solve_ns / baseline_ns;
 }
 
