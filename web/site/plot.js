@@ -1,6 +1,6 @@
 // The plot of accuracy against timing deviation, drawn as SVG: the 99%
 // upper-limit curve, the average-score curve, the target line and the
-// solution's point. drawPlot(svg, view) replaces the svg's content.
+// solution's point. Plot.draw(svg, view, width) replaces the svg's content.
 'use strict';
 
 const Plot = (() => {
@@ -69,7 +69,9 @@ const Plot = (() => {
   function draw(svg, view, width) {
     svg.replaceChildren();
     const height = Math.round(Math.min(380, Math.max(260, width * 0.56)));
-    const AREA = {left: 56, right: width - 16, top: 18, bottom: height - 46};
+    // Room above the top grid line for the solution's label (12 px above its
+    // point) when the target is at or near 100%.
+    const AREA = {left: 56, right: width - 16, top: 30, bottom: height - 46};
     svg.setAttribute('viewBox', `0 0 ${width} ${height}`);
     const finite = [...view.upper, ...view.mean].map((p) => p[1]).filter(Number.isFinite);
     const drawTarget = view.target !== null && Number.isFinite(view.target) && view.target > 0;
