@@ -79,13 +79,8 @@ RowChunker::Next RowChunker::FirstRow(std::string* text, std::string* ending) {
   line_ += row.line_breaks;
   pending_.erase(0, taken);
   scanned_ -= taken;
+  // The last row end found stays one when it lies past the first row.
   last_row_end_ = last_row_end_ > taken ? last_row_end_ - taken : 0;
-  // Whether another row end lies in what is left is unknown: find out.
-  if (last_row_end_ != 0) {
-    RowEndFinder again(dialect_);
-    const std::size_t found = again.Scan(pending_.data(), last_row_end_);
-    last_row_end_ = found == std::string::npos ? 0 : found;
-  }
   return Next::kRows;
 }
 
