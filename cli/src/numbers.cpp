@@ -7,13 +7,14 @@
 #include <cstring>
 
 namespace cli {
-namespace {
 
 std::string_view TrimBlanks(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
   return text;
 }
+
+namespace {
 
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';

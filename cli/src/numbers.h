@@ -7,6 +7,9 @@
 
 namespace cli {
 
+// The text without the blanks and tabs at either end.
+std::string_view TrimBlanks(std::string_view text);
+
 // Reads a whole field as strtod reads a number (decimal, hexadecimal,
 // inf, infinity, nan), with blanks and tabs allowed around it. False when
 // the text is empty or anything but one number.

@@ -65,8 +65,9 @@ std::string Short(double value) {
 }  // namespace
 
 std::string CurveSvg(const PlotInputs& plot) {
-  // The ranges: the curve's deviations, and its accuracies with the target.
-  double x_low = plot.points.empty() ? 0 : plot.points.front().deviation;
+  // The ranges: deviations from 0 to the curve's last, and its accuracies
+  // with the target.
+  constexpr double x_low = 0;
   double x_high = plot.points.empty() ? 1 : plot.points.back().deviation;
   double y_low = 1, y_high = 0;
   for (const CurvePoint& p : plot.points) {
@@ -79,8 +80,7 @@ std::string CurveSvg(const PlotInputs& plot) {
     y_high = std::max(y_high, *plot.target);
   }
   if (y_low > y_high) y_low = 0, y_high = 1;
-  const Axis x_axis = NiceAxis(0, x_high, 8);
-  x_low = 0;
+  const Axis x_axis = NiceAxis(x_low, x_high, 8);
   x_high = x_axis.high;
   Axis y_axis = NiceAxis(y_low * 100, y_high * 100, 6);
   // The upper limit may pass 100% by a hair where the curve is flat: the

@@ -8,6 +8,7 @@
 
 #include "exit_codes.h"
 #include "files.h"
+#include "numbers.h"
 #include "sync.h"
 #include "table_rows.h"
 #include "table_stream.h"
@@ -21,12 +22,6 @@ std::string Lowercase(std::string_view text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return lower;
-}
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
 }
 
 bool EndsWith(const std::string& text, std::string_view suffix) {
@@ -48,7 +43,7 @@ bool ParseColumns(const TableOptions& options, ColumnChoice* choice, std::string
   }
   for (const std::string& mapping : options.columns) {
     const std::size_t equals = mapping.find('=');
-    const std::string role = Lowercase(Trim(std::string_view(mapping).substr(0, equals)));
+    const std::string role = Lowercase(TrimBlanks(std::string_view(mapping).substr(0, equals)));
     const auto known = std::find(kInputNames.begin(), kInputNames.end(), role);
     if (equals == std::string::npos || known == kInputNames.end()) {
       *error = "--columns: \"" + mapping +
@@ -56,7 +51,7 @@ bool ParseColumns(const TableOptions& options, ColumnChoice* choice, std::string
       return false;
     }
     const auto index = static_cast<std::size_t>(known - kInputNames.begin());
-    const std::string column(Trim(std::string_view(mapping).substr(equals + 1)));
+    const std::string column(TrimBlanks(std::string_view(mapping).substr(equals + 1)));
     if (options.no_header) {
       std::size_t position = 0;
       bool digits = !column.empty() && column.size() < 10;
@@ -86,7 +81,7 @@ struct Input {
   std::FILE* file = nullptr;
   std::unique_ptr<FileSource> source;
   std::unique_ptr<RowChunker> chunker;
-  TableLayout* layout = nullptr;
+  TableLayout layout;  // its stretches point here: an Input stays where its deque put it
   std::string first_row;  // the header, or with --no-header the first row
   std::string first_ending;
   bool empty = false;
@@ -109,7 +104,7 @@ bool LayoutFromHeader(const Input& input, const ColumnChoice& choice, TableLayou
   std::vector<std::string> names;
   std::string scratch;
   for (const FieldSpan& field : header.fields) {
-    names.push_back(Lowercase(Trim(FieldText(field, layout->dialect, &scratch))));
+    names.push_back(Lowercase(TrimBlanks(FieldText(field, layout->dialect, &scratch))));
   }
   for (int i = 0; i < kInputCount; ++i) {
     const auto found = std::find(names.begin(), names.end(), Lowercase(choice.names[i]));
@@ -183,8 +178,7 @@ void CloseInputs(std::deque<Input>& inputs) {
 // Returns the exit status of such a failure, or kExitSuccess.
 int PrepareInputs(const TableOptions& options, const std::vector<std::string>& names,
                   Dialect dialect, const ColumnChoice& choice, std::deque<Input>* inputs,
-                  std::deque<TableLayout>* layouts, std::uint64_t* total_bytes, bool* sizes_known,
-                  std::FILE* err) {
+                  std::uint64_t* total_bytes, bool* sizes_known, std::FILE* err) {
   std::string error;
   for (const std::string& name : names) {
     Input& input = inputs->emplace_back();
@@ -219,13 +213,12 @@ int PrepareInputs(const TableOptions& options, const std::vector<std::string>& n
     }
     input.empty = first == RowChunker::Next::kEnd;
 
-    TableLayout& layout = layouts->emplace_back();
-    input.layout = &layout;
+    TableLayout& layout = input.layout;
     layout.dialect = dialect;
     layout.exact = options.exact;
     layout.has_header = !options.no_header;
     if (names.size() > 1) layout.message_prefix = input.name + ": ";
-    const TableLayout& first_layout = layouts->front();
+    const TableLayout& first_layout = inputs->front().layout;
     layout.line_ending = &layout == &first_layout ? (input.first_ending == "\r\n" ? "\r\n" : "\n")
                                                   : first_layout.line_ending;
     if (input.empty) {
@@ -272,10 +265,9 @@ int RunTableCommand(const TableOptions& options, std::FILE* out, std::FILE* err)
                               : Dialect::kCsv;
 
   std::deque<Input> inputs;
-  std::deque<TableLayout> layouts;
   std::uint64_t total_bytes = 0;
   bool sizes_known = true;  // every input a regular file
-  const int status = PrepareInputs(options, names, dialect, choice, &inputs, &layouts, &total_bytes,
+  const int status = PrepareInputs(options, names, dialect, choice, &inputs, &total_bytes,
                                    &sizes_known, err);
   if (status != kExitSuccess) {
     CloseInputs(inputs);
@@ -305,7 +297,7 @@ int RunTableCommand(const TableOptions& options, std::FILE* out, std::FILE* err)
   auto next = [&](Stretch* stretch) -> bool {
     while (current < inputs.size()) {
       Input& input = inputs[current];
-      stretch->layout = input.layout;
+      stretch->layout = &input.layout;
       if (first_row_pending && !input.empty) {
         first_row_pending = false;
         if (options.no_header) {
@@ -316,7 +308,7 @@ int RunTableCommand(const TableOptions& options, std::FILE* out, std::FILE* err)
         }
         if (current == 0) {
           stretch->kind = Stretch::Kind::kText;
-          stretch->input = input.first_row + AddedHeader(*input.layout);
+          stretch->input = input.first_row + AddedHeader(input.layout);
           return true;
         }
       }

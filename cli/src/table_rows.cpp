@@ -1,5 +1,6 @@
 #include "table_rows.h"
 
+#include <string>
 #include <string_view>
 
 #include "dorvel/dorvel.h"
@@ -13,7 +14,7 @@ void AppendMessageRow(const TableLayout& layout, std::string_view message, std::
   out->push_back(delimiter);  // x
   out->push_back(delimiter);  // deviation
   out->push_back(delimiter);
-  out->append("30");
+  out->append(std::to_string(kStatusUnreadableRow));
   out->push_back(delimiter);
   AppendField(*out, message, layout.dialect);
   out->append(layout.line_ending);
@@ -105,7 +106,6 @@ RowCounts ProcessRows(const TableLayout& layout, const char* begin, const char* 
     }
     s.rows.push_back(written);
     line += row.line_breaks;
-    counts.line_breaks += row.line_breaks;
   }
 
   const std::size_t solves = s.inputs[0].size();

@@ -37,8 +37,7 @@ std::string AddedHeader(const TableLayout& layout);
 
 struct RowCounts {
   std::size_t rows = 0;
-  std::size_t failed = 0;       // rows whose status is not 0
-  std::size_t line_breaks = 0;  // line feeds read, for the next stretch's line numbers
+  std::size_t failed = 0;  // rows whose status is not 0
 };
 
 // Reusable storage of ProcessRows.

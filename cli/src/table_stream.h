@@ -48,7 +48,6 @@ class RowChunker {
   Next NextRows(std::string* rows, std::uint64_t* first_line);
 
   std::uint64_t bytes_read() const { return bytes_read_; }
-  std::size_t max_row_bytes() const { return max_row_bytes_; }
 
  private:
   bool ReadMore(std::size_t size);  // false on a read error
