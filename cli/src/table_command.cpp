@@ -338,7 +338,9 @@ int RunTableCommand(const TableOptions& options, std::FILE* out, std::FILE* err)
   };
 
   std::optional<Progress> progress;
-  if (sizes_known && IsTerminal(err)) progress.emplace(err, total_bytes);
+  // Rows printed to the same terminal would run into the bar.
+  const bool rows_on_terminal = temporary.file == nullptr && IsTerminal(out);
+  if (sizes_known && IsTerminal(err) && !rows_on_terminal) progress.emplace(err, total_bytes);
   auto bytes_read = [&] {
     std::uint64_t bytes = 0;
     for (const Input& input : inputs) bytes += input.chunker ? input.chunker->bytes_read() : 0;
