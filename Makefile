@@ -88,7 +88,9 @@ web-for-tests:
 	else \
 	  echo "make: no em++ (emscripten), so no page: its browser tests will be skipped"; \
 	fi
-	@if [ ! -d web/node_modules/puppeteer-core ] && command -v npm >/dev/null 2>&1; then \
+	@# npm ci when web/node_modules is missing or older than the lock file.
+	@if command -v npm >/dev/null 2>&1 && { [ ! -e web/node_modules/.package-lock.json ] || \
+	    [ web/package-lock.json -nt web/node_modules/.package-lock.json ]; }; then \
 	  (cd web && npm ci --no-audit --no-fund --loglevel=error) || \
 	    echo "make: npm ci in web/ failed: the browser tests will be skipped"; \
 	fi
