@@ -21,20 +21,23 @@ SOLVE_GOAL = 1.3
 PREFIX = "BM_SolvePerBaseline_"
 
 
-def solve(path):
+def report_rows(path):
+    """The benchmarks of a report; with repetitions, their medians stand
+    for each benchmark."""
     with open(path) as f:
-        report = json.load(f)
-    rows = [b for b in report["benchmarks"] if b["name"].startswith(PREFIX)]
-    # With repetitions, the medians of the runs stand for each benchmark.
+        rows = json.load(f)["benchmarks"]
     medians = [b for b in rows if b.get("aggregate_name") == "median"]
-    if medians:
-        rows = medians
+    return medians or rows
+
+
+def solve(path):
+    rows = [b for b in report_rows(path) if b["name"].startswith(PREFIX)]
     if not rows:
         sys.exit(f"ratios.py: no {PREFIX}* benchmark in {path}")
     missed = False
     print(f"solve / baseline (goal: at most {SOLVE_GOAL} for the typical solve)")
-    if medians:
-        print(f"  median of {medians[0].get('repetitions', '?')} runs each")
+    if rows[0].get("aggregate_name") == "median":
+        print(f"  median of {rows[0].get('repetitions', '?')} runs each")
     for b in rows:
         case = b["run_name"][len(PREFIX):] if "run_name" in b else b["name"][len(PREFIX):]
         ratio = b["solve_per_baseline"]
@@ -51,12 +54,7 @@ LIBRARY_GOAL = 1.05
 
 
 def library(path):
-    with open(path) as f:
-        report = json.load(f)
-    rows = report["benchmarks"]
-    medians = [b for b in rows if b.get("aggregate_name") == "median"]
-    if medians:
-        rows = medians
+    rows = report_rows(path)
 
     def find(name):
         for b in rows:

@@ -31,14 +31,18 @@ python3 "$here/ratios.py" solve "$build/bench/results.json" || goal=$?
 python3 "$here/ratios.py" library "$build/bench/results.json"
 # The Python binding's per-call and per-row costs, with each interpreter
 # found (Debian's has numpy from its package).
+# The same interpreter found twice runs once.
+seen=" "
 for python in python3 /usr/bin/python3; do
-  if command -v "$python" >/dev/null 2>&1; then
+  real=$(readlink -f "$(command -v "$python")" 2>/dev/null) || continue
+  if [ -n "$real" ] && [[ $seen != *" $real "* ]]; then
+    seen+="$real "
     "${pin[@]}" "$python" "$here/python_bench.py" "$build/lib/libdorvel.so.1" || true
   fi
 done
 "$here/compare_startup.sh" "$build/dorvel" "$build/bench/dorvel_floor" \
   "$build/bench/dorvel_startup_timer"
 if [ "$goal" -ne 0 ]; then
-  echo "run.sh: the typical solve MISSED its goal of at most 1.3 times its baseline" >&2
+  echo "run.sh: the typical solve MISSED its goal (see solve / baseline above)" >&2
 fi
 exit "$goal"
