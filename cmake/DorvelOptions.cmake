@@ -1,6 +1,7 @@
-# The build settings that the main tree and the fuzz tree (fuzz/) share:
-# the language, the evaluation rules of every double, the warnings, the
-# visibility of symbols and the switches of the runtime.
+# The build settings that the main tree, the fuzz tree (fuzz/) and the
+# page's tree (web/) share: the language, the evaluation rules of every
+# double, the warnings, the visibility of symbols and the switches of the
+# runtime.
 set(CMAKE_CXX_STANDARD 20)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
 set(CMAKE_CXX_EXTENSIONS OFF)
