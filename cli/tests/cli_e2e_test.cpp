@@ -102,6 +102,8 @@ TEST(ConsoleDigits, SolveAndTableGiveTheDialoguesNumbers) {
     const e2e::Finished got = RunCli(args);
     const std::string transcript = c.out;
     const std::string results = transcript.substr(transcript.find("\na:") + 1);
+    // The console's fixed 10 of a target met at every deviation is status
+    // 24 here, with no number.
     const char* failure = std::strstr(c.err_piece, "status ");
     std::string row = numbers[0];
     for (std::size_t i = 1; i < 5; ++i) row += "," + numbers[i];
@@ -113,7 +115,7 @@ TEST(ConsoleDigits, SolveAndTableGiveTheDialoguesNumbers) {
       expected_table +=
           row + "," + results.substr(2, s - 2) + "," + results.substr(s + 3) + ",0,\n";
     } else {
-      const std::string status(failure + 7, std::strcspn(failure + 7, " "));
+      const std::string status(failure + 7, std::strcspn(failure + 7, " )"));
       EXPECT_EQ(got.out, "") << c.name;
       EXPECT_NE(got.err.find("the solve failed: " + std::string(failure, 7) + status),
                 std::string::npos)
@@ -121,10 +123,12 @@ TEST(ConsoleDigits, SolveAndTableGiveTheDialoguesNumbers) {
       EXPECT_EQ(got.status, 1) << c.name;
       expected_table += row + ",,," + status + ",";
       expected_table +=
-          status == "21" ? "\"no timing deviation, however large, brings the average score down to "
-                           "the target\"\n"
-                         : "\"the computation gave no number: an input is not a number, the number "
-                           "of circles is not above 0, or the target lies out of reach\"\n";
+          status == "21" ? "\"no timing deviation, however large, brings the average score down "
+                           "to the target\"\n"
+          : status == "24"
+              ? "every deviation meets this target\n"
+              : "\"the computation gave no number: an input is not a number, the "
+                "number of circles is not above 0, or the target lies out of reach\"\n";
     }
   }
   const e2e::Finished got = RunCli({"table"}, table, false);
