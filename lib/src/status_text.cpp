@@ -29,6 +29,21 @@ extern "C" DORVEL_API const char* dorvel_status_text(int32_t status) {
     case DORVEL_STATUS_NO_NUMBER:
       return "the computation gave no number: an input is not a number, the number of circles is "
              "not above 0, or the target lies out of reach";
+    case DORVEL_STATUS_EVERY_DEVIATION_MEETS_TARGET:
+      return "every deviation meets this target";
+    case DORVEL_STATUS_COUNTS_NOT_WHOLE:
+      return "the judgement counts must be whole numbers of 0 or more";
+    case DORVEL_STATUS_COUNTS_ALL_ZERO:
+      return "the judgement counts are all 0: there is no play to take an accuracy from";
+    case DORVEL_STATUS_COUNTS_TOO_MANY:
+      return "the judgement counts add up to more than 1501199875790165 circles, too many for an "
+             "exact accuracy";
+    case DORVEL_STATUS_NO_ESTIMATE:
+      return "with no hits the counts give no estimate of the timing deviation (counting the "
+             "misses gives a lower end)";
+    case DORVEL_STATUS_WINDOWS_OUT_OF_ORDER:
+      return "the counts give no estimate: the windows must be above 0 and in increasing order "
+             "(MS300 below MS100 below MS50)";
     default:
       return "unknown status";
   }

@@ -214,7 +214,7 @@ TEST(LibraryApi, TheCallersFloatingPointModeChangesNoAnswer) {
 }
 
 TEST(LibraryApi, StatusTextsAndVersion) {
-  const int32_t statuses[] = {4, 5, 6, 12, 20, 21, 22, 23, 403};
+  const int32_t statuses[] = {4, 5, 6, 12, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 403};
   for (int32_t status : statuses) {
     EXPECT_STRNE(dorvel_status_text(status), "unknown status") << status;
   }
