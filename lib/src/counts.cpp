@@ -14,11 +14,10 @@ int32_t CheckCounts(const Counts& counts, double* circles) {
   const double each[] = {counts.n300, counts.n100, counts.n50, counts.nmiss};
   for (const double count : each) {
     // Written so that NaN fails too.
-    if (!(count >= 0 && count <= DORVEL_MAX_COUNTED_CIRCLES) || std::floor(count) != count) {
-      return count > DORVEL_MAX_COUNTED_CIRCLES && std::floor(count) == count
-                 ? DORVEL_STATUS_COUNTS_TOO_MANY
-                 : DORVEL_STATUS_COUNTS_NOT_WHOLE;
+    if (!(count >= 0 && count < INFINITY) || std::floor(count) != count) {
+      return DORVEL_STATUS_COUNTS_NOT_WHOLE;
     }
+    if (count > DORVEL_MAX_COUNTED_CIRCLES) return DORVEL_STATUS_COUNTS_TOO_MANY;
   }
   // Each count is below 2^51, so the sum of four is exact.
   const double total = ((counts.n300 + counts.n100) + counts.n50) + counts.nmiss;
