@@ -334,7 +334,7 @@ TEST(BadInvocation, ExactMessageAndStatus) {
 
 TEST(Help, EachSubcommandAndVersion) {
   const e2e::Finished version = RunCli({"--version"});
-  EXPECT_EQ(version.out, "dorvel-cli 1.0.0\n");
+  EXPECT_EQ(version.out, "dorvel-cli 1.1.0\n");
   EXPECT_EQ(version.status, 0);
   for (const char* subcommand : {"solve", "table", "curve"}) {
     const e2e::Finished help = RunCli({subcommand, "--help"});

@@ -39,6 +39,18 @@ constexpr StatusText kStatusTexts[] = {
      "the computation gave no number: an input is not a number, the number of circles is not "
      "above 0, or the target lies out of reach"},
     {DORVEL_STATUS_EVERY_DEVIATION, "every deviation meets this target"},
+    {DORVEL_STATUS_COUNTS_NOT_WHOLE, "the judgement counts must be whole numbers of 0 or more"},
+    {DORVEL_STATUS_COUNTS_ALL_ZERO,
+     "the judgement counts are all 0: there is no play to take an accuracy from"},
+    {DORVEL_STATUS_COUNTS_TOO_MANY,
+     "the judgement counts add up to more than 1501199875790165 circles, too many for an exact "
+     "accuracy"},
+    {DORVEL_STATUS_NO_ESTIMATE,
+     "with no hits the counts give no estimate of the timing deviation (counting the misses gives "
+     "a lower end)"},
+    {DORVEL_STATUS_WINDOWS_OUT_OF_ORDER,
+     "the counts give no estimate: the windows must be above 0 and in increasing order (MS300 "
+     "below MS100 below MS50)"},
 };
 
 constexpr const char* TextOf(int32_t status) {

@@ -231,7 +231,7 @@ TEST(LibraryApi, TheCallersFloatingPointModeChangesNoAnswer) {
 }
 
 TEST(LibraryApi, StatusTextsAndVersion) {
-  const int32_t statuses[] = {4, 5, 6, 12, 20, 21, 22, 23, 403};
+  const int32_t statuses[] = {4, 5, 6, 12, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 403};
   EXPECT_STREQ(dorvel_status_text(DORVEL_STATUS_EVERY_DEVIATION),
                "every deviation meets this target");
   for (int32_t status : statuses) {
