@@ -15,7 +15,7 @@ import ctypes
 import math
 from collections import namedtuple
 
-from . import SolveError, _lib, status_text
+from . import LibraryError, SolveError, _lib, library_path, status_text, version
 from ._arguments import columns as _read_columns
 from ._arguments import numbers_of as _numbers
 
@@ -41,6 +41,10 @@ def _library():
     """The library, with the counts functions declared on it once."""
     library = _lib()
     if id(library) not in _declared:
+        if not all(hasattr(library, name)
+                   for name in ("dorvel_counts_accuracy", "dorvel_estimate", "dorvel_bound")):
+            raise LibraryError(f"dorvel: {library_path()} (libdorvel {version()}) has no counts "
+                               "functions: they need libdorvel 1.1 or later")
         double, double_p = ctypes.c_double, ctypes.POINTER(ctypes.c_double)
         library.dorvel_counts_accuracy.argtypes = [double] * 4 + [double_p] * 2
         library.dorvel_counts_accuracy.restype = ctypes.c_int32
