@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake
 
 # The cross compiler of the Windows build.
-MINGW_CXX ?= x86_64-w64-mingw32-g++
+MINGW_CXX ?= x86_64-w64-mingw32-g++-posix
 # The compilers of the fuzz build (libFuzzer is clang's).
 FUZZ_CC ?= clang
 FUZZ_CXX ?= clang++

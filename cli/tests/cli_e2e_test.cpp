@@ -263,6 +263,18 @@ TEST(Table, OutputThroughALinkKeepsTheFilesMode) {
   EXPECT_EQ(info.st_mode & 07777, 0600u);
 }
 
+// Windows' null device is written straight through, never replaced by a
+// file of that name.
+TEST(Table, OutputToTheWindowsNullDevice) {
+  if (!fold_crlf) GTEST_SKIP() << "NUL is a device only on Windows";
+  const std::string before = FolderNames();
+  const e2e::Finished got =
+      RunCli({"table", "-o", "NUL"}, "accuracy,circles,w300,w100,w50\n0.95,1000,30,80,130\n");
+  EXPECT_EQ(got.err, "");
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(FolderNames(), before);
+}
+
 struct BadInvocation {
   const char* name;
   std::vector<std::string> args;
