@@ -39,11 +39,11 @@ extern "C" DORVEL_API const char* dorvel_status_text(int32_t status) {
       return "the judgement counts add up to more than 1501199875790165 circles, too many for an "
              "exact accuracy";
     case DORVEL_STATUS_NO_ESTIMATE:
-      return "with no hits the counts give no estimate of the timing deviation (counting the "
-             "misses gives a lower end)";
+      return "there are no hits to estimate the timing deviation from (counting the misses "
+             "gives a lower end)";
     case DORVEL_STATUS_WINDOWS_OUT_OF_ORDER:
-      return "the counts give no estimate: the windows must be above 0 and in increasing order "
-             "(MS300 below MS100 below MS50)";
+      return "the windows must be above 0 and in increasing order (MS300 below MS100 below "
+             "MS50) for an estimate";
     default:
       return "unknown status";
   }
