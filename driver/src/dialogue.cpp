@@ -37,6 +37,7 @@ int RunDialogue(std::FILE* in, std::FILE* out, std::FILE* err) {
   }
 
   double values[kInputCount];
+  bool right_after[kInputCount];
   for (int i = 0; i < kInputCount; ++i) {
     // fputs, not printf: the percent sign of the first prompt is plain text.
     std::fputs(kInputs[i].prompt, out);
@@ -49,6 +50,7 @@ int RunDialogue(std::FILE* in, std::FILE* out, std::FILE* err) {
       std::fputs(UnreadableValueMessage(i, failure, values).c_str(), err);
       return kExitUnreadableInput;
     }
+    right_after[i] = failure.right_after_previous;
   }
 
   const int32_t init_status = Initialize_dorvel(context);
@@ -69,6 +71,7 @@ int RunDialogue(std::FILE* in, std::FILE* out, std::FILE* err) {
     // on the error stream only.
     std::fputs(SolveFailedMessage(solve_status, values).c_str(), err);
   }
+  std::fputs(InputNotes(values, right_after).c_str(), err);
 
   std::fprintf(out, "\na:%.6f\ns:%.6f", result, 1.0 / result);
   Uninitialize_dorvel(context);

@@ -22,6 +22,11 @@ std::string UnreadableValueMessage(int index, const ReadFailure& failure, const 
 // hint when the five values show the cause.
 std::string SolveFailedMessage(int32_t status, const double* values);
 
+// Notes on five values that were read and solved: a number read straight
+// after the previous one with no blank between (right_after[i]), and
+// windows out of increasing order. "" when there is nothing to note.
+std::string InputNotes(const double* values, const bool* right_after);
+
 }  // namespace dorvel_internal::console
 
 #endif  // DORVEL_DRIVER_MESSAGES_H
