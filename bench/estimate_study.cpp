@@ -115,7 +115,7 @@ void ShapeStudy(std::mt19937_64& random, int plays) {
 }
 
 void CoverageStudy(std::mt19937_64& random, int plays) {
-  const double deviations[] = {10, 15, 25};
+  const double deviations[] = {10, 15, 25, 40, 60};
   const int circle_counts[] = {100, 1000, 10000};
   const Windows w = {30, 80, 130};
   std::printf(
