@@ -90,6 +90,27 @@ TEST(Solve, JsonAndCsvForPrograms) {
   EXPECT_EQ(failed.status, 1);
 }
 
+// Counts give the very double of their accuracy typed in; the estimate
+// prints in the solve's formats, an end that does not exist as inf (null
+// in JSON).
+TEST(Counts, SolveAndEstimate) {
+  EXPECT_EQ(RunCli({"solve", "--counts", "950", "40", "5", "5", "30", "80", "130", "--exact"}).out,
+            RunCli({"solve", "0.9641666666666666", "1000", "30", "80", "130", "--exact"}).out);
+  const e2e::Finished got = RunCli({"estimate", "950", "40", "5", "5", "30", "80", "130"});
+  EXPECT_EQ(got.out, "deviation:16.495334\nlow:15.343998\nhigh:17.751134\n");
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(RunCli({"estimate", "950", "40", "5", "5", "30", "80", "130", "--count-misses",
+                    "--format", "json"})
+                .out,
+            "{\"deviation\": 19.875191, \"low\": 18.618703, \"high\": 21.254511, \"status\": 0}\n");
+  EXPECT_EQ(RunCli({"estimate", "1", "0", "0", "0", "30", "80", "130", "--format", "csv"}).out,
+            "deviation,low,high,status,message\n0.000000,0.000000,inf,0,\n");
+  EXPECT_EQ(RunCli({"estimate", "0", "0", "0", "5", "30", "80", "130", "--format", "json",
+                    "--count-misses"})
+                .out,
+            "{\"deviation\": null, \"low\": 199.694840, \"high\": null, \"status\": 0}\n");
+}
+
 // The inputs of the console program's cases give its digits, through
 // solve and through table alike; its failed solves fail with its status.
 TEST(ConsoleDigits, SolveAndTableGiveTheDialoguesNumbers) {
@@ -317,6 +338,39 @@ TEST(BadInvocation, ExactMessageAndStatus) {
        "dorvel-cli: the solve failed: status 22 (the search found no timing deviation that reaches "
        "the target: it lies above what these windows allow)\n",
        1},
+      {"CountsNotWhole",
+       {"solve", "--counts", "950", "40.5", "5", "5", "30", "80", "130"},
+       "",
+       "dorvel-cli: the solve failed: status 25 (the judgement counts must be whole numbers of 0 "
+       "or more)\n",
+       1},
+      {"CountsTooFew",
+       {"solve", "--counts", "1", "2", "3"},
+       "",
+       "dorvel-cli: --counts: At least 7 required but received 3\n",
+       2},
+      {"CountsBesideAnAccuracy",
+       {"solve", "0.95", "--counts", "950", "40", "5", "5", "30", "80", "130"},
+       "",
+       "dorvel-cli: --counts takes the place of ACCURACY CIRCLES W300 W100 W50\n",
+       2},
+      {"EstimateNotANumber",
+       {"estimate", "950", "x", "5", "5", "30", "80", "130"},
+       "",
+       "dorvel-cli: N100: \"x\" is not a number\n",
+       2},
+      {"EstimateWithoutHits",
+       {"estimate", "0", "0", "0", "5", "30", "80", "130"},
+       "",
+       "dorvel-cli: no estimate: status 28 (there are no hits to estimate the timing deviation "
+       "from (counting the misses gives a lower end))\n",
+       1},
+      {"EstimateWindowsOutOfOrder",
+       {"estimate", "950", "40", "5", "5", "130", "80", "30"},
+       "",
+       "dorvel-cli: no estimate: status 29 (the windows must be above 0 and in increasing order "
+       "(MS300 below MS100 below MS50) for an estimate)\n",
+       1},
       {"ZeroThreads",
        {"table", "--threads", "0"},
        "",
@@ -398,7 +452,7 @@ TEST(Help, EachSubcommandAndVersion) {
   const e2e::Finished version = RunCli({"--version"});
   EXPECT_EQ(version.out, "dorvel-cli 1.1.0\n");
   EXPECT_EQ(version.status, 0);
-  for (const char* subcommand : {"solve", "table", "curve"}) {
+  for (const char* subcommand : {"solve", "estimate", "table", "curve"}) {
     const e2e::Finished help = RunCli({subcommand, "--help"});
     EXPECT_NE(help.out.find(std::string("dorvel-cli ") + subcommand), std::string::npos)
         << help.out;

@@ -26,6 +26,11 @@ std::string SolveFailedMessage(int32_t status, const double* values);
 // means: the target is met at every deviation.
 std::string EveryDeviationMessage();
 
+// Notes on five values that were read and solved: a number read straight
+// after the previous one with no blank between (right_after[i]), and
+// windows out of increasing order. "" when there is nothing to note.
+std::string InputNotes(const double* values, const bool* right_after);
+
 }  // namespace dorvel_internal::console
 
 #endif  // DORVEL_DRIVER_MESSAGES_H
