@@ -6,7 +6,7 @@ void AppendEscaped(std::string* out, std::string_view text, char quote, bool asc
   static constexpr char kHex[] = "0123456789abcdef";
   for (const char c : text) {
     const unsigned char byte = static_cast<unsigned char>(c);
-    if (c == '\\' || c == quote) {
+    if (quote != '\0' && (c == '\\' || c == quote)) {
       *out += '\\';
       *out += c;
     } else if (c == '\t' || c == '\n' || c == '\r') {
