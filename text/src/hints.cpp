@@ -1,27 +1,64 @@
 #include "hints.h"
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#ifdef DORVEL_TEXT_HAVE_DOUBLE_TO_CHARS
 #include <charconv>
 #include <system_error>
+#endif
 
 namespace dorvel_text {
 namespace {
 
 constexpr const char* kFraction = "the target accuracy is a fraction between 0 and 1: ";
 
-// The shortest text of the value in fixed notation (no exponent).
-std::string FixedText(double value) {
+#ifdef DORVEL_TEXT_HAVE_DOUBLE_TO_CHARS
+
+// The shortest text that reads back as the value: std::to_chars's choice,
+// or with `fixed` its shortest text without an exponent.
+std::string ShortestText(double value, bool fixed) {
   char text[400];  // the fixed form of the largest double takes 309 digits
   const std::to_chars_result end =
-      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+      fixed ? std::to_chars(text, text + sizeof text, value, std::chars_format::fixed)
+            : std::to_chars(text, text + sizeof text, value);
   return std::string(text, end.ec == std::errc() ? end.ptr : text);
 }
+
+#else
+
+// The same texts through snprintf, for a C++ library without a double
+// to_chars (emscripten's): the fewest significant digits that read back,
+// written as "%f" and as "%e", the shorter taken and "%f" on a tie, as
+// to_chars chooses.
+std::string ShortestText(double value, bool fixed) {
+  char text[400];
+  if (!std::isfinite(value)) {
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+  }
+  int digits = 1;
+  for (; digits < 17; ++digits) {
+    std::snprintf(text, sizeof text, "%.*e", digits - 1, value);
+    if (std::strtod(text, nullptr) == value) break;
+  }
+  std::snprintf(text, sizeof text, "%.*e", digits - 1, value);
+  const std::string scientific = text;
+  const int exponent = std::atoi(std::strchr(text, 'e') + 1);
+  const int decimals = digits - 1 - exponent > 0 ? digits - 1 - exponent : 0;
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  const std::string plain = text;
+  return fixed || plain.size() <= scientific.size() ? plain : scientific;
+}
+
+#endif
 
 }  // namespace
 
 std::string ShownNumber(double value) {
-  char text[32];  // the shortest form of any double takes at most 24 characters
-  const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, end.ptr);
+  return ShortestText(value, false);
 }
 
 bool LooksLikePercentage(double accuracy) {
@@ -29,7 +66,7 @@ bool LooksLikePercentage(double accuracy) {
 }
 
 std::string PercentAsFraction(double percent) {
-  std::string digits = FixedText(percent);
+  std::string digits = ShortestText(percent, true);
   std::string sign;
   if (!digits.empty() && digits.front() == '-') {
     sign = "-";
