@@ -7,12 +7,13 @@
 #include <cstdint>
 #include <string>
 
+#include "hints.h"
 #include "number_reader.h"
 
 namespace dorvel_internal::console {
 
 // A double in the fewest digits that read back as the same value.
-std::string ShownNumber(double value);
+using dorvel_text::ShownNumber;
 
 // The line for the value at `index` (see InputIndex) that could not be
 // read; `values` holds the values read before it.
