@@ -11,11 +11,7 @@
 // the same lists, and allocates nothing at all.
 #include "thread_context.h"
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
 #include <mutex>
-#endif
 
 #include "dorvel/runtime_host.h"
 #include "dorvel/solver.h"
@@ -50,20 +46,8 @@ constexpr int32_t kCellTypes[3] = {kTypeReal, kTypeInteger, kTypeInteger};
 constexpr int64_t kPoints = 3;
 
 // The lock around the module's initialisation, which is not safe to run on
-// two threads at once. The thread model of the Windows toolchain has no
-// std::mutex; a slim reader/writer lock needs no set-up there.
-#if defined(_WIN32)
-SRWLOCK init_lock = SRWLOCK_INIT;
-struct InitGuard {
-  InitGuard() { AcquireSRWLockExclusive(&init_lock); }
-  ~InitGuard() { ReleaseSRWLockExclusive(&init_lock); }
-};
-#else
+// two threads at once.
 std::mutex init_lock;
-struct InitGuard {
-  std::lock_guard<std::mutex> guard{init_lock};
-};
-#endif
 
 // Written under the lock by the first thread, read only after it.
 const CompiledServices* runtime_services = nullptr;
@@ -81,7 +65,7 @@ void KeepWorkingSets(RuntimeContext context, int32_t /*all*/) {
 // Initialize_dorvel answers at once when the module is ready, and tries
 // again after a failure.
 int32_t InitializeModuleOnce(RuntimeContext context) {
-  InitGuard guard;
+  const std::lock_guard<std::mutex> guard(init_lock);
   if (runtime_services == nullptr) {
     runtime_services = context->services;
     library_services = *runtime_services;
