@@ -27,6 +27,10 @@ std::string SolveFailedMessage(int32_t status, const double* values);
 // windows out of increasing order. "" when there is nothing to note.
 std::string InputNotes(const double* values, const bool* right_after);
 
+// The line that says what the fixed 10 of a search without a secant step
+// means: the target is met at every deviation.
+std::string EveryDeviationMessage();
+
 }  // namespace dorvel_internal::console
 
 #endif  // DORVEL_DRIVER_MESSAGES_H

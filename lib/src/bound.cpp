@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "dorvel/dorvel.h"
-#include "dorvel/solver.h"
 #include "float_state.h"
 #include "module_state.h"
+#include "solve_one.h"
 #include "thread_context.h"
 
 namespace dorvel_library {
@@ -51,7 +51,7 @@ int32_t Bracket(const Target& target, double x, double* below, double* above) {
     }
     if (met && moving == 0) break;
   }
-  if (met) return DORVEL_STATUS_EVERY_DEVIATION_MEETS_TARGET;
+  if (met) return DORVEL_STATUS_EVERY_DEVIATION;
   return DORVEL_STATUS_SECANT_NO_PROGRESS;
 }
 
@@ -76,7 +76,7 @@ extern "C" DORVEL_API int32_t dorvel_bound(double accuracy, double circles, doub
   if (const int32_t status = ReadyContext(&context); status != DORVEL_OK) return status;
   const ConsoleFloatState float_state;
   double x;
-  if (const int32_t status = dorvel(context, accuracy, circles, w300, w100, w50, &x);
+  if (const int32_t status = SolveOne(context, accuracy, circles, w300, w100, w50, &x);
       status != DORVEL_OK) {
     return status;
   }

@@ -65,7 +65,7 @@ TEST(Bound, StatusesAreTheSolvesOrItsOwn) {
   };
   double solved;
   const Case cases[] = {
-      {0, 1000, DORVEL_STATUS_EVERY_DEVIATION_MEETS_TARGET},
+      {0, 1000, DORVEL_STATUS_EVERY_DEVIATION},
       {-0.5, 1000, dorvel_solve(-0.5, 1000, 30, 80, 130, &solved)},
       {1.5, 1000, dorvel_solve(1.5, 1000, 30, 80, 130, &solved)},
       {0.95, -3, dorvel_solve(0.95, -3, 30, 80, 130, &solved)},

@@ -60,12 +60,12 @@ enum {
   DORVEL_STATUS_HALVING_NO_END = 21,     /* the model exceeds the target at every x */
   DORVEL_STATUS_SECANT_NO_PROGRESS = 22, /* the target is beyond the model's reach */
   DORVEL_STATUS_NO_NUMBER = 23,          /* the model or the search gave no number */
+  DORVEL_STATUS_EVERY_DEVIATION = 24,    /* the target is met at every deviation: no x */
   DORVEL_STATUS_RANKING_NO_MEMORY = 403  /* no memory for the ranking of the points */
 };
 
 /* Statuses of the judgement counts, the estimate and the bound (since 1.1). */
 enum {
-  DORVEL_STATUS_EVERY_DEVIATION_MEETS_TARGET = 24, /* the target is met at every deviation */
   DORVEL_STATUS_COUNTS_NOT_WHOLE = 25,    /* a count is negative, not whole or not a number */
   DORVEL_STATUS_COUNTS_ALL_ZERO = 26,     /* every count is 0 */
   DORVEL_STATUS_COUNTS_TOO_MANY = 27,     /* more circles than an exact accuracy allows */
@@ -81,7 +81,10 @@ enum {
  * of circles and the 300, 100 and 50 windows in milliseconds. On success
  * writes x to *x and returns 0; 1/x is the timing deviation in ms. On
  * failure returns a status (see dorvel_status_text) and leaves *x as it
- * was; a NULL x gives DORVEL_STATUS_BAD_ARGUMENTS. The first call on a
+ * was; a NULL x gives DORVEL_STATUS_BAD_ARGUMENTS. A target that every
+ * deviation meets (a target of 0, a circle count near 0) has no x:
+ * DORVEL_STATUS_EVERY_DEVIATION, where the console program prints its
+ * fixed 10. The first call on a
  * thread sets up what the thread's solves need (and, the first in the
  * process, the solver itself); when memory runs out there, it returns
  * DORVEL_STATUS_OUT_OF_MEMORY and the next call tries again. */
@@ -143,7 +146,7 @@ DORVEL_API int32_t dorvel_estimate(double n300, double n100, double n50, double 
  * exactly, within a unit or two in the last place: the crossing that
  * dorvel_solve's answer lies near (it keeps the search's own last point).
  * Returns 0, or dorvel_solve's status for the same inputs, or
- * DORVEL_STATUS_EVERY_DEVIATION_MEETS_TARGET when the model meets the
+ * DORVEL_STATUS_EVERY_DEVIATION when the model meets the
  * target at every deviation; on failure *deviation is left as it was. */
 DORVEL_API int32_t dorvel_bound(double accuracy, double circles, double w300, double w100,
                                 double w50, double* deviation);
