@@ -3,8 +3,11 @@
 // and the model's curve as CSV or as a picture (curve).
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "arguments.h"
 #include "curve_command.h"
 #include "dorvel/dorvel.h"
 #include "estimate_command.h"
@@ -23,6 +26,46 @@ constexpr const char* kNumbers =
     "Numbers are read as strtod reads them (0.95, 95e-2, 0x1.e666666666666p-1, inf, nan); an "
     "accuracy may also be a percentage (95%, 95.5%).";
 
+// No arguments: the usage, as an error. A first argument that is neither
+// an option nor a subcommand: what was typed and the nearest subcommand.
+int CheckSubcommand(CLI::App& app, int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "%s", app.help().c_str());
+    return cli::kExitUsage;
+  }
+  const std::string typed = argv[1];
+  if (typed.empty() || typed.front() == '-') return cli::kExitSuccess;
+  std::vector<std::string> names;
+  for (const CLI::App* subcommand : app.get_subcommands([](CLI::App*) { return true; })) {
+    if (subcommand->get_name() == typed) return cli::kExitSuccess;
+    names.push_back(subcommand->get_name());
+  }
+  std::fprintf(stderr, "dorvel-cli: %s\n", cli::UnknownSubcommandMessage(typed, names).c_str());
+  return cli::kExitUsage;
+}
+
+// --help and --version, written as every output is: a failed write fails.
+int WriteHelpOrVersion(CLI::App& app, const CLI::ParseError& request) {
+  std::ostringstream out, err;
+  app.exit(request, out, err);
+  return cli::WriteStandardOutput(out.str(), stdout, stderr) ? cli::kExitSuccess
+                                                             : cli::kExitInputOutput;
+}
+
+// One argument beyond the positions, and not an option.
+bool IsOneMorePosition(const std::vector<std::string>& extras) {
+  return extras.size() == 1 && !extras[0].empty() && extras[0].front() != '-';
+}
+
+// `curve 0.95 1000 30 80 130`: the target goes to --accuracy.
+int AccuracyAsPosition(const std::string& first) {
+  std::fprintf(stderr,
+               "dorvel-cli: curve takes four numbers, CIRCLES W300 W100 W50; to mark a target, "
+               "give it as --accuracy %s\n",
+               cli::ShownParserMessage(first).c_str());
+  return cli::kExitUsage;
+}
+
 int Main(int argc, char** argv) {
   CLI::App app(
       "dorvel-cli: the timing deviation (1/x, in ms) that a target accuracy "
@@ -31,6 +74,9 @@ int Main(int argc, char** argv) {
       "dorvel-cli");
   app.set_version_flag("--version", std::string("dorvel-cli ") + dorvel_version());
   app.require_subcommand(1);
+  // CLI11 on Windows takes "/x" for an option: a file named from the root
+  // (/data/plays.csv) must stay a file. The subcommands inherit this.
+  app.allow_windows_style_options(false);
 
   cli::SolveOptions solve;
   CLI::App* solve_command = app.add_subcommand(
@@ -123,11 +169,18 @@ int Main(int argc, char** argv) {
   curve_command->add_flag("--exact", curve.exact,
                           "numbers as the shortest text that reads back to the same double");
 
+  if (const int usage = CheckSubcommand(app, argc, argv); usage != cli::kExitSuccess) {
+    return usage;
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
-    if (error.get_exit_code() == 0) return app.exit(error);  // --help, --version
-    std::fprintf(stderr, "dorvel-cli: %s\n", error.what());
+    if (error.get_exit_code() == 0) return WriteHelpOrVersion(app, error);
+    if (curve_command->parsed() && dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr &&
+        IsOneMorePosition(curve_command->remaining())) {
+      return AccuracyAsPosition(curve.circles);
+    }
+    std::fprintf(stderr, "dorvel-cli: %s\n", cli::ShownParserMessage(error.what()).c_str());
     return cli::kExitUsage;
   }
 

@@ -7,6 +7,7 @@
 #include "dorvel/dorvel.h"
 #include "exit_codes.h"
 #include "json_text.h"
+#include "hints.h"
 #include "numbers.h"
 
 namespace cli {
@@ -96,6 +97,9 @@ int RunSolveCommand(const SolveOptions& options, std::FILE* out, std::FILE* err)
   if (!solved) {
     std::fprintf(err, "dorvel-cli: the solve failed: status %d (%s)\n", static_cast<int>(status),
                  dorvel_status_text(status));
+    if (in[0] > 1.0) {
+      std::fprintf(err, "dorvel-cli: %s\n", dorvel_text::TargetAboveOneHint(in[0]).c_str());
+    }
     return kExitFailed;
   }
   return kExitSuccess;

@@ -82,7 +82,7 @@ inline constexpr MessageCase kMessageCases[] = {
     {"TargetAboveReach", "1.5 1000 10 20 30\n",
      "dorvel: the solve failed: status 22 (the search found no timing deviation that reaches the "
      "target: it lies above what these windows allow)\n"
-     "dorvel: the target accuracy is a fraction between 0 and 1: 1.5 is above 1\n"},
+     "dorvel: the target accuracy is a fraction between 0 and 1: 1.5% is 0.015\n"},
     {"TargetBelowZero", "-0.5 1000 30 80 130\n",
      "dorvel: the solve failed: status 21 (no timing deviation, however large, brings the average "
      "score down to the target)\n"

@@ -72,8 +72,9 @@ extern "C" DORVEL_API int32_t dorvel_bound(double accuracy, double circles, doub
                                            double w100, double w50, double* deviation) {
   using namespace dorvel_library;
   if (deviation == nullptr) return DORVEL_STATUS_BAD_ARGUMENTS;
-  RuntimeContext context;
-  if (const int32_t status = ReadyContext(&context); status != DORVEL_OK) return status;
+  const CallContext call;
+  if (call.status() != DORVEL_OK) return call.status();
+  const RuntimeContext context = call.get();
   const ConsoleFloatState float_state;
   double x;
   if (const int32_t status = SolveOne(context, accuracy, circles, w300, w100, w50, &x);
