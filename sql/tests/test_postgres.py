@@ -103,7 +103,7 @@ class PostgresTest(unittest.TestCase):
     def test_a_table_of_plays_answers_as_the_library(self):
         rows = psql(ANSWERS + " ORDER BY id")
         self.assert_answers_match_library(rows)
-        self.assertEqual({int(r[3]) for r in rows}, {0, 21, 22, 23})
+        self.assertEqual({int(r[3]) for r in rows}, {0, 21, 22, 23, 24})
 
     def test_the_model_and_the_status_texts(self):
         rows = psql("SELECT id, x, dorvel_accuracy(x, circles, w300, w100, w50) FROM plays,"

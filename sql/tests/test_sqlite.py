@@ -74,7 +74,7 @@ class ModuleTest(unittest.TestCase):
             " dorvel_deviation(accuracy, circles, w300, w100, w50),"
             " dorvel_status(accuracy, circles, w300, w100, w50) FROM plays").fetchall()
         self.assert_rows_match_library(rows)
-        self.assertEqual({row[3] for row in rows}, {0, 21, 22, 23, None})
+        self.assertEqual({row[3] for row in rows}, {0, 21, 22, 23, 24, None})
 
     def test_the_model(self):
         for x in (0.01, 0.05583960591663185, 0.2, math.inf, 0, -1):
