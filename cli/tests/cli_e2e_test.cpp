@@ -366,6 +366,15 @@ TEST(BadInvocation, ExactMessageAndStatus) {
   }
 }
 
+// CLI11 on Windows would take "/x" for an option; a file named from the
+// root must reach the table as a file (here one that does not exist).
+TEST(BadInvocation, AFileFromTheRootIsAFileOnEverySystem) {
+  const e2e::Finished got = RunCli({"table", "/cli_e2e_no_such_file.csv"});
+  EXPECT_EQ(got.status, 3) << got.err;
+  EXPECT_NE(got.err.find("/cli_e2e_no_such_file.csv: cannot be opened"), std::string::npos)
+      << got.err;
+}
+
 TEST(Help, NoArgumentsGiveTheUsageAsAnError) {
   const e2e::Finished got = RunCli({});
   EXPECT_NE(got.err.find("Usage: dorvel-cli [OPTIONS] SUBCOMMAND"), std::string::npos) << got.err;
