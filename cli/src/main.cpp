@@ -10,11 +10,17 @@
 #include "arguments.h"
 #include "curve_command.h"
 #include "dorvel/dorvel.h"
+#include "estimate_command.h"
 #include "exit_codes.h"
 #include "solve_command.h"
 #include "table_command.h"
 
 namespace {
+
+// -o '' and --svg '' name no file: a usage error, as the shell's `>` with an
+// empty name is an error.
+const CLI::Validator kFileName(
+    [](const std::string& name) { return name.empty() ? "an empty name is no file" : ""; }, "FILE");
 
 constexpr const char* kNumbers =
     "Numbers are read as strtod reads them (0.95, 95e-2, 0x1.e666666666666p-1, inf, nan); an "
@@ -75,16 +81,45 @@ int Main(int argc, char** argv) {
   cli::SolveOptions solve;
   CLI::App* solve_command = app.add_subcommand(
       "solve", "Prints x and the deviation 1/x for one accuracy (a: and s:, six decimals).");
-  solve_command->add_option("ACCURACY", solve.accuracy, "target accuracy, 0.95 or 95%")->required();
-  solve_command->add_option("CIRCLES", solve.circles, "number of circles")->required();
-  solve_command->add_option("W300", solve.w300, "300 window (ms)")->required();
-  solve_command->add_option("W100", solve.w100, "100 window (ms)")->required();
-  solve_command->add_option("W50", solve.w50, "50 window (ms)")->required();
+  // Required unless --counts stands in for them (checked after parsing).
+  CLI::Option* solve_inputs[] = {
+      solve_command->add_option("ACCURACY", solve.accuracy, "target accuracy, 0.95 or 95%"),
+      solve_command->add_option("CIRCLES", solve.circles, "number of circles"),
+      solve_command->add_option("W300", solve.w300, "300 window (ms)"),
+      solve_command->add_option("W100", solve.w100, "100 window (ms)"),
+      solve_command->add_option("W50", solve.w50, "50 window (ms)")};
+  solve_command
+      ->add_option("--counts", solve.counts,
+                   "N300 N100 N50 NMISS W300 W100 W50: the accuracy and circles of these "
+                   "judgement counts, in place of ACCURACY CIRCLES W300 W100 W50")
+      ->expected(7)
+      ->allow_extra_args(false);
   std::string format = "text";
   solve_command->add_option("--format", format, "text (default), json or csv")
       ->check(CLI::IsMember({"text", "json", "csv"}));
   solve_command->add_flag("--exact", solve.exact,
                           "each number as the shortest text that reads back to the same double");
+
+  cli::EstimateOptions estimate;
+  CLI::App* estimate_command = app.add_subcommand(
+      "estimate",
+      "Prints the deviation (ms) that a play's judgement counts point to, by maximum "
+      "likelihood, and its 99% range (deviation:, low:, high:).");
+  estimate_command->add_option("N300", estimate.n300, "number of 300s")->required();
+  estimate_command->add_option("N100", estimate.n100, "number of 100s")->required();
+  estimate_command->add_option("N50", estimate.n50, "number of 50s")->required();
+  estimate_command->add_option("NMISS", estimate.nmiss, "number of misses")->required();
+  estimate_command->add_option("W300", estimate.w300, "300 window (ms)")->required();
+  estimate_command->add_option("W100", estimate.w100, "100 window (ms)")->required();
+  estimate_command->add_option("W50", estimate.w50, "50 window (ms)")->required();
+  estimate_command->add_flag("--count-misses", estimate.count_misses,
+                             "count the misses as hits beyond the 50 window (by default only "
+                             "the hits count)");
+  std::string estimate_format = "text";
+  estimate_command->add_option("--format", estimate_format, "text (default), json or csv")
+      ->check(CLI::IsMember({"text", "json", "csv"}));
+  estimate_command->add_flag("--exact", estimate.exact,
+                             "each number as the shortest text that reads back to the same double");
 
   cli::TableOptions table;
   CLI::App* table_command = app.add_subcommand(
@@ -104,8 +139,9 @@ int Main(int argc, char** argv) {
                    "INPUT=COLUMN[,...]: the column of an input, by header name, or by position "
                    "from 1 with --no-header (accuracy=Acc,circles=Notes)")
       ->delimiter(',');
-  table_command->add_option("-o,--output", table.output,
-                            "write to FILE (replaced only when the run ends)");
+  table_command
+      ->add_option("-o,--output", table.output, "write to FILE (replaced only when the run ends)")
+      ->check(kFileName);
   table_command->add_option("--threads", table.threads, "worker threads (default: the cores)")
       ->check(CLI::Range(1u, 1024u));
   table_command->add_flag("--exact", table.exact,
@@ -128,7 +164,8 @@ int Main(int argc, char** argv) {
   curve_command->add_option("--points", curve.points, "points on the curve (default 200)");
   CLI::Option* accuracy_option = curve_command->add_option(
       "--accuracy", accuracy, "mark this target and the deviation that meets it");
-  curve_command->add_option("--svg", curve.svg, "write an SVG picture to FILE instead of CSV");
+  curve_command->add_option("--svg", curve.svg, "write an SVG picture to FILE instead of CSV")
+      ->check(kFileName);
   curve_command->add_flag("--exact", curve.exact,
                           "numbers as the shortest text that reads back to the same double");
 
@@ -147,11 +184,29 @@ int Main(int argc, char** argv) {
     return cli::kExitUsage;
   }
 
+  const auto to_format = [](const std::string& name) {
+    return name == "json"  ? cli::SolveFormat::kJson
+           : name == "csv" ? cli::SolveFormat::kCsv
+                           : cli::SolveFormat::kText;
+  };
   if (solve_command->parsed()) {
-    solve.format = format == "json"  ? cli::SolveFormat::kJson
-                   : format == "csv" ? cli::SolveFormat::kCsv
-                                     : cli::SolveFormat::kText;
+    for (const CLI::Option* input : solve_inputs) {
+      if (solve.counts.empty() && input->count() == 0) {
+        std::fprintf(stderr, "dorvel-cli: %s is required\n", input->get_name().c_str());
+        return cli::kExitUsage;
+      }
+      if (!solve.counts.empty() && input->count() != 0) {
+        std::fputs("dorvel-cli: --counts takes the place of ACCURACY CIRCLES W300 W100 W50\n",
+                   stderr);
+        return cli::kExitUsage;
+      }
+    }
+    solve.format = to_format(format);
     return cli::RunSolveCommand(solve, stdout, stderr);
+  }
+  if (estimate_command->parsed()) {
+    estimate.format = to_format(estimate_format);
+    return cli::RunEstimateCommand(estimate, stdout, stderr);
   }
   if (table_command->parsed()) return cli::RunTableCommand(table, stdout, stderr);
   if (from_option->count() != 0) curve.from = from;

@@ -138,12 +138,37 @@ std::string UnreadableValueMessage(int index, const ReadFailure& failure, const 
   return line + "\n";
 }
 
+std::string InputNotes(const double* values, const bool* right_after) {
+  std::string lines;
+  for (int i = 1; i < kInputCount; ++i) {
+    if (!right_after[i]) continue;
+    lines += std::string("dorvel: ") + kInputs[i].name + " " + ShownNumber(values[i]) +
+             " was read straight after " + kInputs[i - 1].short_name + " " +
+             ShownNumber(values[i - 1]) + ", with no blank between them\n";
+  }
+  // Only the windows' sizes count; NaN has its own hint.
+  const double w300 = std::fabs(values[kWindow300]), w100 = std::fabs(values[kWindow100]),
+               w50 = std::fabs(values[kWindow50]);
+  if (!std::isnan(w300 + w100 + w50) && !(w300 <= w100 && w100 <= w50)) {
+    lines +=
+        "dorvel: the windows are not in increasing order (MS300 <= MS100 <= MS50): the answer "
+        "has no meaning as an average score\n";
+  }
+  return lines;
+}
+
 std::string SolveFailedMessage(int32_t status, const double* values) {
   std::string lines = "dorvel: the solve failed: status " + std::to_string(status) + " (" +
                       dorvel_status_text(status) + ")\n";
   const std::string hint = SolveHint(status, values);
   if (!hint.empty()) lines += "dorvel: " + hint + "\n";
   return lines;
+}
+
+std::string EveryDeviationMessage() {
+  return std::string("dorvel: a:10.000000 is not a measurement: ") +
+         dorvel_status_text(DORVEL_STATUS_EVERY_DEVIATION) + " (status " +
+         std::to_string(DORVEL_STATUS_EVERY_DEVIATION) + ")\n";
 }
 
 }  // namespace dorvel_internal::console

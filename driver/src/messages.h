@@ -23,6 +23,15 @@ std::string UnreadableValueMessage(int index, const ReadFailure& failure, const 
 // hint when the five values show the cause.
 std::string SolveFailedMessage(int32_t status, const double* values);
 
+// The line that says what the fixed 10 of a search without a secant step
+// means: the target is met at every deviation.
+std::string EveryDeviationMessage();
+
+// Notes on five values that were read and solved: a number read straight
+// after the previous one with no blank between (right_after[i]), and
+// windows out of increasing order. "" when there is nothing to note.
+std::string InputNotes(const double* values, const bool* right_after);
+
 }  // namespace dorvel_internal::console
 
 #endif  // DORVEL_DRIVER_MESSAGES_H

@@ -13,8 +13,8 @@ solve() meets the target on, and solve_many() solves whole columns at once
 (numpy arrays too, when numpy is installed).
 
 The library is looked for, in this order: the file that the environment
-variable DORVEL_LIBRARY names; next to this package (a copy of its own,
-or the library directory of the prefix that it is installed in); the build
+variable DORVEL_LIBRARY names; a copy inside this package (a wheel's); the
+library folder of the install that put this package there; the build
 tree of a source checkout (build/lib); the system's library path.
 """
 
@@ -60,10 +60,15 @@ class SolveError(Exception):
 def _candidate_files():
     """The files to try, in order, before the system's library path."""
     here = Path(__file__).resolve().parent
+    # A copy inside the package (a wheel); then the library of the install
+    # that put the package here, which noted its folder (bin/ on Windows).
     directories = [here]
-    # Installed as LIBDIR/python3/site-packages/dorvel: the library is in LIBDIR.
-    if len(here.parents) > 2:
-        directories.append(here.parents[2])
+    try:
+        from . import _location
+
+        directories.append(here / _location.LIBRARY_DIR)
+    except ImportError:
+        pass
     # A source checkout: python/dorvel beside build/lib.
     directories.append(here.parent.parent / "build" / "lib")
     return [d / name for d in directories for name in _FILE_NAMES]
@@ -217,3 +222,9 @@ def solve_many(accuracy, circles, w300, w100, w50):
 
 # The array type code of a 32-bit integer ("i" wherever C's int has 32 bits).
 _INT32_CODE = next(code for code in "ihl" if array.array(code).itemsize == 4)
+
+# Judgement counts, the estimate and the bound (counts.py), imported last:
+# they build on the loader above.
+from .counts import CountsError, Estimate, bound, counts_accuracy, estimate, estimate_many  # noqa: E402
+
+__all__ += ["CountsError", "Estimate", "bound", "counts_accuracy", "estimate", "estimate_many"]
