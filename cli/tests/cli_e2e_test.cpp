@@ -318,7 +318,8 @@ TEST(BadInvocation, ExactMessageAndStatus) {
       {"UnknownSubcommandShownEscaped",
        {"x\x1b[2J"},
        "",
-       "dorvel-cli: unknown subcommand \"x\\x1b[2J\" (the subcommands: solve, estimate, table, curve)\n",
+       "dorvel-cli: unknown subcommand \"x\\x1b[2J\" (the subcommands: solve, estimate, table, "
+       "curve)\n",
        2},
       {"ParserMessageShownEscaped",
        {"solve", "0.95", "1000", "30", "80", "130", "--bogus\x01"},
@@ -450,6 +451,12 @@ TEST(BadInvocation, ExactMessageAndStatus) {
        {"table", "--no-header", "-o", "cli_e2e_no_such_dir/out.csv"},
        "0.95,1000,30,80,130\n",
        "dorvel-cli: cli_e2e_no_such_dir/out.csv: cannot be written: No such file or directory\n",
+       3},
+      {"OutputNameShownEscaped",
+       {"table", "--no-header", "-o", "cli_e2e_no_such_dir/\x1b[2Jout.csv"},
+       "0.95,1000,30,80,130\n",
+       "dorvel-cli: cli_e2e_no_such_dir/\\x1b[2Jout.csv: cannot be written: No such file or "
+       "directory\n",
        3},
       {"OutputNameEmpty",
        {"table", "-o", ""},
