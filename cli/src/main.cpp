@@ -23,8 +23,8 @@ const CLI::Validator kFileName(
     [](const std::string& name) { return name.empty() ? "an empty name is no file" : ""; }, "FILE");
 
 constexpr const char* kNumbers =
-    "Numbers are read as strtod reads them (0.95, 95e-2, 0x1.e666666666666p-1, inf, nan); an "
-    "accuracy may also be a percentage (95%, 95.5%).";
+    "Numbers are read as strtod reads them (0.95, 95e-2, 0x1.e666666666666p-1, inf, nan), blanks "
+    "around them allowed; an accuracy may also be a percentage (95%, 95.5 %, 9.55e1%).";
 
 // No arguments: the usage, as an error. A first argument that is neither
 // an option nor a subcommand: what was typed and the nearest subcommand.
