@@ -85,7 +85,8 @@ install-postgres: build
 # emscripten, and served on 127.0.0.1 for a look. Its browser tests run in
 # the plain build's ctest; without emscripten they report themselves skipped.
 web:
-	$(WEB_ENV) $(EMCMAKE) $(CMAKE) -S web -B build-web-cmake -DDORVEL_WEB_DIR=$(CURDIR)/build-web
+	$(WEB_ENV) $(EMCMAKE) $(CMAKE) -S web -B build-web-cmake -DDORVEL_WEB_DIR=$(CURDIR)/build-web \
+	  -DDORVEL_NPM_DIR=$(CURDIR)/build-npm
 	$(WEB_ENV) $(CMAKE) --build build-web-cmake -j $(JOBS)
 
 serve-web: web
@@ -165,4 +166,4 @@ bench-web: build web
 
 clean:
 	rm -rf build build-asan build-general build-windows build-fuzz build-fuzz-general build-tsan \
-	  build-web build-web-cmake
+	  build-web build-web-cmake build-npm dist
