@@ -318,7 +318,8 @@ TEST(BadInvocation, ExactMessageAndStatus) {
       {"UnknownSubcommandShownEscaped",
        {"x\x1b[2J"},
        "",
-       "dorvel-cli: unknown subcommand \"x\\x1b[2J\" (the subcommands: solve, estimate, table, curve)\n",
+       "dorvel-cli: unknown subcommand \"x\\x1b[2J\" (the subcommands: solve, estimate, table, "
+       "curve)\n",
        2},
       {"ParserMessageShownEscaped",
        {"solve", "0.95", "1000", "30", "80", "130", "--bogus\x01"},
@@ -451,6 +452,12 @@ TEST(BadInvocation, ExactMessageAndStatus) {
        "0.95,1000,30,80,130\n",
        "dorvel-cli: cli_e2e_no_such_dir/out.csv: cannot be written: No such file or directory\n",
        3},
+      {"OutputNameShownEscaped",
+       {"table", "--no-header", "-o", "cli_e2e_no_such_dir/\x1b[2Jout.csv"},
+       "0.95,1000,30,80,130\n",
+       "dorvel-cli: cli_e2e_no_such_dir/\\x1b[2Jout.csv: cannot be written: No such file or "
+       "directory\n",
+       3},
       {"OutputNameEmpty",
        {"table", "-o", ""},
        "",
@@ -483,6 +490,15 @@ TEST(BadInvocation, ExactMessageAndStatus) {
     EXPECT_EQ(got.status, c.status) << c.name;
     EXPECT_EQ(got.out, "") << c.name;
   }
+}
+
+// CLI11 on Windows would take "/x" for an option; a file named from the
+// root must reach the table as a file (here one that does not exist).
+TEST(BadInvocation, AFileFromTheRootIsAFileOnEverySystem) {
+  const e2e::Finished got = RunCli({"table", "/cli_e2e_no_such_file.csv"});
+  EXPECT_EQ(got.status, 3) << got.err;
+  EXPECT_NE(got.err.find("/cli_e2e_no_such_file.csv: cannot be opened"), std::string::npos)
+      << got.err;
 }
 
 TEST(Help, NoArgumentsGiveTheUsageAsAnError) {

@@ -251,7 +251,8 @@
     loadFromAddress();
     document.getElementById('inputs').addEventListener('submit', (event) => event.preventDefault());
 
-    api.ready = createDorvelModule().then((loaded) => {
+    // The npm package's own module (its loader, beside the wasm it loads).
+    api.ready = import('./dorvel_core.js').then((loader) => loader.default()).then((loaded) => {
       module = loaded;
       for (const field of FIELDS) elements[field.id].addEventListener('input', update);
       window.addEventListener('pagehide', saveToAddress);
