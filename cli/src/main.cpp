@@ -47,17 +47,30 @@ int Main(int argc, char** argv) {
       "row with the columns x, deviation, status and message added, in input order. The "
       "inputs are the columns accuracy, circles, w300, w100 and w50.");
   table_command->add_option("FILE", table.files, "input files; - or none: standard input");
-  CLI::Option* tsv_flag =
-      table_command->add_flag("--tsv", table.tsv, "tab-separated input and output");
-  table_command->add_flag("--csv", table.csv, "comma-separated input and output (the default)")
-      ->excludes(tsv_flag);
+  std::string separator;
+  CLI::Option* separator_option =
+      table_command
+          ->add_option("--separator", separator,
+                       "between fields: , ; tab or | (default: the one that splits the header "
+                       "line into the most fields)")
+          ->check(CLI::IsMember({",", ";", "tab", "|"}));
+  bool tsv = false, csv = false;
+  table_command->add_flag("--tsv", tsv, "tab-separated input and output (--separator tab)")
+      ->excludes(separator_option);
+  table_command->add_flag("--csv", csv, "comma-separated input and output (--separator ,)")
+      ->excludes(separator_option)
+      ->excludes("--tsv");
   table_command->add_flag("--no-header", table.no_header,
                           "no header row: the inputs are columns 1 to 5, or as --columns says");
   table_command
       ->add_option("--columns", table.columns,
                    "INPUT=COLUMN[,...]: the column of an input, by header name, or by position "
-                   "from 1 with --no-header (accuracy=Acc,circles=Notes)")
-      ->delimiter(',');
+                   "from 1 with --no-header (accuracy=Acc,circles=Notes); may be repeated")
+      ->allow_extra_args(false);
+  table_command->add_flag("--decimal-comma", table.decimal_comma,
+                          "numbers written with a decimal comma, 0,955 (always with ';')");
+  table_command->add_flag("--percent", table.percent,
+                          "the accuracy column is written from 0 to 100 (95.5 for 95.5%)");
   table_command->add_option("-o,--output", table.output,
                             "write to FILE (replaced only when the run ends)");
   table_command->add_option("--threads", table.threads, "worker threads (default: the cores)")
@@ -100,7 +113,13 @@ int Main(int argc, char** argv) {
                                      : cli::SolveFormat::kText;
     return cli::RunSolveCommand(solve, stdout, stderr);
   }
-  if (table_command->parsed()) return cli::RunTableCommand(table, stdout, stderr);
+  if (table_command->parsed()) {
+    table.separator = tsv || separator == "tab" ? '\t'
+                      : csv                     ? ','
+                      : separator.empty()       ? '\0'
+                                                : separator.front();
+    return cli::RunTableCommand(table, stdout, stderr);
+  }
   if (from_option->count() != 0) curve.from = from;
   if (to_option->count() != 0) curve.to = to;
   if (accuracy_option->count() != 0) curve.accuracy = accuracy;

@@ -95,17 +95,17 @@ TEST_F(TableTest, EveryRowComesBackWithItsStatusAndMessage) {
           "word,0.95,many,30,80,130,,,30,\"line 5, column 3 (circles): not a number\"\n"
           "empty field,0.95,1000,,80,130,,,30,\"line 6, column 4 (w300): empty\"\n"
           "short,0.95,1000,30,,,,,30,\"line 7, column 5 (w100): missing\"\n"
-          ",,,,,,,,30,line 8: empty row\n"
-          "long,0.95,1000,30,80,130,extra,,,30,line 9: more fields than the header\n"
+          "\n"
+          "long,0.95,1000,30,80,130,,,30,line 9: more fields than the header,extra\n"
           "below zero,-0.5,1000,30,80,130,,,21,\"no timing deviation, however large, brings the "
           "average score down to the target\"\n"
           "nan window,0.95,1000,30,80,nan,,,23,\"the computation gave no number: an input is not a "
           "number, the number of circles is not above 0, or the target lies out of reach\"\n"
           "\"multi\nline\",0.95,1000,30,80,130,0.055840,17.908436,0,\n"
           "after it,0.95,1000,30,80,abc,,,30,\"line 14, column 6 (w50): not a number\"\n"
-          "unclosed,0.95,1000,30,80,\"130\n\",,,30,\"line 15, column 6 (w50): unclosed "
-          "quote\"\n");
-  EXPECT_EQ(got.err, "dorvel-cli: 9 of 13 rows failed\n");
+          "unclosed,0.95,1000,30,80,\"130\",,,30,\"unclosed quote opened at line 15, column "
+          "6\"\n");
+  EXPECT_EQ(got.err, "dorvel-cli: 8 of 12 rows failed; 1 blank line copied as empty lines\n");
   EXPECT_EQ(got.status, 1);
 }
 
@@ -128,12 +128,13 @@ TEST_F(TableTest, ColumnsByOtherNamesOrByPosition) {
             "b,0.95,1000,30,80,x,,,30,\"line 2, column 6 (w50): not a number\"\r\n");
 }
 
-TEST_F(TableTest, TsvByItsExtensionWithAByteOrderMark) {
+TEST_F(TableTest, TabsFoundFromTheHeaderAndTheByteOrderMarkKept) {
   const Outcome got =
       Run("\xEF\xBB\xBF"
           "accuracy\tcircles\tw300\tw100\tw50\n0.95\t1000\t30\t80\t130\n",
-          {}, "plays.tsv");
+          {}, "plays.txt");
   EXPECT_EQ(got.out,
+            "\xEF\xBB\xBF"
             "accuracy\tcircles\tw300\tw100\tw50\tx\tdeviation\tstatus\tmessage\n"
             "0.95\t1000\t30\t80\t130\t0.055840\t17.908436\t0\t\n");
 }
@@ -179,7 +180,9 @@ TEST_F(TableTest, SameOutputForEveryThreadCountAndStretchSize) {
 }
 
 // A row is read whole only up to a limit, so that memory stays bounded; a
-// longer one, which would have to be held whole, is skipped unread.
+// longer one, which would have to be held whole, is skipped unread to the
+// end of its line. Here the quote's own line is too long to keep, and so is
+// the line after it.
 TEST_F(TableTest, RowTooLongToReadGetsARowOfItsOwn) {
   TableOptions options;
   options.max_row_bytes = 100;
@@ -192,6 +195,7 @@ TEST_F(TableTest, RowTooLongToReadGetsARowOfItsOwn) {
             "accuracy,circles,w300,w100,w50,x,deviation,status,message\n"
             "0.95,1000,30,80,130,0.055840,17.908436,0,\n"
             ",,,,,,,30,\"line 3: longer than 100 bytes, not read\"\n"
+            ",,,,,,,30,\"line 4: longer than 100 bytes, not read\"\n"
             "0.95,1000,30,80,130,0.055840,17.908436,0,\n");
 }
 
