@@ -191,8 +191,30 @@ Tokenizer::Result Tokenizer::AppendTooLong(Scan* s, std::size_t next) const {
   row.line = s->line;
   row.next_line = s->line + s->breaks + 1;
   row.first_field = s->first_field;
+  if (next != kNone && next > s->p) row.skipped_break = BreakBefore(s->text, next);
   s->tokens->rows.push_back(row);
   return next == kNone ? Result::kSkip : Result::kRow;
+}
+
+const char* LineBreakText(LineBreak line_break) {
+  switch (line_break) {
+    case LineBreak::kLf:
+      return "\n";
+    case LineBreak::kCrLf:
+      return "\r\n";
+    case LineBreak::kCr:
+      return "\r";
+    case LineBreak::kNone:
+      break;
+  }
+  return "";
+}
+
+LineBreak BreakBefore(std::string_view text, std::size_t end) {
+  if (end == 0) return LineBreak::kNone;
+  if (text[end - 1] == '\r') return LineBreak::kCr;
+  if (text[end - 1] != '\n') return LineBreak::kNone;
+  return end >= 2 && text[end - 2] == '\r' ? LineBreak::kCrLf : LineBreak::kLf;
 }
 
 void TokenizeAll(const Tokenizer& tokenizer, std::string_view text, std::uint64_t first_line,

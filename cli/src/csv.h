@@ -43,6 +43,14 @@ struct Field {
   bool quoted;
 };
 
+enum class LineBreak : std::uint8_t { kNone, kLf, kCrLf, kCr };
+
+// "\n", "\r\n", "\r" or "".
+const char* LineBreakText(LineBreak line_break);
+
+// The break that ends just before `end` of `text`, if any.
+LineBreak BreakBefore(std::string_view text, std::size_t end);
+
 struct RowRecord {
   enum class Kind : std::uint8_t {
     kComplete,       // every field read
@@ -55,10 +63,11 @@ struct RowRecord {
   std::size_t next = 0;         // where the next row begins
   std::size_t first_field = 0;  // in Tokens::fields
   std::size_t field_count = 0;
-  std::uint64_t line = 0;        // line number of its first line
-  std::uint64_t next_line = 0;   // that of the next row
-  std::uint64_t quote_line = 0;  // kUnclosedQuote: where the quote opened
-  std::size_t quote_column = 0;  // kUnclosedQuote: its field, from 1
+  std::uint64_t line = 0;                      // line number of its first line
+  std::uint64_t next_line = 0;                 // that of the next row
+  std::uint64_t quote_line = 0;                // kUnclosedQuote: where the quote opened
+  std::size_t quote_column = 0;                // kUnclosedQuote: its field, from 1
+  LineBreak skipped_break = LineBreak::kNone;  // kTooLong: how its line ended
 };
 
 // Rows and their fields, as the tokenizer appends them.

@@ -56,7 +56,10 @@ bool OpenInput(const std::string& path, Input* input, std::string* error) {
 std::string LineEnding(const Input& input) {
   if (input.first_tokens.rows.empty()) return "\n";
   const RowRecord& row = input.first_tokens.rows.front();
-  const std::string ending = input.first_text.substr(row.content_end, row.next - row.content_end);
+  const std::string ending =
+      row.kind == RowRecord::Kind::kTooLong
+          ? LineBreakText(row.skipped_break)
+          : input.first_text.substr(row.content_end, row.next - row.content_end);
   return ending.empty() ? "\n" : ending;
 }
 

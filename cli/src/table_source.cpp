@@ -148,18 +148,24 @@ void RowChunker::HandOut(std::size_t cut, std::size_t resume, std::string* text)
   text->resize(cut);
 }
 
-// Drops what is left of a line too long to read, up to its line break.
-bool RowChunker::SkipRestOfLine(bool cr_pending) {
+// Drops what is left of a line too long to read, up to its line break,
+// which *line_break tells.
+bool RowChunker::SkipRestOfLine(bool cr_pending, LineBreak* line_break) {
   for (;;) {
     pending_.clear();
     if (!ReadMore(kMinRead)) return false;
-    if (end_) return true;
+    if (end_) {
+      *line_break = cr_pending ? LineBreak::kCr : LineBreak::kNone;
+      return true;
+    }
     if (cr_pending) {
+      *line_break = pending_[0] == '\n' ? LineBreak::kCrLf : LineBreak::kCr;
       if (pending_[0] == '\n') pending_.erase(0, 1);
       return true;
     }
     const std::size_t end = FindLineEnd(pending_, 0, false, &cr_pending);
     if (end != std::string::npos) {
+      *line_break = BreakBefore(pending_, end);
       pending_.erase(0, end);
       return true;
     }
@@ -192,7 +198,8 @@ RowChunker::Next RowChunker::NextRows(std::string* text, Tokens* tokens, std::si
       }
       const bool cr_pending = pending_.back() == '\r';
       HandOut(row.begin, pending_.size(), text);
-      return SkipRestOfLine(cr_pending) ? Next::kRows : Next::kReadError;
+      return SkipRestOfLine(cr_pending, &tokens->rows.back().skipped_break) ? Next::kRows
+                                                                            : Next::kReadError;
     }
     pos = row.next;
   }

@@ -64,7 +64,7 @@ class RowChunker {
  private:
   bool ReadMore(std::size_t size);  // false on a read error
   bool Start();
-  bool SkipRestOfLine(bool cr_pending);  // false on a read error
+  bool SkipRestOfLine(bool cr_pending, LineBreak* line_break);  // false on a read error
   void HandOut(std::size_t cut, std::size_t resume, std::string* text);
 
   ByteSource* source_;
