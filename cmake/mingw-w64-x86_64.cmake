@@ -1,6 +1,8 @@
 # Cross-build for 64-bit Windows with Debian's mingw-w64 toolchain
-# (packages g++-mingw-w64-x86-64 and binutils-mingw-w64-x86-64), with its posix
-# thread model, whose C++ library has std::thread.
+# (packages g++-mingw-w64-x86-64 and binutils-mingw-w64-x86-64), in its
+# posix thread model: std::thread and std::mutex as on Linux. The programs
+# and the DLL are linked -static, so its winpthread comes inside them and
+# they import only KERNEL32 and msvcrt.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 

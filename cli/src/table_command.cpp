@@ -7,6 +7,7 @@
 
 #include "exit_codes.h"
 #include "files.h"
+#include "output_file.h"
 #include "table_inputs.h"
 #include "table_progress.h"
 #include "table_stream.h"
@@ -82,52 +83,50 @@ bool StretchFeed::Next(Stretch* stretch) {
   return false;
 }
 
-// Where the rows go: standard output, or a file that -o names, written
-// beside it and given its name only when the run has succeeded.
+// Where the rows go: standard output, or the file that -o names, which
+// takes the output only when the run has succeeded.
 struct Output {
-  TemporaryFile temporary;
-  std::FILE* file = nullptr;
-  std::string name;
+  OutputFile file;
+  std::optional<FileSink> standard_output;
+  ByteSink* sink = nullptr;
+  bool to_file = false;
 };
 
 bool OpenOutput(const TableOptions& options, std::FILE* out, Output* output, std::FILE* err) {
-  output->name = options.output.empty() ? "standard output" : options.output;
-  if (options.output.empty()) {
+  output->to_file = !options.output.empty();
+  if (!output->to_file) {
     UseBinaryMode(out);
-    output->file = out;
+    output->sink = &output->standard_output.emplace(out);
     return true;
   }
-  output->temporary = CreateFileBeside(options.output);
-  if (output->temporary.file == nullptr) {
-    Report(err, options.output + ": cannot be written (no temporary file beside it)");
+  std::string error, note;
+  if (!output->file.Open(options.output, &error, &note)) {
+    Report(err, error);
     return false;
   }
-  output->file = output->temporary.file;
-  RemoveOnInterrupt(output->temporary.path);
+  if (!note.empty()) Report(err, note);
+  output->sink = &output->file;
   return true;
 }
 
-// Finishes the output: the exit status of the writing and reading.
-int CommitOutput(const TableOptions& options, Output* output, bool write_failed, bool read_failed,
+// Finishes the output: the exit status of the writing and reading. A read
+// error leaves the old file as it was.
+int CommitOutput(Output* output, bool write_failed, bool read_failed, std::FILE* out,
                  std::FILE* err) {
-  RemoveOnInterrupt("");
-  const bool temporary = output->temporary.file != nullptr;
-  if (temporary) {
-    write_failed = std::fclose(output->temporary.file) != 0 || write_failed;
-  } else {
-    write_failed = std::fflush(output->file) != 0 || std::ferror(output->file) || write_failed;
+  if (output->to_file) {
+    if (read_failed) return kExitInputOutput;
+    std::string error;
+    if (!output->file.Commit(&error)) {
+      Report(err, error);
+      return kExitInputOutput;
+    }
+    return kExitSuccess;
   }
-  if (write_failed) Report(err, "could not write to " + output->name);
-  if (read_failed || write_failed) {
-    if (temporary) std::remove(output->temporary.path.c_str());
+  if (std::fflush(out) != 0 || std::ferror(out) || write_failed) {
+    Report(err, "could not write to standard output");
     return kExitInputOutput;
   }
-  if (temporary && !RenameOver(output->temporary.path, options.output)) {
-    Report(err, output->name + ": cannot be replaced");
-    std::remove(output->temporary.path.c_str());
-    return kExitInputOutput;
-  }
-  return kExitSuccess;
+  return read_failed ? kExitInputOutput : kExitSuccess;
 }
 
 std::string Plural(std::uint64_t count, const char* one, const char* many) {
@@ -188,13 +187,12 @@ int RunTableCommand(const TableOptions& options, std::FILE* out, std::FILE* err)
     return status;
   }
 
-  FileSink sink(output.file);
   StretchFeed feed(options, &inputs, err);
-  const bool rows_on_terminal = output.temporary.file == nullptr && IsTerminal(out);
+  const bool rows_on_terminal = !output.to_file && IsTerminal(out);
   const TableTotals totals =
-      RunWithProgress(options, &feed, &sink, TotalInputBytes(inputs), rows_on_terminal, err);
+      RunWithProgress(options, &feed, output.sink, TotalInputBytes(inputs), rows_on_terminal, err);
   CloseInputs(&inputs);
-  status = CommitOutput(options, &output, totals.write_failed, feed.read_failed(), err);
+  status = CommitOutput(&output, totals.write_failed, feed.read_failed(), out, err);
   return status != kExitSuccess ? status : Summarize(totals, err);
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "dorvel/dorvel.h"
+#include "hints.h"
 #include "numbers.h"
 
 namespace cli {
@@ -14,51 +15,29 @@ struct Fault {
   std::string detail;      // a hint that quotes the field
 };
 
-// A number with a decimal comma as the C reader takes it: 0,955 as 0.955.
-std::string_view WithDecimalPoint(std::string_view text, std::string* scratch) {
-  const std::size_t comma = text.find(',');
-  if (comma == std::string_view::npos || text.find(',', comma + 1) != std::string_view::npos) {
-    return text;
-  }
-  scratch->assign(text);
-  (*scratch)[comma] = '.';
-  return *scratch;
-}
-
-// Reads input `i` from its field's text (which `scratch` may hold); the
-// fault when it cannot.
-Fault ReadInput(const TableLayout& layout, int i, std::string_view text, double* value,
-                std::string* percent_scratch) {
+// Reads input `i` (0 is the accuracy) from its field's text; the fault
+// when it cannot.
+Fault ReadInput(const TableLayout& layout, int i, std::string_view text, double* value) {
+  NumberOptions options;
+  options.decimal_comma = layout.decimal_comma;
+  options.percent_sign = i == 0;
+  options.percent_scale = i == 0 && layout.percent;
   Fault fault;
-  text = TrimBlanks(text);
-  std::string comma_scratch;
-  const std::string_view number =
-      layout.decimal_comma ? WithDecimalPoint(text, &comma_scratch) : text;
-  bool read;
-  if (i != 0) {
-    read = ReadNumber(number, value);
-  } else if (layout.percent && !number.empty() && number.back() != '%') {
-    percent_scratch->assign(number);
-    percent_scratch->push_back('%');
-    read = ReadAccuracy(*percent_scratch, value);
-  } else {
-    read = ReadAccuracy(number, value);
-    if (read && !layout.percent && number.back() != '%' && *value > 1 && *value <= 100) {
+  const NumberFault read = ReadNumberText(text, options, value);
+  if (read == NumberFault::kNone) {
+    if (i == 0 && !layout.percent && TrimBlanks(text).back() != '%' &&
+        dorvel_text::LooksLikePercentage(*value)) {
       fault.what = "looks like a percentage";
-      fault.detail =
-          std::string(text) + " looks like a percentage: " + std::string(text) + "% or --percent";
+      fault.detail = dorvel_text::PercentScaleHint(*value);
     }
+    return fault;
   }
-  if (read) return fault;
-  double ignored;
-  if (text.empty()) {
-    fault.what = "empty";
-  } else if (!layout.decimal_comma &&
-             ReadNumber(WithDecimalPoint(text, &comma_scratch), &ignored)) {
-    fault.what = "not a number";
-    fault.detail = "not a number: " + std::string(text) + " has a decimal comma (--decimal-comma)";
-  } else {
-    fault.what = "not a number";
+  fault.what = read == NumberFault::kEmpty ? "empty" : "not a number";
+  if (read == NumberFault::kComma) {
+    fault.detail =
+        "not a number: " + dorvel_text::DecimalMarkHint(read, text) + ", or --decimal-comma";
+  } else if (read == NumberFault::kPoint) {
+    fault.detail = "not a number: " + dorvel_text::DecimalMarkHint(read, text);
   }
   return fault;
 }
@@ -78,7 +57,6 @@ std::size_t CountedFields(const TableLayout& layout, std::string_view text, cons
 Fault FindFault(const TableLayout& layout, std::string_view text, const Tokens& tokens,
                 const RowRecord& row, std::size_t fields, double* values, std::string* scratch) {
   Fault fault;
-  std::string percent_scratch;
   if (row.kind == RowRecord::Kind::kUnclosedQuote) {
     fault.what = "unclosed quote";
     return fault;
@@ -93,9 +71,8 @@ Fault FindFault(const TableLayout& layout, std::string_view text, const Tokens& 
     if (column >= fields) {
       fault.what = "missing";
     } else {
-      fault =
-          ReadInput(layout, i, FieldText(text, tokens.fields[row.first_field + column], scratch),
-                    &values[i], &percent_scratch);
+      fault = ReadInput(
+          layout, i, FieldText(text, tokens.fields[row.first_field + column], scratch), &values[i]);
     }
     if (!fault.what.empty()) {
       fault.column = column + 1;

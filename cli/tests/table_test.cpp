@@ -336,8 +336,16 @@ TEST_F(TableTest, ReadsRealExports) {
        "accuracy,circles,w300,w100,w50\n\"0,95\",1000,30,80,130\n",
        {},
        "accuracy,circles,w300,w100,w50,x,deviation,status,message\n"
-       "\"0,95\",1000,30,80,130,,,30,\"line 2, column 1 (accuracy): not a number: 0,95 has a "
-       "decimal comma (--decimal-comma)\"\n",
+       "\"0,95\",1000,30,80,130,,,30,\"line 2, column 1 (accuracy): not a number: decimals "
+       "take a point (0.95), or --decimal-comma\"\n",
+       "dorvel-cli: 1 of 1 rows failed\n",
+       1},
+      {"a decimal point where semicolons mean decimal commas",
+       "accuracy;circles;w300;w100;w50\n0.95;1000;30;80;130\n",
+       {},
+       "accuracy;circles;w300;w100;w50;x;deviation;status;message\n"
+       "0.95;1000;30;80;130;;;30;line 2, column 1 (accuracy): not a number: decimals take a "
+       "comma here (0,95)\n",
        "dorvel-cli: 1 of 1 rows failed\n",
        1},
       {"a table's own output read again: the added columns get new names",

@@ -1,4 +1,5 @@
-// The calculator: reads the five fields through the module (strtod), solves,
+// The calculator: reads the five fields through the module (the reader of
+// number texts that dorvel-cli shares), solves,
 // shows x and the deviation with the console program's six decimals, draws
 // the plot and keeps the values in the address bar. window.dorvel is the
 // module's interface for scripts: ready, solve, statusText and parse.
@@ -16,6 +17,7 @@
   const FIELD_NUMBER = 0;
   const FIELD_EMPTY = 1;
   const FIELD_TOO_LONG = 3;
+  const FIELD_COMMA = 4;
   // Statuses with a hint for the player beside the status text.
   const HINTS = {
     22: 'The target may be beyond what these windows allow.',
@@ -46,8 +48,9 @@
       const m = requireModule();
       return m.UTF8ToString(m._dorvel_status_text(status | 0));
     },
-    // A text read as the fields read it (strtod, and with percent a
-    // trailing "%"): the number, or null when the text is not one number.
+    // A text read as the fields read it (as strtod reads a number, blanks
+    // around it allowed, and with percent a trailing "%"): the number, or
+    // null when the text is not one number.
     parse(text, percent = false) {
       requireModule();
       const {status, value} = readField(String(text), percent);
@@ -56,15 +59,25 @@
   };
   window.dorvel = api;
 
-  // A field's text as the console program reads a number: {status, value}.
+  // A field's text as the console program reads a number: {status, value,
+  // hint}. The module reads it by its length, so that a NUL in it is not
+  // taken for its end.
   function readField(text, allowPercent) {
     const m = module;
     const capacity = m._dorvel_text_capacity();
-    if (m.lengthBytesUTF8(text) >= capacity) return {status: FIELD_TOO_LONG, value: NaN};
+    const length = m.lengthBytesUTF8(text);
+    if (length >= capacity) return {status: FIELD_TOO_LONG, value: NaN, hint: ''};
     m.stringToUTF8(text, m._dorvel_text_buffer(), capacity);
-    const status = m._dorvel_parse_field(allowPercent ? 1 : 0);
-    return {status, value: status === FIELD_NUMBER ? m._dorvel_parsed_value() : NaN};
+    const status = m._dorvel_parse_field(length, allowPercent ? 1 : 0);
+    return {
+      status,
+      value: status === FIELD_NUMBER ? m._dorvel_parsed_value() : NaN,
+      hint: status === FIELD_COMMA ? m.UTF8ToString(m._dorvel_parsed_hint()) : '',
+    };
   }
+
+  // A hint of the module as a sentence of the page.
+  function sentence(text) { return `${capital(text)}.`; }
 
   function fixed6(value) { return module.UTF8ToString(module._dorvel_fixed6(value)); }
 
@@ -114,12 +127,13 @@
     let problem = '';
     for (const field of FIELDS) {
       const input = elements[field.id];
-      const {status, value} = readField(input.value, field.percent);
+      const {status, value, hint} = readField(input.value, field.percent);
       const bad = status !== FIELD_NUMBER;
       input.setAttribute('aria-invalid', bad ? 'true' : 'false');
       if (bad && problem === '') {
         problem = status === FIELD_EMPTY ? `Enter ${field.name}.` :
             status === FIELD_TOO_LONG ? `${capital(field.name)} is too long to be read.` :
+            status === FIELD_COMMA    ? `${capital(field.name)} is not a number: ${hint}.` :
                                         `${capital(field.name)} is not a number.`;
       }
       values.push(value);
@@ -142,14 +156,13 @@
 
     const [accuracy, circles, w300, w100, w50] = values;
     // A target above 1 is passed on as typed, as the console program does;
-    // the likely slip is a percentage without its sign.
+    // the likely slip is a percentage without its sign, which the hint that
+    // every front end gives shows.
     const asPercentage = elements.accuracy.value.includes('%');
     let aboveOne = '';
     if (accuracy > 1) {
       aboveOne = asPercentage ? 'An accuracy goes up to 100%.' :
-          accuracy >= 10 && accuracy <= 100 ?
-                                `An accuracy is a fraction up to 1: did you mean ${accuracy}%?` :
-                                'An accuracy is a fraction up to 1.';
+                                sentence(module.UTF8ToString(module._dorvel_target_hint(accuracy)));
     }
     let solution = null;
     if (accuracy <= 0) {
@@ -238,7 +251,8 @@
     loadFromAddress();
     document.getElementById('inputs').addEventListener('submit', (event) => event.preventDefault());
 
-    api.ready = createDorvelModule().then((loaded) => {
+    // The npm package's own module (its loader, beside the wasm it loads).
+    api.ready = import('./dorvel_core.js').then((loader) => loader.default()).then((loaded) => {
       module = loaded;
       for (const field of FIELDS) elements[field.id].addEventListener('input', update);
       window.addEventListener('pagehide', saveToAddress);
