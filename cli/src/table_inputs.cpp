@@ -143,9 +143,10 @@ int PrepareInputs(const TableOptions& options, const ColumnChoice& choice,
     }
     // One table: every input is written as the first one is.
     input.layout.line_ending = first.layout.line_ending;
-    if (!input.empty && !options.no_header &&
-        (input.layout.columns != first.layout.columns || input.layout.width != first.layout.width ||
-         input.layout.dialect.separator != first.layout.dialect.separator)) {
+    const bool same_columns = options.no_header || (input.layout.columns == first.layout.columns &&
+                                                    input.layout.width == first.layout.width);
+    if (!input.empty &&
+        (!same_columns || input.layout.dialect.separator != first.layout.dialect.separator)) {
       Report(err, input.name + ": its columns are not those of " + first.name);
       return kExitUsage;
     }

@@ -160,21 +160,19 @@ bool IsBlankRow(std::string_view text, const Tokens& tokens, const RowRecord& ro
   return true;
 }
 
-RowCounts ProcessRows(const TableLayout& layout, std::string_view text, const Tokens& tokens,
-                      RowScratch* scratch, std::string* out) {
-  RowScratch& s = *scratch;
-  s.verdicts.clear();
-  s.messages.clear();
-  for (auto& column : s.inputs) column.clear();
+namespace {
 
-  // Read every row; the readable ones' inputs go to the solve's arrays.
+// Reads every row; the readable ones' inputs go to the solve's arrays, the
+// others' messages to s->messages.
+void ReadRows(const TableLayout& layout, std::string_view text, const Tokens& tokens,
+              RowScratch* s) {
   for (const RowRecord& row : tokens.rows) {
     RowScratch::Verdict verdict;
     if (row.kind == RowRecord::Kind::kTooLong) {
       verdict.kind = RowScratch::Verdict::kUnreadable;
-      verdict.message_begin = s.messages.size();
-      s.messages += layout.message_prefix + "line " + std::to_string(row.line) + ": longer than " +
-                    std::to_string(layout.max_row_bytes) + " bytes, not read";
+      verdict.message_begin = s->messages.size();
+      s->messages += layout.message_prefix + "line " + std::to_string(row.line) + ": longer than " +
+                     std::to_string(layout.max_row_bytes) + " bytes, not read";
     } else if (IsBlankRow(text, tokens, row)) {
       verdict.kind = RowScratch::Verdict::kBlank;
     } else {
@@ -182,26 +180,23 @@ RowCounts ProcessRows(const TableLayout& layout, std::string_view text, const To
       verdict.fields = row.kind == RowRecord::Kind::kComplete
                            ? CountedFields(layout, text, tokens, row)
                            : row.field_count;
-      const Fault fault = FindFault(layout, text, tokens, row, verdict.fields, values, &s.text);
+      const Fault fault = FindFault(layout, text, tokens, row, verdict.fields, values, &s->text);
       if (fault.what.empty()) {
-        for (int i = 0; i < kInputCount; ++i) s.inputs[i].push_back(values[i]);
+        for (int i = 0; i < kInputCount; ++i) s->inputs[i].push_back(values[i]);
       } else {
         verdict.kind = RowScratch::Verdict::kUnreadable;
-        verdict.message_begin = s.messages.size();
-        AppendFaultMessage(layout, row, fault, &s.messages);
+        verdict.message_begin = s->messages.size();
+        AppendFaultMessage(layout, row, fault, &s->messages);
       }
     }
-    verdict.message_end = s.messages.size();
-    s.verdicts.push_back(verdict);
+    verdict.message_end = s->messages.size();
+    s->verdicts.push_back(verdict);
   }
+}
 
-  const std::size_t solves = s.inputs[0].size();
-  s.x.resize(solves);
-  s.status.resize(solves);
-  dorvel_solve_array(solves, s.inputs[0].data(), s.inputs[1].data(), s.inputs[2].data(),
-                     s.inputs[3].data(), s.inputs[4].data(), s.x.data(), s.status.data());
-
-  // Write every row back, in order.
+// Writes every row back, in order, with its answer or its fault.
+RowCounts WriteRows(const TableLayout& layout, std::string_view text, const Tokens& tokens,
+                    const RowScratch& s, std::string* out) {
   RowCounts counts;
   std::size_t solved = 0;
   for (std::size_t r = 0; r < tokens.rows.size(); ++r) {
@@ -232,6 +227,23 @@ RowCounts ProcessRows(const TableLayout& layout, std::string_view text, const To
     out->append(layout.line_ending);
   }
   return counts;
+}
+
+}  // namespace
+
+RowCounts ProcessRows(const TableLayout& layout, std::string_view text, const Tokens& tokens,
+                      RowScratch* scratch, std::string* out) {
+  RowScratch& s = *scratch;
+  s.verdicts.clear();
+  s.messages.clear();
+  for (auto& column : s.inputs) column.clear();
+  ReadRows(layout, text, tokens, &s);
+  const std::size_t solves = s.inputs[0].size();
+  s.x.resize(solves);
+  s.status.resize(solves);
+  dorvel_solve_array(solves, s.inputs[0].data(), s.inputs[1].data(), s.inputs[2].data(),
+                     s.inputs[3].data(), s.inputs[4].data(), s.x.data(), s.status.data());
+  return WriteRows(layout, text, tokens, s, out);
 }
 
 }  // namespace cli
