@@ -42,6 +42,9 @@ struct Commands {
   cli::EstimateOptions estimate;
   std::string estimate_format = "text";
   cli::TableOptions table;
+  std::string separator;  // the table's, as --separator names it
+  bool tsv = false;
+  bool csv = false;
   cli::CurveOptions curve;
   std::string from, to, accuracy;
   CLI::App* solve_command = nullptr;
@@ -107,16 +110,28 @@ void AddTable(CLI::App& app, Commands* c) {
       "row with the columns x, deviation, status and message added, in input order. The "
       "inputs are the columns accuracy, circles, w300, w100 and w50.");
   command->add_option("FILE", table.files, "input files; - or none: standard input");
-  CLI::Option* tsv_flag = command->add_flag("--tsv", table.tsv, "tab-separated input and output");
-  command->add_flag("--csv", table.csv, "comma-separated input and output (the default)")
-      ->excludes(tsv_flag);
+  CLI::Option* separator =
+      command
+          ->add_option("--separator", c->separator,
+                       "between fields: , ; tab or | (default: the one that splits the header "
+                       "line into the most fields)")
+          ->check(CLI::IsMember({",", ";", "tab", "|"}));
+  CLI::Option* tsv = command->add_flag("--tsv", c->tsv, "tab-separated (--separator tab)");
+  tsv->excludes(separator);
+  command->add_flag("--csv", c->csv, "comma-separated (--separator ,)")
+      ->excludes(separator)
+      ->excludes(tsv);
   command->add_flag("--no-header", table.no_header,
                     "no header row: the inputs are columns 1 to 5, or as --columns says");
   command
       ->add_option("--columns", table.columns,
                    "INPUT=COLUMN[,...]: the column of an input, by header name, or by position "
-                   "from 1 with --no-header (accuracy=Acc,circles=Notes)")
-      ->delimiter(',');
+                   "from 1 with --no-header (accuracy=Acc,circles=Notes); may be repeated")
+      ->allow_extra_args(false);
+  command->add_flag("--decimal-comma", table.decimal_comma,
+                    "numbers written with a decimal comma, 0,955 (always with ';')");
+  command->add_flag("--percent", table.percent,
+                    "the accuracy column is written from 0 to 100 (95.5 for 95.5%)");
   command
       ->add_option("-o,--output", table.output, "write to FILE (replaced only when the run ends)")
       ->check(FileName());
@@ -236,7 +251,13 @@ int RunParsed(Commands& c) {
     c.estimate.format = FormatNamed(c.estimate_format);
     return cli::RunEstimateCommand(c.estimate, stdout, stderr);
   }
-  if (Parsed(c.table_command)) return cli::RunTableCommand(c.table, stdout, stderr);
+  if (Parsed(c.table_command)) {
+    c.table.separator = c.tsv || c.separator == "tab" ? '\t'
+                        : c.csv                       ? ','
+                        : c.separator.empty()         ? '\0'
+                                                      : c.separator.front();
+    return cli::RunTableCommand(c.table, stdout, stderr);
+  }
   if (c.from_option->count() != 0) c.curve.from = c.from;
   if (c.to_option->count() != 0) c.curve.to = c.to;
   if (c.accuracy_option->count() != 0) c.curve.accuracy = c.accuracy;

@@ -182,6 +182,28 @@ TEST(Table, FileToFileAndStandardStreams) {
   EXPECT_EQ(RunCli({"table", "-"}, ReadFile("cli_e2e_plays.csv"), false).out, expected);
 }
 
+// The table's reading options as a shell passes them: --columns takes one
+// value per use (never the file after it), also as --columns=...; the
+// separator by name.
+TEST(Table, ReadingOptionsLeaveTheFileAlone) {
+  WriteFile("cli_e2e_export.csv", "Acc;Notes;w300;w100;w50\n0,95;1000;30;80;130\n");
+  const std::string expected =
+      "Acc;Notes;w300;w100;w50;x;deviation;status;message\n0,95;1000;30;80;130;0.055840;17.908436;"
+      "0;\n";
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"table", "--columns", "accuracy=Acc,circles=Notes", "cli_e2e_export.csv"},
+           {"table", "--columns", "accuracy=Acc", "--columns", "circles=Notes",
+            "cli_e2e_export.csv", "--separator", ";"},
+           {"table", "--columns=accuracy=Acc,circles=Notes", "cli_e2e_export.csv"}}) {
+    const e2e::Finished got = RunCli(args);
+    EXPECT_EQ(got.out, expected) << args[2];
+    EXPECT_EQ(got.err, "") << args[2];
+    EXPECT_EQ(got.status, 0) << args[2];
+  }
+  const e2e::Finished tab = RunCli({"table", "--separator", "tab"}, "a\tb\n");
+  EXPECT_EQ(tab.status, 2);
+}
+
 TEST(Curve, CsvAndPicture) {
   // Evenly spaced from --from to --to; at the deviation that solve gives
   // for 95%, the model is at 95% (to the solver's tolerance).
@@ -423,14 +445,14 @@ TEST(BadInvocation, ExactMessageAndStatus) {
       {"HeaderWithoutInput",
        {"table"},
        "accuracy,circles,w300,w100\n",
-       "dorvel-cli: standard input: the header has no column \"w50\" (see --columns and "
-       "--no-header)\n",
+       "dorvel-cli: standard input: the header has no column \"w50\" (it has \"accuracy\", "
+       "\"circles\", \"w300\", \"w100\"; see --columns and --no-header)\n",
        2},
       {"EmptyInput",
        {"table"},
        "",
        "dorvel-cli: standard input: empty, so there is no header\n",
-       2},
+       3},
       {"StandardInputTwice",
        {"table", "-", "-"},
        "",
@@ -439,13 +461,14 @@ TEST(BadInvocation, ExactMessageAndStatus) {
       {"NoSuchFile",
        {"table", "cli_e2e_no_such_file.csv"},
        "",
-       "dorvel-cli: cli_e2e_no_such_file.csv: cannot be opened\n",
+       "dorvel-cli: cli_e2e_no_such_file.csv: cannot be opened: no such file\n",
        3},
+      {"FolderAsInput", {"table", "."}, "", "dorvel-cli: .: cannot be opened: is a folder\n", 3},
       {"OutputFolderMissing",
        {"table", "-o", "cli_e2e_no_such_dir/out.csv"},
        "a\n",
-       "dorvel-cli: standard input: the header has no column \"accuracy\" (see --columns and "
-       "--no-header)\n",
+       "dorvel-cli: standard input: the header has no columns \"accuracy\", \"circles\", "
+       "\"w300\", \"w100\", \"w50\" (it has \"a\"; see --columns and --no-header)\n",
        2},
       {"OutputNotWritable",
        {"table", "--no-header", "-o", "cli_e2e_no_such_dir/out.csv"},
