@@ -97,7 +97,12 @@ async function showOnPage(page, rows) {
         });
         document.getElementById('w50').dispatchEvent(new Event('input', {bubbles: true}));
         const text = (id) => document.getElementById(id).textContent;
-        return {x: text('x'), deviation: text('deviation'), message: text('message')};
+        return {
+          headline: text('headline'),
+          x: text('x'),
+          deviation: text('deviation'),
+          message: text('message')
+        };
       }),
       rows, FIELD_IDS);
 }
@@ -123,7 +128,7 @@ test('the e2e table and random plays give the console program\'s digits and stat
       assert.equal(got.x, DASH, where);
     } else if (Number(typed[i][0]) <= 0) {
       assert.match(got.message, /met at every deviation/, where);
-      assert.equal(got.deviation, 'any', where);
+      assert.equal(got.headline, 'any', where);
     } else if (failed) {
       const status = Number(failed[1]);
       const text = await page.evaluate((s) => window.dorvel.statusText(s), status);
@@ -258,7 +263,10 @@ test('a player types with the keyboard, sees the answer and the marked point', a
   ]);
 
   const typed = ['97.5%', '500', '25.5', '70', '115'];
-  // From the top of the page, Tab reaches the fields in order.
+  // From the top of the page, Tab reaches the mode's switch, then the
+  // fields in order.
+  await page.keyboard.press('Tab');
+  assert.equal(await focusedId(page), 'mode-accuracy');
   for (const [i, text] of typed.entries()) {
     await page.keyboard.press('Tab');
     assert.equal(await focusedId(page), FIELD_IDS[i]);
@@ -347,3 +355,131 @@ test('the page loads only its own files, under 300 KB, and is shot at two widths
   await page.screenshot({path: join(siteDir, 'screenshot-phone.png'), fullPage: true});
   assert.deepEqual(errors, []);
 });
+
+// What the answer card says, and where its last line ends against the
+// card's own bottom edge.
+async function answerCard(page) {
+  return page.evaluate(() => {
+    const text = (id) => document.getElementById(id).textContent;
+    const card = document.querySelector('.answer').getBoundingClientRect();
+    const share = document.getElementById('share').getBoundingClientRect();
+    return {
+      tagline: document.querySelector('.tagline').textContent,
+      headline: text('headline'),
+      summary: text('summary'),
+      average: text('average'),
+      message: text('message'),
+      deviation: text('deviation'),
+      gapBelow: card.bottom - share.bottom,
+    };
+  });
+}
+
+test('the answer says what the number is: an upper limit, and the averaging deviation', async () => {
+  const {page, errors} = await openPage(browser, site.url);
+  const card = await answerCard(page);
+  assert.doesNotMatch(card.tagline, /must|reach/);
+  assert.deepEqual({...card, tagline: undefined, gapBelow: undefined}, {
+    tagline: undefined,
+    headline: '17.91',
+    summary: 'With 95% over 1,000 circles, the player\'s deviation is at most 17.91 ms, ' +
+        'with 99% confidence.',
+    average: 'A player with a deviation of 16.66 ms averages 95%.',
+    message: '',
+    deviation: '17.908436',
+    gapBelow: undefined,
+  });
+  // The card ends below its link (its padding, no empty stretch).
+  assert.ok(card.gapBelow < 30, `${card.gapBelow} px below the link`);
+
+  // Circles beyond a billion as a power of ten, not 301 digits.
+  const cases = [
+    ['?accuracy=0.95&circles=1e300&w300=30&w100=80&w50=130', /over 1 × 10³⁰⁰ circles, /],
+    ['?accuracy=0.95&circles=123456789&w300=30&w100=80&w50=130', /over 123,457,000 circles, /],
+    // The status text says what is wrong; the page's hint adds only what it
+    // does not say.
+    [
+      '?accuracy=1.5&circles=1000&w300=10&w100=20&w50=30',
+      /^No answer: status 22, the search found no timing deviation that reaches the target: it lies above what these windows allow\. An accuracy is a fraction up to 1\.$/
+    ],
+  ];
+  for (const [query, expected] of cases) {
+    await page.goto(`${site.url}${query}`, {waitUntil: 'load'});
+    await page.evaluate(() => window.dorvel.ready);
+    const shown = await answerCard(page);
+    assert.match(shown.summary || shown.message, expected, query);
+    assert.ok(shown.summary.length < 120, shown.summary);
+  }
+  assert.deepEqual(errors, []);
+});
+
+// Every text of the plot inside the drawing, the deviation labels apart
+// from each other, the score axis's top label and the note above 100%.
+async function plotLayout(page) {
+  return page.evaluate(() => {
+    const svg = document.getElementById('plot');
+    const [, , width, height] = svg.getAttribute('viewBox').split(' ').map(Number);
+    // On screen, turned titles included, in the drawing's own units.
+    const frame = svg.getBoundingClientRect();
+    const unit = frame.width / width;
+    const boxes = [...svg.querySelectorAll('text')].map((t) => {
+      const b = t.getBoundingClientRect();
+      return {
+        text: t.textContent,
+        left: (b.left - frame.left) / unit,
+        right: (b.right - frame.left) / unit,
+        top: (b.top - frame.top) / unit,
+        bottom: (b.bottom - frame.top) / unit
+      };
+    });
+    const outside = boxes.filter(
+        (b) => b.left < 0 || b.top < 0 || b.right > width + 0.5 || b.bottom > height + 0.5);
+    const deviations = boxes.filter((b) => /^[\d.e+-]+$/.test(b.text));
+    const overlapping = deviations.filter(
+        (b, i) => i > 0 && deviations[i - 1].top === b.top && deviations[i - 1].right > b.left);
+    const scores = boxes.filter((b) => b.text.endsWith('%') && !b.text.includes(' '));
+    return {
+      outside: outside.map((b) => b.text),
+      overlapping: overlapping.map((b) => b.text),
+      topScore: scores[scores.length - 1]?.text,
+      above: document.getElementById('plot-above')?.textContent ?? null,
+      marker: document.getElementById('plot-marker') !== null,
+    };
+  });
+}
+
+test(
+    'the plot stays within 0-100%, says where the limit leaves it, and its labels fit',
+    async () => {
+      const {page, errors} = await openPage(browser, site.url);
+      // [target, circles, note above 100%, or undefined where the curve's
+      // points may pass over the limit's hair above 100%]
+      const cases = [
+        ['0.01', '1000', undefined],
+        ['0.3', '1000', undefined],
+        ['0.95', '1000', /^Upper limit above 100% at [\d.]+–[\d.]+ ms \(cut off\)$/],
+        ['0.9999', '1000', undefined],
+        ['0.95', '10', /^Upper limit above 100% at 6–32 ms \(cut off\)$/],
+        ['0.95', '1e300', null],
+      ];
+      for (const width of [1200, 390]) {
+        await page.setViewport({width, height: 900});
+        for (const [target, circles, above] of cases) {
+          await page.goto(
+              `${site.url}?accuracy=${target}&circles=${circles}&w300=30&w100=80&w50=130`);
+          await page.evaluate(() => window.dorvel.ready);
+          const where = `${target} over ${circles} at ${width} px`;
+          const got = await plotLayout(page);
+          assert.deepEqual(got.outside, [], where);
+          assert.deepEqual(got.overlapping, [], where);
+          assert.equal(got.topScore, '100%', where);
+          assert.ok(got.marker, where);
+          if (above === null) {
+            assert.equal(got.above, null, where);
+          } else if (above !== undefined) {
+            assert.match(got.above ?? '', above, where);
+          }
+        }
+      }
+      assert.deepEqual(errors, []);
+    });
