@@ -17,7 +17,7 @@ WEB_ENV = NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH}
 WEB_BENCH_CPU ?= $(shell echo $$(($$(nproc 2>/dev/null || echo 1) - 1)))
 
 .PHONY: all build build-asan build-general run test test-release test-asan test-general \
-	windows windows-build windows-for-tests install bench bench-web fuzz fuzz-general \
+	windows windows-build windows-for-tests install install-postgres bench bench-web fuzz fuzz-general \
 	test-fuzz build-tsan test-tsan web serve-web web-for-tests clean
 
 all: build
@@ -70,6 +70,12 @@ windows-for-tests:
 # the CMake package, dorvel.pc and the Python binding, under PREFIX.
 install: build
 	$(CMAKE) --install build --prefix $(PREFIX)
+
+# The PostgreSQL extension (sql/postgres/) into the server's folders that
+# pg_config names (as root, or a user who may write there). The tests do
+# not need it: they run a server of their own on a staged copy.
+install-postgres: build
+	$(CMAKE) --build build --target dorvel_postgres_install
 
 # The calculator page (web/): the static site in build-web/, built with
 # emscripten, and served on 127.0.0.1 for a look. Its browser tests run in

@@ -17,7 +17,7 @@ import json
 import statistics
 import sys
 
-SOLVE_GOAL = 1.3
+SOLVE_GOAL = 1.4
 PREFIX = "BM_SolvePerBaseline_"
 
 

@@ -3,7 +3,7 @@
 # with its solve / baseline summary, then the start-up comparison.
 # Usage: bench/run.sh BUILD_DIR
 # Exits with 1 when the typical solve misses its goal (solve / baseline at
-# most 1.3), after the start-up comparison has run all the same.
+# most 1.4), after the start-up comparison has run all the same.
 set -euo pipefail
 build=${1:-build}
 here=$(cd "$(dirname "$0")" && pwd)

@@ -7,6 +7,7 @@
 #include "dorvel/dorvel.h"
 #include "exit_codes.h"
 #include "numbers.h"
+#include "output_file.h"
 #include "svg_plot.h"
 
 namespace cli {
@@ -82,12 +83,19 @@ int RunCurveCommand(const CurveOptions& options, std::FILE* out, std::FILE* err)
       return kExitInputOutput;
     }
   } else {
+    // Written as -o writes a table: the old picture stays whole until the
+    // new one is complete.
     const std::string svg = CurveSvg(plot);
-    std::FILE* file = std::fopen(options.svg.c_str(), "wb");
-    bool written = file != nullptr && std::fwrite(svg.data(), 1, svg.size(), file) == svg.size();
-    if (file != nullptr) written = std::fclose(file) == 0 && written;
+    OutputFile file;
+    std::string error, note;
+    bool written = file.Open(options.svg, &error, &note);
+    if (written) {
+      file.Write(svg.data(), svg.size());
+      written = file.Commit(&error);  // which names a failed write
+    }
+    if (!note.empty()) std::fprintf(err, "dorvel-cli: %s\n", note.c_str());
     if (!written) {
-      std::fprintf(err, "dorvel-cli: %s: cannot be written\n", options.svg.c_str());
+      std::fprintf(err, "dorvel-cli: %s\n", error.c_str());
       return kExitInputOutput;
     }
   }

@@ -1,12 +1,11 @@
 // Files as the table reads and writes them: bytes unchanged (no newline
-// translation on Windows), sizes for the progress bar, and a temporary file
-// beside the output that takes its name only at the end.
+// translation on Windows) and sizes for the progress bar. The -o file is
+// output_file.h's.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <optional>
-#include <string>
 
 #include "table_stream.h"
 
@@ -37,21 +36,5 @@ bool IsTerminal(std::FILE* file);
 
 // The size of a regular file; nothing for a pipe or a terminal.
 std::optional<std::uint64_t> RegularFileSize(std::FILE* file);
-
-// A new file beside `target` (same folder, so that a rename replaces the
-// target in one step), opened for writing in binary mode.
-struct TemporaryFile {
-  std::FILE* file = nullptr;
-  std::string path;
-};
-TemporaryFile CreateFileBeside(const std::string& target);
-
-// While set, an interrupt (Ctrl-C) or termination removes the file at
-// `path` before the program ends as the signal ends it; an empty path
-// clears it.
-void RemoveOnInterrupt(const std::string& path);
-
-// Gives `from` the name `to`, replacing what was there. False on failure.
-bool RenameOver(const std::string& from, const std::string& to);
 
 }  // namespace cli

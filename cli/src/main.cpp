@@ -13,6 +13,11 @@
 
 namespace {
 
+// -o '' and --svg '' name no file: a usage error, as the shell's `>` with an
+// empty name is an error.
+const CLI::Validator kFileName(
+    [](const std::string& name) { return name.empty() ? "an empty name is no file" : ""; }, "FILE");
+
 constexpr const char* kNumbers =
     "Numbers are read as strtod reads them (0.95, 95e-2, 0x1.e666666666666p-1, inf, nan); an "
     "accuracy may also be a percentage (95%, 95.5%).";
@@ -58,8 +63,9 @@ int Main(int argc, char** argv) {
                    "INPUT=COLUMN[,...]: the column of an input, by header name, or by position "
                    "from 1 with --no-header (accuracy=Acc,circles=Notes)")
       ->delimiter(',');
-  table_command->add_option("-o,--output", table.output,
-                            "write to FILE (replaced only when the run ends)");
+  table_command
+      ->add_option("-o,--output", table.output, "write to FILE (replaced only when the run ends)")
+      ->check(kFileName);
   table_command->add_option("--threads", table.threads, "worker threads (default: the cores)")
       ->check(CLI::Range(1u, 1024u));
   table_command->add_flag("--exact", table.exact,
@@ -82,7 +88,8 @@ int Main(int argc, char** argv) {
   curve_command->add_option("--points", curve.points, "points on the curve (default 200)");
   CLI::Option* accuracy_option = curve_command->add_option(
       "--accuracy", accuracy, "mark this target and the deviation that meets it");
-  curve_command->add_option("--svg", curve.svg, "write an SVG picture to FILE instead of CSV");
+  curve_command->add_option("--svg", curve.svg, "write an SVG picture to FILE instead of CSV")
+      ->check(kFileName);
   curve_command->add_flag("--exact", curve.exact,
                           "numbers as the shortest text that reads back to the same double");
 

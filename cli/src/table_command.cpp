@@ -9,6 +9,7 @@
 #include "exit_codes.h"
 #include "files.h"
 #include "numbers.h"
+#include "output_file.h"
 #include "sync.h"
 #include "table_rows.h"
 #include "table_stream.h"
@@ -81,7 +82,7 @@ struct Input {
   std::FILE* file = nullptr;
   std::unique_ptr<FileSource> source;
   std::unique_ptr<RowChunker> chunker;
-  TableLayout layout;  // its stretches point here: an Input stays where its deque put it
+  TableLayout layout;     // its stretches point here: an Input stays where its deque put it
   std::string first_row;  // the header, or with --no-header the first row
   std::string first_ending;
   bool empty = false;
@@ -267,28 +268,29 @@ int RunTableCommand(const TableOptions& options, std::FILE* out, std::FILE* err)
   std::deque<Input> inputs;
   std::uint64_t total_bytes = 0;
   bool sizes_known = true;  // every input a regular file
-  const int status = PrepareInputs(options, names, dialect, choice, &inputs, &total_bytes,
-                                   &sizes_known, err);
+  const int status =
+      PrepareInputs(options, names, dialect, choice, &inputs, &total_bytes, &sizes_known, err);
   if (status != kExitSuccess) {
     CloseInputs(inputs);
     return status;
   }
 
-  TemporaryFile temporary;
-  std::FILE* target = out;
-  if (!options.output.empty()) {
-    temporary = CreateFileBeside(options.output);
-    if (temporary.file == nullptr) {
-      Report(err, options.output + ": cannot be written (no temporary file beside it)");
+  const bool to_file = !options.output.empty();
+  OutputFile output_file;
+  FileSink standard_output(out);
+  ByteSink* sink = &standard_output;
+  if (to_file) {
+    std::string note;
+    if (!output_file.Open(options.output, &error, &note)) {
+      Report(err, error);
       CloseInputs(inputs);
       return kExitInputOutput;
     }
-    target = temporary.file;
-    RemoveOnInterrupt(temporary.path);
+    if (!note.empty()) Report(err, note);
+    sink = &output_file;
   } else {
     UseBinaryMode(out);
   }
-  FileSink sink(target);
 
   // The stretches, input after input: a header first, then the rows.
   std::size_t current = 0;
@@ -339,7 +341,7 @@ int RunTableCommand(const TableOptions& options, std::FILE* out, std::FILE* err)
 
   std::optional<Progress> progress;
   // Rows printed to the same terminal would run into the bar.
-  const bool rows_on_terminal = temporary.file == nullptr && IsTerminal(out);
+  const bool rows_on_terminal = !to_file && IsTerminal(out);
   if (sizes_known && IsTerminal(err) && !rows_on_terminal) progress.emplace(err, total_bytes);
   auto bytes_read = [&] {
     std::uint64_t bytes = 0;
@@ -347,30 +349,26 @@ int RunTableCommand(const TableOptions& options, std::FILE* out, std::FILE* err)
     return bytes;
   };
   const unsigned threads = options.threads != 0 ? options.threads : std::max(1u, HardwareThreads());
-  const TableTotals totals = RunTable(next, &sink, threads, [&](const TableTotals& so_far) {
+  const TableTotals totals = RunTable(next, sink, threads, [&](const TableTotals& so_far) {
     if (progress) progress->Show(so_far.rows, bytes_read());
   });
   if (progress) progress->Show(totals.rows, bytes_read(), true);
   progress.reset();
   CloseInputs(inputs);
 
-  RemoveOnInterrupt("");
-  const std::string output_name = options.output.empty() ? "standard output" : options.output;
-  bool write_failed = totals.write_failed;
-  if (temporary.file != nullptr) {
-    write_failed = std::fclose(temporary.file) != 0 || write_failed;
+  if (to_file) {
+    // A read error leaves the old file as it was.
+    if (read_failed) return kExitInputOutput;
+    if (!output_file.Commit(&error)) {
+      Report(err, error);
+      return kExitInputOutput;
+    }
   } else {
-    write_failed = std::fflush(out) != 0 || std::ferror(out) || write_failed;
-  }
-  if (write_failed) Report(err, "could not write to " + output_name);
-  if (read_failed || write_failed) {
-    if (temporary.file != nullptr) std::remove(temporary.path.c_str());
-    return kExitInputOutput;
-  }
-  if (temporary.file != nullptr && !RenameOver(temporary.path, options.output)) {
-    Report(err, output_name + ": cannot be replaced");
-    std::remove(temporary.path.c_str());
-    return kExitInputOutput;
+    if (std::fflush(out) != 0 || std::ferror(out) || totals.write_failed) {
+      Report(err, "could not write to standard output");
+      return kExitInputOutput;
+    }
+    if (read_failed) return kExitInputOutput;
   }
   if (totals.failed != 0) {
     Report(err,

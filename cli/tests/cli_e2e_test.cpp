@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -102,6 +103,8 @@ TEST(ConsoleDigits, SolveAndTableGiveTheDialoguesNumbers) {
     const e2e::Finished got = RunCli(args);
     const std::string transcript = c.out;
     const std::string results = transcript.substr(transcript.find("\na:") + 1);
+    // The console's fixed 10 of a target met at every deviation is status
+    // 24 here, with no number.
     const char* failure = std::strstr(c.err_piece, "status ");
     std::string row = numbers[0];
     for (std::size_t i = 1; i < 5; ++i) row += "," + numbers[i];
@@ -113,7 +116,7 @@ TEST(ConsoleDigits, SolveAndTableGiveTheDialoguesNumbers) {
       expected_table +=
           row + "," + results.substr(2, s - 2) + "," + results.substr(s + 3) + ",0,\n";
     } else {
-      const std::string status(failure + 7, std::strcspn(failure + 7, " "));
+      const std::string status(failure + 7, std::strcspn(failure + 7, " )"));
       EXPECT_EQ(got.out, "") << c.name;
       EXPECT_NE(got.err.find("the solve failed: " + std::string(failure, 7) + status),
                 std::string::npos)
@@ -121,10 +124,12 @@ TEST(ConsoleDigits, SolveAndTableGiveTheDialoguesNumbers) {
       EXPECT_EQ(got.status, 1) << c.name;
       expected_table += row + ",,," + status + ",";
       expected_table +=
-          status == "21" ? "\"no timing deviation, however large, brings the average score down to "
-                           "the target\"\n"
-                         : "\"the computation gave no number: an input is not a number, the number "
-                           "of circles is not above 0, or the target lies out of reach\"\n";
+          status == "21" ? "\"no timing deviation, however large, brings the average score down "
+                           "to the target\"\n"
+          : status == "24"
+              ? "every deviation meets this target\n"
+              : "\"the computation gave no number: an input is not a number, the "
+                "number of circles is not above 0, or the target lies out of reach\"\n";
     }
   }
   const e2e::Finished got = RunCli({"table"}, table, false);
@@ -174,48 +179,88 @@ TEST(Curve, CsvAndPicture) {
   EXPECT_NE(picture.find("x = 0.055840, 1/x = 17.908436 ms"), std::string::npos);
 }
 
-// An interrupted run leaves the old output file as it was, and removes its
-// temporary file.
-TEST(Table, InterruptedRunLeavesTheOldFile) {
-  if (fold_crlf) GTEST_SKIP() << "a Linux signal to wine is not a Windows interrupt";
-  WriteFile("cli_e2e_kept.csv", "old\n");
-  int in_pipe[2];
-  ASSERT_EQ(pipe(in_pipe), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0);
-  posix_spawn_file_actions_addclose(&actions, in_pipe[1]);
-  std::vector<std::string> words = command;
-  for (const char* word : {"table", "-o", "cli_e2e_kept.csv"}) words.push_back(word);
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  pid_t pid;
-  ASSERT_EQ(posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  close(in_pipe[0]);
-  const std::string rows = "accuracy,circles,w300,w100,w50\n0.95,1000,30,80,130\n";
-  ASSERT_EQ(write(in_pipe[1], rows.data(), rows.size()), static_cast<ssize_t>(rows.size()));
-
-  // Once the temporary file is there, the run is under way.
-  auto temporary_files = [] {
-    int found = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(".")) {
-      found += entry.path().filename().string().rfind("cli_e2e_kept.csv.tmp-", 0) == 0;
-    }
-    return found;
-  };
-  for (int i = 0; i < 500 && temporary_files() == 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+// The names in the current folder, to see that a run left none behind.
+std::string FolderNames() {
+  std::string names;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    names += entry.path().filename().string() + "\n";
   }
-  EXPECT_EQ(temporary_files(), 1);
-  kill(pid, SIGINT);
-  int raw = 0;
-  waitpid(pid, &raw, 0);
-  close(in_pipe[1]);
-  EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == SIGINT);
-  EXPECT_EQ(ReadFile("cli_e2e_kept.csv"), "old\n");
-  EXPECT_EQ(temporary_files(), 0);
+  return names;
+}
+
+// True once the process has a file open in the current folder (the
+// output, which has no name there yet).
+bool HasOutputOpen(pid_t pid) {
+  const std::string here = std::filesystem::current_path().string() + "/";
+  std::error_code error;
+  for (const auto& fd :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    const std::string target = std::filesystem::read_symlink(fd.path(), error).string();
+    if (target.rfind(here, 0) == 0 && target.find(".csv") == std::string::npos) return true;
+  }
+  return false;
+}
+
+// A run ended by a signal mid-table, whether the program can catch it or
+// not, leaves the old output file as it was and no other file behind. The
+// input comes through a pipe that stays open, so the run is still going.
+TEST(Table, KilledRunLeavesTheOldFileAndNoOther) {
+  if (fold_crlf) GTEST_SKIP() << "a Linux signal to wine is not a Windows interrupt";
+  for (const int signal_number : {SIGHUP, SIGINT, SIGTERM, SIGKILL}) {
+    WriteFile("cli_e2e_kept.csv", "old\n");
+    const std::string before = FolderNames();
+    int in_pipe[2];
+    ASSERT_EQ(pipe(in_pipe), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0);
+    posix_spawn_file_actions_addclose(&actions, in_pipe[1]);
+    std::vector<std::string> words = command;
+    for (const char* word : {"table", "-o", "cli_e2e_kept.csv"}) words.push_back(word);
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t pid;
+    ASSERT_EQ(posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(in_pipe[0]);
+    const std::string rows = "accuracy,circles,w300,w100,w50\n0.95,1000,30,80,130\n";
+    ASSERT_EQ(write(in_pipe[1], rows.data(), rows.size()), static_cast<ssize_t>(rows.size()));
+
+    for (int i = 0; i < 500 && !HasOutputOpen(pid); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(HasOutputOpen(pid)) << "signal " << signal_number;
+    kill(pid, signal_number);
+    int raw = 0;
+    waitpid(pid, &raw, 0);
+    close(in_pipe[1]);
+    EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == signal_number) << signal_number;
+    EXPECT_EQ(ReadFile("cli_e2e_kept.csv"), "old\n") << signal_number;
+    EXPECT_EQ(FolderNames(), before) << signal_number;
+  }
+}
+
+// -o reaches a file as the shell's `>` does: through a link, keeping the
+// file's mode.
+TEST(Table, OutputThroughALinkKeepsTheFilesMode) {
+  if (fold_crlf) GTEST_SKIP() << "links and modes are the Linux build's";
+  WriteFile("cli_e2e_private.csv", "old\n");
+  chmod("cli_e2e_private.csv", 0600);
+  std::remove("cli_e2e_link.csv");
+  ASSERT_EQ(symlink("cli_e2e_private.csv", "cli_e2e_link.csv"), 0);
+  const e2e::Finished got = RunCli({"table", "-o", "cli_e2e_link.csv"},
+                                   "accuracy,circles,w300,w100,w50\n0.95,1000,30,80,130\n");
+  EXPECT_EQ(got.err, "");
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(ReadFile("cli_e2e_private.csv"),
+            "accuracy,circles,w300,w100,w50,x,deviation,status,message\n"
+            "0.95,1000,30,80,130,0.055840,17.908436,0,\n");
+  struct stat info;
+  ASSERT_EQ(lstat("cli_e2e_link.csv", &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  ASSERT_EQ(stat("cli_e2e_private.csv", &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
 }
 
 struct BadInvocation {
@@ -301,9 +346,18 @@ TEST(BadInvocation, ExactMessageAndStatus) {
       {"OutputNotWritable",
        {"table", "--no-header", "-o", "cli_e2e_no_such_dir/out.csv"},
        "0.95,1000,30,80,130\n",
-       "dorvel-cli: cli_e2e_no_such_dir/out.csv: cannot be written (no temporary file beside "
-       "it)\n",
+       "dorvel-cli: cli_e2e_no_such_dir/out.csv: cannot be written: No such file or directory\n",
        3},
+      {"OutputNameEmpty",
+       {"table", "-o", ""},
+       "",
+       "dorvel-cli: --output: an empty name is no file\n",
+       2},
+      {"PictureNameEmpty",
+       {"curve", "1000", "30", "80", "130", "--svg", ""},
+       "",
+       "dorvel-cli: --svg: an empty name is no file\n",
+       2},
       {"EmptyRange",
        {"curve", "1000", "30", "80", "130", "--from", "10", "--to", "5"},
        "",
@@ -317,7 +371,7 @@ TEST(BadInvocation, ExactMessageAndStatus) {
       {"PictureNotWritable",
        {"curve", "1000", "30", "80", "130", "--svg", "cli_e2e_no_such_dir/c.svg"},
        "",
-       "dorvel-cli: cli_e2e_no_such_dir/c.svg: cannot be written\n",
+       "dorvel-cli: cli_e2e_no_such_dir/c.svg: cannot be written: No such file or directory\n",
        3},
   };
   for (const BadInvocation& c : cases) {
@@ -330,7 +384,7 @@ TEST(BadInvocation, ExactMessageAndStatus) {
 
 TEST(Help, EachSubcommandAndVersion) {
   const e2e::Finished version = RunCli({"--version"});
-  EXPECT_EQ(version.out, "dorvel-cli 1.0.0\n");
+  EXPECT_EQ(version.out, "dorvel-cli 1.1.0\n");
   EXPECT_EQ(version.status, 0);
   for (const char* subcommand : {"solve", "table", "curve"}) {
     const e2e::Finished help = RunCli({subcommand, "--help"});

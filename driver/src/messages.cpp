@@ -160,4 +160,10 @@ std::string SolveFailedMessage(int32_t status, const double* values) {
   return lines;
 }
 
+std::string EveryDeviationMessage() {
+  return std::string("dorvel: a:10.000000 is not a measurement: ") +
+         dorvel_status_text(DORVEL_STATUS_EVERY_DEVIATION) + " (status " +
+         std::to_string(DORVEL_STATUS_EVERY_DEVIATION) + ")\n";
+}
+
 }  // namespace dorvel_internal::console

@@ -22,6 +22,10 @@ std::string UnreadableValueMessage(int index, const ReadFailure& failure, const 
 // hint when the five values show the cause.
 std::string SolveFailedMessage(int32_t status, const double* values);
 
+// The line that says what the fixed 10 of a search without a secant step
+// means: the target is met at every deviation.
+std::string EveryDeviationMessage();
+
 }  // namespace dorvel_internal::console
 
 #endif  // DORVEL_DRIVER_MESSAGES_H

@@ -5,10 +5,29 @@
 #include "dorvel/solver.h"
 #include "float_state.h"
 #include "module_state.h"
+#include "search.h"
 #include "thread_context.h"
 
 using dorvel_library::ConsoleFloatState;
 using dorvel_library::ReadyContext;
+
+namespace {
+
+// The module's search, with its one answer that is no measurement, the
+// 10.0 of a search that made no secant step, given as a status instead.
+int32_t SolveOne(RuntimeContext context, double accuracy, double circles, double w300, double w100,
+                 double w50, double* x) {
+  double answer;
+  bool secant_ran;
+  const int32_t status = dorvel_internal::solver::Search(context, accuracy, circles, w300, w100,
+                                                         w50, &answer, &secant_ran);
+  if (status != DORVEL_OK) return status;
+  if (!secant_ran) return DORVEL_STATUS_EVERY_DEVIATION;
+  *x = answer;
+  return DORVEL_OK;
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -18,7 +37,7 @@ DORVEL_API int32_t dorvel_solve(double accuracy, double circles, double w300, do
   RuntimeContext context;
   if (const int32_t status = ReadyContext(&context); status != DORVEL_OK) return status;
   const ConsoleFloatState float_state;
-  return dorvel(context, accuracy, circles, w300, w100, w50, x);
+  return SolveOne(context, accuracy, circles, w300, w100, w50, x);
 }
 
 DORVEL_API size_t dorvel_solve_array(size_t n, const double* accuracy, const double* circles,
@@ -37,7 +56,7 @@ DORVEL_API size_t dorvel_solve_array(size_t n, const double* accuracy, const dou
   const ConsoleFloatState float_state;
   size_t failed = 0;
   for (size_t i = 0; i < n; ++i) {
-    status[i] = dorvel(context, accuracy[i], circles[i], w300[i], w100[i], w50[i], &x[i]);
+    status[i] = SolveOne(context, accuracy[i], circles[i], w300[i], w100[i], w50[i], &x[i]);
     if (status[i] != DORVEL_OK) ++failed;
   }
   return failed;

@@ -217,3 +217,9 @@ def solve_many(accuracy, circles, w300, w100, w50):
 
 # The array type code of a 32-bit integer ("i" wherever C's int has 32 bits).
 _INT32_CODE = next(code for code in "ihl" if array.array(code).itemsize == 4)
+
+# Judgement counts, the estimate and the bound (counts.py), imported last:
+# they build on the loader above.
+from .counts import CountsError, Estimate, bound, counts_accuracy, estimate, estimate_many  # noqa: E402
+
+__all__ += ["CountsError", "Estimate", "bound", "counts_accuracy", "estimate", "estimate_many"]

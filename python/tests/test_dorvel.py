@@ -22,7 +22,8 @@ NAN, INF = math.nan, math.inf
 # (inputs, the answer or the status of the failure)
 CASES = [
     (TYPICAL, 0.05583960591663185),
-    ((0, 1000, 30, 80, 130), 10.0),
+    ((0, 1000, 30, 80, 130), 24),
+    ((0.95, 1e-300, 30, 80, 130), 24),
     ((0.95, INF, 30, 80, 130), 0.06001882167701411),
     ((-0.5, 1000, 30, 80, 130), 21),
     ((1.5, 1000, 10, 20, 30), 22),
@@ -96,7 +97,7 @@ class SolveManyTest(unittest.TestCase):
 
     def test_any_sequences_and_no_rows(self):
         x, status = dorvel.solve_many(*(tuple(c) for c in columns(self.ROWS[:2])))
-        self.assertEqual(status, [0, 0])
+        self.assertEqual(status, [0, 24])
         self.assertEqual(dorvel.solve_many([], [], [], [], []), ([], []))
 
     def test_columns_of_different_lengths(self):

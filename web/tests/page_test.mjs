@@ -138,9 +138,13 @@ test('the e2e table and random plays give the console program\'s digits and stat
       assert.deepEqual([got.x, got.deviation], [printed[1], printed[2]], where);
     }
   }
-  // Below 0 the library's own answer stays the program's: 10 for 0, 21 below.
+  // Where the program prints its fixed 10 (a target of 0, a circle count
+  // near 0), the API has no number: status 24. Below 0: 21.
   assert.deepEqual(
-      await page.evaluate(() => window.dorvel.solve(0, 1000, 30, 80, 130)), {status: 0, x: 10});
+      await page.evaluate(() => window.dorvel.solve(0, 1000, 30, 80, 130)), {status: 24, x: null});
+  assert.deepEqual(
+      await page.evaluate(() => window.dorvel.solve(0.95, 1e-300, 30, 80, 130)),
+      {status: 24, x: null});
   assert.equal(
       (await page.evaluate(() => window.dorvel.solve(-0.5, 1000, 30, 80, 130))).status, 21);
 
