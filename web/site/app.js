@@ -92,9 +92,6 @@
     return points;
   }
 
-  // The module's counts calls come with the library's version 1.1.
-  function hasCounts() { return typeof module?._dorvel_estimate_for_page === 'function'; }
-
   const elements = {};
   let plotWidth = 640;
 
@@ -188,25 +185,18 @@
   // The deviation at which a player averages the accuracy: the model with
   // unlimited circles meeting it, null when it does not.
   function averagingDeviation(accuracy, windows) {
-    if (hasCounts()) {
-      const status = module._dorvel_bound_for_page(accuracy, Infinity, ...windows);
-      return status === 0 ? module._dorvel_page_result(0) : null;
-    }
-    const {status, x} = api.solve(accuracy, Infinity, ...windows);
-    return status === 0 ? 1 / x : null;
+    const status = module._dorvel_bound_for_page(accuracy, Infinity, ...windows);
+    return status === 0 ? module._dorvel_page_result(0) : null;
   }
 
   // What the solve says of an accuracy over circles: the fields of show()
   // and the plot's point, or the failed status's message.
   function bound(accuracy, circles, windows, hint) {
     if (accuracy <= 0) {
-      return {
-        shown: {
-          headline: 'any',
-          message: 'A target of 0 or below is met at every deviation: there is nothing to solve.'
-        },
-        solution: null
-      };
+      const message = elements.modeCounts.checked ?
+          'An accuracy of 0 is met at every deviation: it sets no upper limit.' :
+          'A target of 0 or below is met at every deviation: there is nothing to solve.';
+      return {shown: {headline: 'any', message}, solution: null};
     }
     const {status, x} = api.solve(accuracy, circles, ...windows);
     if (status !== 0) {
@@ -239,9 +229,11 @@
     return {shown, plot: {accuracy, circles, windows, solution, range: null}};
   }
 
-  // The estimate's range as words; its high end may be unbounded.
+  // The estimate's range as words: its low end may be 0 (all 300s), its
+  // high end unbounded.
   function rangeText(low, high) {
     if (high === Infinity) return `99% range from ${fixed(low, 2)} ms up, with no upper end`;
+    if (low === 0) return `99% range up to ${fixed(high, 2)} ms`;
     return `99% range ${fixed(low, 2)} to ${fixed(high, 2)} ms`;
   }
 
@@ -259,7 +251,11 @@
     const {shown, solution} = bound(accuracy, circles, windows, '');
     shown.title = 'Timing deviation, estimated';
     shown.counted = `These counts make ${percentText(accuracy)} over ${circlesText(circles)}.`;
-    if (estimateStatus === 0) {
+    if (estimateStatus === 0 && estimate === Infinity) {
+      // Counts spread wider than any normal error explains.
+      shown.headline = DASH;
+      shown.estimate = `No finite deviation explains these counts best; ${rangeText(low, high)}.`;
+    } else if (estimateStatus === 0) {
       shown.headline = fixed(estimate, 2);
       shown.estimate = `The likeliest deviation for these counts; ${rangeText(low, high)}.`;
     } else {
@@ -288,6 +284,7 @@
     const reaches = [
       solution ? 2 * solution.deviation : NaN,
       range && Number.isFinite(range.high) ? 1.15 * range.high : NaN,
+      range && !Number.isFinite(range.high) ? 1.5 * range.low : NaN,
     ].filter((v) => Number.isFinite(v) && v > 0);
     const reach = reaches.length > 0 ? Math.max(...reaches) :
                                        [windows[2], 50].find((v) => Number.isFinite(v) && v > 0);
@@ -306,7 +303,7 @@
   }
 
   function update() {
-    const counts = elements.modeCounts.checked && hasCounts();
+    const counts = elements.modeCounts.checked;
     const fields = [...(counts ? COUNT_FIELDS : ACCURACY_FIELDS), ...WINDOW_FIELDS];
     const {values, problem} = readFields(fields);
     scheduleAddress();
@@ -400,12 +397,6 @@
           showMode();
           update();
         });
-      }
-      if (!hasCounts()) {
-        // A module from a library before 1.1: the page offers accuracies only.
-        elements.modeCounts.disabled = true;
-        elements.modeAccuracy.checked = true;
-        showMode();
       }
       window.addEventListener('pagehide', saveToAddress);
       // The plot is laid out in its own pixels: a new width draws it anew.

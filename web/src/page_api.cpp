@@ -78,6 +78,16 @@ bool ReadDecimalPercentage(const char* begin, const char* end, double* value) {
   return ReadWhole(shifted, shifted + written, value);
 }
 
+// Keeps a call's doubles for dorvel_page_result when its status is 0.
+int32_t Keep(int32_t status, double first, double second = 0.0, double third = 0.0) {
+  if (status == DORVEL_OK) {
+    page_results[0] = first;
+    page_results[1] = second;
+    page_results[2] = third;
+  }
+  return status;
+}
+
 }  // namespace
 
 PAGE_API char* dorvel_text_buffer(void) {
@@ -158,23 +168,6 @@ PAGE_API double dorvel_page_result(int32_t index) {
   return index >= 0 && index < 3 ? page_results[index] : std::nan("");
 }
 
-// The counts calls come with the library's version 1.1; the page offers its
-// counts mode only when the module has them.
-#if DORVEL_VERSION_NUMBER >= 10100
-namespace {
-
-// Keeps a call's doubles for dorvel_page_result when its status is 0.
-int32_t Keep(int32_t status, double first, double second = 0.0, double third = 0.0) {
-  if (status == DORVEL_OK) {
-    page_results[0] = first;
-    page_results[1] = second;
-    page_results[2] = third;
-  }
-  return status;
-}
-
-}  // namespace
-
 // Results: the accuracy, the circles.
 PAGE_API int32_t dorvel_counts_for_page(double n300, double n100, double n50, double nmiss) {
   double accuracy = 0.0, circles = 0.0;
@@ -198,4 +191,3 @@ PAGE_API int32_t dorvel_bound_for_page(double accuracy, double circles, double w
   double deviation = 0.0;
   return Keep(dorvel_bound(accuracy, circles, w300, w100, w50, &deviation), deviation);
 }
-#endif

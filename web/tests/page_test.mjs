@@ -510,97 +510,89 @@ function referenceCounts(rows) {
 // The page's percentage of a fraction, as the test expects to read it.
 function percent(fraction) { return `${Number((fraction * 100).toPrecision(6))}%`; }
 
-test(
-    'judgement counts give their accuracy, the estimate with its range, and the bound',
-    async (t) => {
-      const {page, errors} = await openPage(browser, site.url);
-      if (await page.$eval('#mode-counts', (e) => e.disabled)) {
-        t.skip('the module has no counts calls (a library before version 1.1)');
-        return;
-      }
-      // The switch from the keyboard: an arrow key moves between its two sides.
-      await page.focus('#mode-accuracy');
-      await page.keyboard.press('ArrowRight');
-      assert.equal(await page.$eval('#counts-fields', (e) => e.hidden), false);
-      assert.equal(await page.$eval('#accuracy-fields', (e) => e.hidden), true);
+test('judgement counts: their accuracy, the estimate with its range, the bound', async () => {
+  const {page, errors} = await openPage(browser, site.url);
+  // The switch from the keyboard: an arrow key moves between its two sides.
+  await page.focus('#mode-accuracy');
+  await page.keyboard.press('ArrowRight');
+  assert.equal(await page.$eval('#counts-fields', (e) => e.hidden), false);
+  assert.equal(await page.$eval('#accuracy-fields', (e) => e.hidden), true);
 
-      // [n300, n100, n50, nmiss, w300, w100, w50, count misses]
-      const rows = [
-        ['950', '40', '5', '5', '30', '80', '130', 0],
-        ['950', '40', '5', '5', '30', '80', '130', 1],
-        ['300', '20', '0', '1', '20.5', '60.5', '100.5', 0],
-        ['1000', '0', '0', '0', '30', '80', '130', 0],  // all 300s
-        ['0', '0', '0', '10', '30', '80', '130', 0],    // no hits
-        ['0', '0', '0', '10', '30', '80', '130', 1],
-        ['950', '40', '5', '5', '80', '30', '130', 0],  // windows out of order
-        ['-1', '40', '5', '5', '30', '80', '130', 0],
-        ['1.5', '40', '5', '5', '30', '80', '130', 0],
-        ['0', '0', '0', '0', '30', '80', '130', 0],
-      ];
-      const expected = referenceCounts(rows);
-      const shown = await page.evaluate(
-          (rows, ids) => rows.map((row) => {
-            ids.forEach((id, i) => {
-              document.getElementById(id).value = row[i];
-            });
-            document.getElementById('count-misses').checked = row[7] === 1;
-            document.getElementById('w50').dispatchEvent(new Event('input', {bubbles: true}));
-            const text = (id) => document.getElementById(id).textContent;
-            return Object.fromEntries([
-              'headline', 'estimate', 'counted', 'summary', 'average', 'message', 'deviation', 'x'
-            ].map((id) => [id, text(id)]));
-          }),
-          rows, COUNT_IDS);
-      const statusText = (s) => page.evaluate((s) => window.dorvel.statusText(s), Number(s));
-      for (const [i, want] of expected.entries()) {
-        const got = shown[i];
-        const where = `${rows[i].join(' ')}: ${JSON.stringify(got)} ${JSON.stringify(want)}`;
-        if (want.counted !== '0') {
-          assert.ok(
-              got.message.includes(`status ${want.counted}, ${await statusText(want.counted)}.`),
-              where);
-          assert.deepEqual([got.headline, got.deviation, got.counted], [DASH, DASH, ''], where);
-          continue;
-        }
-        assert.ok(
-            got.counted.startsWith(`These counts make ${percent(Number(want.accuracy))} over `),
-            where);
-        if (want.estimated === '0') {
-          assert.equal(got.headline, want.estimate, where);
-          const range = want.high === 'inf' ? `from ${want.low} ms up, with no upper end` :
-                                              `${want.low} to ${want.high} ms`;
-          assert.ok(got.estimate.endsWith(`99% range ${range}.`), where);
-        } else {
-          assert.equal(got.headline, DASH, where);
-          assert.ok(
-              got.message.includes(
-                  `No estimate: status ${want.estimated}, ${await statusText(want.estimated)}.`),
-              where);
-        }
-        if (want.solved === '0') {
-          assert.deepEqual([got.deviation, got.x], [want.deviation, want.x], where);
-          assert.match(
-              got.summary, /the player's deviation is at most [\d.]+ ms, with 99% confidence/);
-        }
-        if (want.averaging !== '-')
-          assert.ok(got.average.includes(` ${want.averaging} ms `), where);
-      }
+  // [n300, n100, n50, nmiss, w300, w100, w50, count misses]
+  const rows = [
+    ['950', '40', '5', '5', '30', '80', '130', 0],
+    ['950', '40', '5', '5', '30', '80', '130', 1],
+    ['300', '20', '0', '1', '20.5', '60.5', '100.5', 0],
+    ['1000', '0', '0', '0', '30', '80', '130', 0],  // all 300s
+    ['0', '0', '0', '10', '30', '80', '130', 0],    // no hits
+    ['0', '0', '0', '10', '30', '80', '130', 1],
+    ['950', '40', '5', '5', '80', '30', '130', 0],  // windows out of order
+    ['-1', '40', '5', '5', '30', '80', '130', 0],
+    ['1.5', '40', '5', '5', '30', '80', '130', 0],
+    ['0', '0', '0', '0', '30', '80', '130', 0],
+  ];
+  const expected = referenceCounts(rows);
+  const shown = await page.evaluate(
+      (rows, ids) => rows.map((row) => {
+        ids.forEach((id, i) => {
+          document.getElementById(id).value = row[i];
+        });
+        document.getElementById('count-misses').checked = row[7] === 1;
+        document.getElementById('w50').dispatchEvent(new Event('input', {bubbles: true}));
+        const text = (id) => document.getElementById(id).textContent;
+        return Object.fromEntries([
+          'headline', 'estimate', 'counted', 'summary', 'average', 'message', 'deviation', 'x'
+        ].map((id) => [id, text(id)]));
+      }),
+      rows, COUNT_IDS);
+  const statusText = (s) => page.evaluate((s) => window.dorvel.statusText(s), Number(s));
+  for (const [i, want] of expected.entries()) {
+    const got = shown[i];
+    const where = `${rows[i].join(' ')}: ${JSON.stringify(got)} ${JSON.stringify(want)}`;
+    if (want.counted !== '0') {
+      assert.ok(
+          got.message.includes(`status ${want.counted}, ${await statusText(want.counted)}.`),
+          where);
+      assert.deepEqual([got.headline, got.deviation, got.counted], [DASH, DASH, ''], where);
+      continue;
+    }
+    assert.ok(
+        got.counted.startsWith(`These counts make ${percent(Number(want.accuracy))} over `), where);
+    if (want.estimated === '0') {
+      assert.equal(got.headline, want.estimate === 'inf' ? DASH : want.estimate, where);
+      const range = want.high === 'inf' ? `from ${want.low} ms up, with no upper end` :
+          want.low === '0.00' ? `up to ${want.high} ms` :
+                                `${want.low} to ${want.high} ms`;
+      assert.ok(got.estimate.endsWith(`99% range ${range}.`), where);
+    } else {
+      assert.equal(got.headline, DASH, where);
+      assert.ok(
+          got.message.includes(
+              `No estimate: status ${want.estimated}, ${await statusText(want.estimated)}.`),
+          where);
+    }
+    if (want.solved === '0') {
+      assert.deepEqual([got.deviation, got.x], [want.deviation, want.x], where);
+      assert.match(got.summary, /the player's deviation is at most [\d.]+ ms, with 99% confidence/);
+    }
+    if (want.averaging !== '-') assert.ok(got.average.includes(` ${want.averaging} ms `), where);
+  }
 
-      // The address bar keeps the mode, and a reload opens on it.
-      await page.focus('#n100');
-      await retype(page, '41');
-      await page.waitForFunction(() => new URLSearchParams(location.search).get('n100') === '41');
-      const query = new URL(page.url()).searchParams;
-      assert.equal(query.get('mode'), 'counts');
-      assert.equal(query.has('accuracy'), false);
-      await page.reload({waitUntil: 'load'});
-      await page.evaluate(() => window.dorvel.ready);
-      assert.deepEqual(
-          await page.evaluate(
-              (ids) =>
-                  [document.getElementById('mode-counts').checked,
-                   ...ids.map((id) => document.getElementById(id).value)],
-              COUNT_IDS),
-          [true, ...rows[rows.length - 1].slice(0, 7).map((v, i) => (i === 1 ? '41' : v))]);
-      assert.deepEqual(errors, []);
-    });
+  // The address bar keeps the mode, and a reload opens on it.
+  await page.focus('#n100');
+  await retype(page, '41');
+  await page.waitForFunction(() => new URLSearchParams(location.search).get('n100') === '41');
+  const query = new URL(page.url()).searchParams;
+  assert.equal(query.get('mode'), 'counts');
+  assert.equal(query.has('accuracy'), false);
+  await page.reload({waitUntil: 'load'});
+  await page.evaluate(() => window.dorvel.ready);
+  assert.deepEqual(
+      await page.evaluate(
+          (ids) =>
+              [document.getElementById('mode-counts').checked,
+               ...ids.map((id) => document.getElementById(id).value)],
+          COUNT_IDS),
+      [true, ...rows[rows.length - 1].slice(0, 7).map((v, i) => (i === 1 ? '41' : v))]);
+  assert.deepEqual(errors, []);
+});

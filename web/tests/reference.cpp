@@ -86,7 +86,6 @@ int Solve() {
   return 0;
 }
 
-#if DORVEL_VERSION_NUMBER >= 10100
 // The fields of one line of "counts": the counts' status, accuracy (%.17g)
 // and circles; the estimate's status, deviation, low and high (%.2f, as the
 // page's main figure and range); the solve's status, deviation and x
@@ -133,7 +132,6 @@ int Counts() {
   }
   return 0;
 }
-#endif
 
 }  // namespace
 
@@ -143,9 +141,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc == 2 && std::strcmp(argv[1], "solve") == 0) return Solve();
-#if DORVEL_VERSION_NUMBER >= 10100
   if (argc == 2 && std::strcmp(argv[1], "counts") == 0) return Counts();
-#endif
   std::fputs("usage: web_reference cases | solve | counts\n", stderr);
   return 2;
 }
