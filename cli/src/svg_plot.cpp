@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "svg_frame.h"
@@ -125,8 +126,9 @@ std::string Curves(const PlotInputs& plot, const Frame& frame) {
   return svg + "</g>\n";
 }
 
-// Where the upper limit is above 100%, as "6.5–32 ms" (or "from 6.5 ms on"
-// when it stays above to the curve's end); empty when it is not.
+// Where the upper limit is above 100%, as the page says it: "6.5–32 ms",
+// "6.5 ms and beyond" when it stays above to the curve's end, "about 9
+// ms" at one point; empty when it is not.
 std::string AboveText(const std::vector<CurvePoint>& points) {
   const CurvePoint* first = nullptr;
   const CurvePoint* last = nullptr;
@@ -136,13 +138,16 @@ std::string AboveText(const std::vector<CurvePoint>& points) {
     last = &p;
   }
   if (first == nullptr) return "";
-  char text[96];
-  if (last == &points.back()) {
-    std::snprintf(text, sizeof text, "from %.2g ms on", first->deviation);
-  } else {
-    std::snprintf(text, sizeof text, "%.2g\xE2\x80\x93%.2g ms", first->deviation, last->deviation);
-  }
-  return text;
+  // Two significant digits, written without an exponent (1200, not 1.2e+03).
+  auto two_digits = [](double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2g", value);
+    return Short(std::strtod(text, nullptr));
+  };
+  const std::string low = two_digits(first->deviation), high = two_digits(last->deviation);
+  if (last == &points.back()) return low + " ms and beyond";
+  if (low == high) return "about " + low + " ms";
+  return low + "\xE2\x80\x93" + high + " ms";
 }
 
 // The line under the legend: where the upper limit leaves 100%, and a
@@ -150,7 +155,7 @@ std::string AboveText(const std::vector<CurvePoint>& points) {
 std::string NoteLine(const PlotInputs& plot, const Frame& frame) {
   std::string note;
   const std::string above = AboveText(plot.points);
-  if (!above.empty()) note = "The upper limit is above 100% at " + above + " (cut off at the top).";
+  if (!above.empty()) note = "Upper limit above 100% at " + above + " (cut off).";
   if (TargetDrawn(plot) && plot.solved && *plot.solved > frame.x.high) {
     if (!note.empty()) note += ' ';
     note += "The target is met at " + Fixed(*plot.solved, 2) + " ms, beyond the axis.";
