@@ -21,7 +21,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -261,9 +260,13 @@ TEST(Curve, PictureLabelsClearAndFailuresSaid) {
     EXPECT_EQ(svg.find("the target, "), std::string::npos) << target;  // no target line
     // The score axis's labels end at 100%.
     double top_label = 0;
-    const std::regex label(">([0-9.]+)%</text>");
-    for (std::sregex_iterator it(svg.begin(), svg.end(), label), end; it != end; ++it) {
-      top_label = std::max(top_label, std::stod((*it)[1]));
+    for (std::size_t end = svg.find("%</text>"); end != std::string::npos;
+         end = svg.find("%</text>", end + 1)) {
+      const std::size_t start = svg.rfind('>', end) + 1;
+      const std::string label = svg.substr(start, end - start);
+      if (label.find_first_not_of("0123456789.") == std::string::npos) {
+        top_label = std::max(top_label, std::stod(label));
+      }
     }
     EXPECT_EQ(top_label, 100) << target;
   }
