@@ -3,12 +3,14 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake
 
 # The cross compiler of the Windows build.
-MINGW_CXX ?= x86_64-w64-mingw32-g++
+MINGW_CXX ?= x86_64-w64-mingw32-g++-posix
 # The compilers of the fuzz build (libFuzzer is clang's).
 FUZZ_CC ?= clang
 FUZZ_CXX ?= clang++
-# Where `make install` puts the library.
+# Where `make install` puts everything, and the Python interpreter whose
+# package folder it uses (empty: the python3 that CMake found).
 PREFIX ?= /usr/local
+PYTHON ?=
 # The page: emscripten's JavaScript optimiser finds its acorn module only in
 # Debian's folder of Node modules.
 EMCMAKE ?= emcmake
@@ -17,7 +19,7 @@ WEB_ENV = NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH}
 WEB_BENCH_CPU ?= $(shell echo $$(($$(nproc 2>/dev/null || echo 1) - 1)))
 
 .PHONY: all build build-asan build-general run test test-release test-asan test-general \
-	windows windows-build windows-for-tests install install-postgres bench bench-web fuzz fuzz-general \
+	windows windows-build windows-for-tests install install-postgres bench bench-data bench-web fuzz fuzz-general \
 	test-fuzz build-tsan test-tsan web serve-web web-for-tests clean
 
 all: build
@@ -66,10 +68,12 @@ windows-for-tests:
 	  echo "make: no $(MINGW_CXX), so no Windows build: its tests will be skipped"; \
 	fi
 
-# The library for other programs: the header, libdorvel.so and libdorvel.a,
-# the CMake package, dorvel.pc and the Python binding, under PREFIX.
+# Everything under PREFIX: the programs in bin/, their manual pages, the
+# library (header, libdorvel.so and libdorvel.a, the CMake package,
+# dorvel.pc) and the Python package where PYTHON (default: the python3 on
+# the PATH) looks for packages under PREFIX.
 install: build
-	$(CMAKE) --install build --prefix $(PREFIX)
+	PYTHON="$(PYTHON)" $(CMAKE) --install build --prefix $(PREFIX)
 
 # The PostgreSQL extension (sql/postgres/) into the server's folders that
 # pg_config names (as root, or a user who may write there). The tests do
@@ -144,6 +148,14 @@ test: test-release test-asan test-general test-fuzz test-tsan
 # `make test`; fails when the typical solve misses its goal.
 bench: build
 	bench/run.sh build
+
+# The figures of the SQL functions and of dorvel.frame (bench/data/run.sh):
+# SQLite against a trivial function and the array solve, PostgreSQL with
+# parallel workers, Dask with 1, 2 and 4 worker processes. Not part of
+# `make test`.
+bench-data: build
+	$(CMAKE) --build build -j $(JOBS) --target dorvel_sqlite_trivial
+	bench/data/run.sh build
 
 # The page's figures (web/bench/bench_page.mjs): its solve against the
 # native BM_SolveTypical, its transfer size and the time from an edit to the

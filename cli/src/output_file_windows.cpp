@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "escape.h"
 #include "output_file.h"
 #include "signal_cleanup.h"
 
@@ -30,24 +31,52 @@ std::string TemporaryName(const std::string& folder) {
          std::to_string(counter.fetch_add(1)) + ".tmp";
 }
 
+// The C library's error number for a Windows error, for the message.
+int ErrnoOf(DWORD failure) {
+  switch (failure) {
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+      return ENOENT;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+      return EACCES;
+    default:
+      return EIO;
+  }
+}
+
 }  // namespace
 
 std::string OutputFile::Reason(const char* what, int error_number) const {
-  return name_ + ": " + what + ": " + std::strerror(error_number);
+  return dorvel_text::Shown(name_) + ": " + what + ": " + std::strerror(error_number);
 }
 
 bool OutputFile::Open(const std::string& name, std::string* error, std::string* note) {
   static_cast<void>(note);
   name_ = name;
   target_ = name;
-  struct _stat64 old;
-  const bool exists = _stat64(name.c_str(), &old) == 0;
-  if (exists && (old.st_mode & _S_IFMT) != _S_IFREG) {
-    // NUL, CON and the like are written straight through.
+  // Opening what is there, without emptying it, tells a device (NUL, CON)
+  // or a pipe from a file, and makes the check that `>` makes.
+  const HANDLE probe = CreateFileA(name.c_str(), GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const DWORD failure = probe == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+  const bool exists = probe != INVALID_HANDLE_VALUE;
+  const DWORD type = exists ? GetFileType(probe) : FILE_TYPE_UNKNOWN;
+  if (exists) CloseHandle(probe);
+  if (exists && type != FILE_TYPE_DISK) {
     descriptor_ = _open(name.c_str(), _O_WRONLY | _O_BINARY);
     if (descriptor_ < 0) *error = Reason("cannot be written", errno);
     return descriptor_ >= 0;
   }
+  if (!exists && failure != ERROR_FILE_NOT_FOUND) {
+    *error = Reason("cannot be written", ErrnoOf(failure));
+    return false;
+  }
+  // The read-only attribute, which a replacing move would not heed.
   if (exists && _access(name.c_str(), 2) != 0) {
     *error = Reason("cannot be written", errno);
     return false;

@@ -7,14 +7,17 @@
 // COMMAND starts the program (build/dorvel-cli, or wine with
 // dorvel-cli.exe). Files are made in the current directory, under names of
 // their own, so that both systems find them by the same relative path.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -90,6 +93,27 @@ TEST(Solve, JsonAndCsvForPrograms) {
             "{\"x\": null, \"deviation\": null, \"status\": 21, \"message\": \"no timing "
             "deviation, however large, brings the average score down to the target\"}\n");
   EXPECT_EQ(failed.status, 1);
+}
+
+// Counts give the very double of their accuracy typed in; the estimate
+// prints in the solve's formats, an end that does not exist as inf (null
+// in JSON).
+TEST(Counts, SolveAndEstimate) {
+  EXPECT_EQ(RunCli({"solve", "--counts", "950", "40", "5", "5", "30", "80", "130", "--exact"}).out,
+            RunCli({"solve", "0.9641666666666666", "1000", "30", "80", "130", "--exact"}).out);
+  const e2e::Finished got = RunCli({"estimate", "950", "40", "5", "5", "30", "80", "130"});
+  EXPECT_EQ(got.out, "deviation:16.495334\nlow:15.343998\nhigh:17.751134\n");
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(RunCli({"estimate", "950", "40", "5", "5", "30", "80", "130", "--count-misses",
+                    "--format", "json"})
+                .out,
+            "{\"deviation\": 19.875191, \"low\": 18.618703, \"high\": 21.254511, \"status\": 0}\n");
+  EXPECT_EQ(RunCli({"estimate", "1", "0", "0", "0", "30", "80", "130", "--format", "csv"}).out,
+            "deviation,low,high,status,message\n0.000000,0.000000,inf,0,\n");
+  EXPECT_EQ(RunCli({"estimate", "0", "0", "0", "5", "30", "80", "130", "--format", "json",
+                    "--count-misses"})
+                .out,
+            "{\"deviation\": null, \"low\": 199.694840, \"high\": null, \"status\": 0}\n");
 }
 
 // The inputs of the console program's cases give its digits, through
@@ -356,6 +380,18 @@ TEST(Table, OutputThroughALinkKeepsTheFilesMode) {
   EXPECT_EQ(info.st_mode & 07777, 0600u);
 }
 
+// Windows' null device is written straight through, never replaced by a
+// file of that name.
+TEST(Table, OutputToTheWindowsNullDevice) {
+  if (!fold_crlf) GTEST_SKIP() << "NUL is a device only on Windows";
+  const std::string before = FolderNames();
+  const e2e::Finished got =
+      RunCli({"table", "-o", "NUL"}, "accuracy,circles,w300,w100,w50\n0.95,1000,30,80,130\n");
+  EXPECT_EQ(got.err, "");
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(FolderNames(), before);
+}
+
 struct BadInvocation {
   const char* name;
   std::vector<std::string> args;
@@ -366,7 +402,29 @@ struct BadInvocation {
 
 TEST(BadInvocation, ExactMessageAndStatus) {
   const BadInvocation cases[] = {
-      {"NoSubcommand", {}, "", "dorvel-cli: A subcommand is required\n", 2},
+      {"MisspeltSubcommand",
+       {"solv", "0.95", "1000", "30", "80", "130"},
+       "",
+       "dorvel-cli: unknown subcommand \"solv\": did you mean \"solve\"? (the subcommands: solve, "
+       "estimate, table, curve)\n",
+       2},
+      {"UnknownSubcommandShownEscaped",
+       {"x\x1b[2J"},
+       "",
+       "dorvel-cli: unknown subcommand \"x\\x1b[2J\" (the subcommands: solve, estimate, table, "
+       "curve)\n",
+       2},
+      {"ParserMessageShownEscaped",
+       {"solve", "0.95", "1000", "30", "80", "130", "--bogus\x01"},
+       "",
+       "dorvel-cli: The following argument was not expected: --bogus\\x01\n",
+       2},
+      {"CurveAccuracyAsPosition",
+       {"curve", "0.95", "1000", "30", "80", "130"},
+       "",
+       "dorvel-cli: curve takes four numbers, CIRCLES W300 W100 W50; to mark a target, give it as "
+       "--accuracy 0.95\n",
+       2},
       {"UnknownOption",
        {"solve", "0.95", "1000", "30", "80", "130", "--bogus"},
        "",
@@ -382,11 +440,23 @@ TEST(BadInvocation, ExactMessageAndStatus) {
        "",
        "dorvel-cli: CIRCLES: \"many\" is not a number\n",
        2},
-      {"PercentWithExponent",
-       {"solve", "9.5e1%", "1000", "30", "80", "130"},
+      {"DecimalComma",
+       {"solve", "0,95", "1000", "30", "80", "130"},
        "",
-       "dorvel-cli: ACCURACY: \"9.5e1%\" is not a number\n",
+       "dorvel-cli: ACCURACY: \"0,95\" is not a number: decimals take a point (0.95)\n",
        2},
+      {"ControlBytesShownEscaped",
+       {"solve", "0.95", "1000\r", "3\x01", "80", "130"},
+       "",
+       "dorvel-cli: W300: \"3\\x01\" is not a number\n",
+       2},
+      {"TargetAsPercentage",
+       {"solve", "95", "1000", "30", "80", "130"},
+       "",
+       "dorvel-cli: the solve failed: status 23 (the computation gave no number: an input is not "
+       "a number, the number of circles is not above 0, or the target lies out of reach)\n"
+       "dorvel-cli: the target accuracy is a fraction between 0 and 1: 95% is 0.95\n",
+       1},
       {"UnknownFormat",
        {"solve", "0.95", "1000", "30", "80", "130", "--format", "xml"},
        "",
@@ -396,7 +466,41 @@ TEST(BadInvocation, ExactMessageAndStatus) {
        {"solve", "1.5", "1000", "10", "20", "30"},
        "",
        "dorvel-cli: the solve failed: status 22 (the search found no timing deviation that reaches "
-       "the target: it lies above what these windows allow)\n",
+       "the target: it lies above what these windows allow)\n"
+       "dorvel-cli: the target accuracy is a fraction between 0 and 1: 1.5% is 0.015\n",
+       1},
+      {"CountsNotWhole",
+       {"solve", "--counts", "950", "40.5", "5", "5", "30", "80", "130"},
+       "",
+       "dorvel-cli: the solve failed: status 25 (the judgement counts must be whole numbers of 0 "
+       "or more)\n",
+       1},
+      {"CountsTooFew",
+       {"solve", "--counts", "1", "2", "3"},
+       "",
+       "dorvel-cli: --counts: At least 7 required but received 3\n",
+       2},
+      {"CountsBesideAnAccuracy",
+       {"solve", "0.95", "--counts", "950", "40", "5", "5", "30", "80", "130"},
+       "",
+       "dorvel-cli: --counts takes the place of ACCURACY CIRCLES W300 W100 W50\n",
+       2},
+      {"EstimateNotANumber",
+       {"estimate", "950", "x", "5", "5", "30", "80", "130"},
+       "",
+       "dorvel-cli: N100: \"x\" is not a number\n",
+       2},
+      {"EstimateWithoutHits",
+       {"estimate", "0", "0", "0", "5", "30", "80", "130"},
+       "",
+       "dorvel-cli: no estimate: status 28 (there are no hits to estimate the timing deviation "
+       "from (counting the misses gives a lower end))\n",
+       1},
+      {"EstimateWindowsOutOfOrder",
+       {"estimate", "950", "40", "5", "5", "130", "80", "30"},
+       "",
+       "dorvel-cli: no estimate: status 29 (the windows must be above 0 and in increasing order "
+       "(MS300 below MS100 below MS50) for an estimate)\n",
        1},
       {"ZeroThreads",
        {"table", "--threads", "0"},
@@ -441,6 +545,12 @@ TEST(BadInvocation, ExactMessageAndStatus) {
        "0.95,1000,30,80,130\n",
        "dorvel-cli: cli_e2e_no_such_dir/out.csv: cannot be written: No such file or directory\n",
        3},
+      {"OutputNameShownEscaped",
+       {"table", "--no-header", "-o", "cli_e2e_no_such_dir/\x1b[2Jout.csv"},
+       "0.95,1000,30,80,130\n",
+       "dorvel-cli: cli_e2e_no_such_dir/\\x1b[2Jout.csv: cannot be written: No such file or "
+       "directory\n",
+       3},
       {"OutputNameEmpty",
        {"table", "-o", ""},
        "",
@@ -475,11 +585,105 @@ TEST(BadInvocation, ExactMessageAndStatus) {
   }
 }
 
+// CLI11 on Windows would take "/x" for an option; a file named from the
+// root must reach the table as a file (here one that does not exist).
+TEST(BadInvocation, AFileFromTheRootIsAFileOnEverySystem) {
+  const e2e::Finished got = RunCli({"table", "/cli_e2e_no_such_file.csv"});
+  EXPECT_EQ(got.status, 3) << got.err;
+  EXPECT_NE(got.err.find("/cli_e2e_no_such_file.csv: cannot be opened"), std::string::npos)
+      << got.err;
+}
+
+TEST(Help, NoArgumentsGiveTheUsageAsAnError) {
+  const e2e::Finished got = RunCli({});
+  EXPECT_NE(got.err.find("Usage: dorvel-cli [OPTIONS] SUBCOMMAND"), std::string::npos) << got.err;
+  EXPECT_NE(got.err.find("solve"), std::string::npos);
+  EXPECT_EQ(got.out, "");
+  EXPECT_EQ(got.status, 2);
+}
+
+// Runs the program with standard output on `out_fd` and no input; returns
+// the exit status and what it wrote on standard error.
+int RunWithOutputOn(const std::vector<std::string>& args, int out_fd, std::string* err) {
+  std::vector<std::string> full = command;
+  full.insert(full.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : full) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  int err_pipe[2], in_pipe[2];
+  if (pipe(err_pipe) != 0 || pipe(in_pipe) != 0) return -1;
+  close(in_pipe[1]);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
+  posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
+  posix_spawn_file_actions_addclose(&actions, err_pipe[0]);
+  pid_t pid = -1;
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(in_pipe[0]);
+  close(err_pipe[1]);
+  char buffer[4096];
+  for (ssize_t n; (n = read(err_pipe[0], buffer, sizeof buffer)) > 0;) err->append(buffer, n);
+  close(err_pipe[0]);
+  int raw = 0;
+  if (spawned != 0 || waitpid(pid, &raw, 0) != pid || !WIFEXITED(raw)) return -1;
+  return WEXITSTATUS(raw);
+}
+
+const std::vector<std::vector<std::string>> kHelpAndVersion = {
+    {"--version"}, {"--help"}, {"solve", "--help"}, {"curve", "--help"}};
+
+// A pipe whose reader is gone, with SIGPIPE ignored as a caller may leave
+// it: the write fails with EPIPE, and the run must say so.
+TEST(Help, AWriteThatFailsOnAClosedPipeFails) {
+  for (const std::vector<std::string>& args : kHelpAndVersion) {
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    close(out[0]);
+    struct sigaction ignore = {}, old = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &old);  // inherited by the child
+    std::string err;
+    const int status = RunWithOutputOn(args, out[1], &err);
+    sigaction(SIGPIPE, &old, nullptr);
+    close(out[1]);
+    if (fold_crlf) err = e2e::FoldCrLf(err);
+    EXPECT_EQ(status, 3) << args[0];
+    EXPECT_EQ(err, "dorvel-cli: could not write to standard output\n") << args[0];
+  }
+}
+
+// A full device made in the test's own folder (a copy of the system's,
+// never the system's own), which only root may make.
+TEST(Help, AWriteThatFailsOnAFullDeviceFails) {
+  char folder[] = "cli_e2e_full_XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string device = std::string(folder) + "/full";
+  if (mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 7)) != 0) {
+    rmdir(folder);
+    GTEST_SKIP() << "mknod of a full device needs root: " << std::strerror(errno);
+  }
+  for (const std::vector<std::string>& args : kHelpAndVersion) {
+    const int out = open(device.c_str(), O_WRONLY);
+    ASSERT_GE(out, 0);
+    std::string err;
+    const int status = RunWithOutputOn(args, out, &err);
+    close(out);
+    if (fold_crlf) err = e2e::FoldCrLf(err);
+    EXPECT_EQ(status, 3) << args[0];
+    EXPECT_EQ(err, "dorvel-cli: could not write to standard output\n") << args[0];
+  }
+  unlink(device.c_str());
+  rmdir(folder);
+}
+
 TEST(Help, EachSubcommandAndVersion) {
   const e2e::Finished version = RunCli({"--version"});
   EXPECT_EQ(version.out, "dorvel-cli 1.1.0\n");
   EXPECT_EQ(version.status, 0);
-  for (const char* subcommand : {"solve", "table", "curve"}) {
+  for (const char* subcommand : {"solve", "estimate", "table", "curve"}) {
     const e2e::Finished help = RunCli({subcommand, "--help"});
     EXPECT_NE(help.out.find(std::string("dorvel-cli ") + subcommand), std::string::npos)
         << help.out;

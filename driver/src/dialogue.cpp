@@ -38,6 +38,7 @@ int RunDialogue(std::FILE* in, std::FILE* out, std::FILE* err) {
   }
 
   double values[kInputCount];
+  bool right_after[kInputCount];
   for (int i = 0; i < kInputCount; ++i) {
     // fputs, not printf: the percent sign of the first prompt is plain text.
     std::fputs(kInputs[i].prompt, out);
@@ -50,6 +51,7 @@ int RunDialogue(std::FILE* in, std::FILE* out, std::FILE* err) {
       std::fputs(UnreadableValueMessage(i, failure, values).c_str(), err);
       return kExitUnreadableInput;
     }
+    right_after[i] = failure.right_after_previous;
   }
 
   const int32_t init_status = Initialize_dorvel(context);
@@ -76,6 +78,7 @@ int RunDialogue(std::FILE* in, std::FILE* out, std::FILE* err) {
     // Likewise the fixed 10.0 is printed as it is, and explained there.
     std::fputs(EveryDeviationMessage().c_str(), err);
   }
+  std::fputs(InputNotes(values, right_after).c_str(), err);
 
   std::fprintf(out, "\na:%.6f\ns:%.6f", result, 1.0 / result);
   Uninitialize_dorvel(context);

@@ -46,11 +46,11 @@ constexpr StatusText kStatusTexts[] = {
      "the judgement counts add up to more than 1501199875790165 circles, too many for an exact "
      "accuracy"},
     {DORVEL_STATUS_NO_ESTIMATE,
-     "with no hits the counts give no estimate of the timing deviation (counting the misses gives "
-     "a lower end)"},
+     "there are no hits to estimate the timing deviation from (counting the misses gives a lower "
+     "end)"},
     {DORVEL_STATUS_WINDOWS_OUT_OF_ORDER,
-     "the counts give no estimate: the windows must be above 0 and in increasing order (MS300 "
-     "below MS100 below MS50)"},
+     "the windows must be above 0 and in increasing order (MS300 below MS100 below MS50) for an "
+     "estimate"},
 };
 
 constexpr const char* TextOf(int32_t status) {

@@ -4,14 +4,17 @@
  * declared STRICT (a NULL argument gives NULL without a call), IMMUTABLE
  * and PARALLEL SAFE: the library keeps its state per thread and needs no
  * set-up, so each backend and parallel worker solves on its own. */
+/* postgres.h comes first, as in every file of a server module. */
+/* clang-format off */
 #include "postgres.h"
+/* clang-format on */
+
+#include <dorvel/dorvel.h>
 
 #include "access/htup_details.h"
 #include "fmgr.h"
 #include "funcapi.h"
 #include "utils/builtins.h"
-
-#include <dorvel/dorvel.h>
 
 PG_MODULE_MAGIC;
 

@@ -1,9 +1,10 @@
-// The calculator: reads the fields through the module (strtod), solves,
-// shows the deviation with two decimals and, in the details, x and the
-// deviation with the console program's six; from judgement counts also the
-// accuracy they make and the estimate with its 99% range. It draws the plot
-// and keeps the values in the address bar. window.dorvel is the module's
-// interface for scripts: ready, solve, statusText and parse.
+// The calculator: reads the fields through the module (the reader of
+// number texts that dorvel-cli shares), solves, shows the deviation with two
+// decimals and, in the details, x and the deviation with the console
+// program's six; from judgement counts also the accuracy they make and the
+// estimate with its 99% range. It draws the plot and keeps the values in the
+// address bar. window.dorvel is the module's interface for scripts: ready,
+// solve, statusText and parse.
 'use strict';
 
 (() => {
@@ -27,6 +28,7 @@
   const FIELD_NUMBER = 0;
   const FIELD_EMPTY = 1;
   const FIELD_TOO_LONG = 3;
+  const FIELD_COMMA = 4;
   // Statuses with a hint for the player beside the status text: what to
   // change, where the text alone does not say it.
   const HINTS = {
@@ -57,8 +59,9 @@
       const m = requireModule();
       return m.UTF8ToString(m._dorvel_status_text(status | 0));
     },
-    // A text read as the fields read it (strtod, and with percent a
-    // trailing "%"): the number, or null when the text is not one number.
+    // A text read as the fields read it (as strtod reads a number, blanks
+    // around it allowed, and with percent a trailing "%"): the number, or
+    // null when the text is not one number.
     parse(text, percent = false) {
       requireModule();
       const {status, value} = readField(String(text), percent);
@@ -67,15 +70,25 @@
   };
   window.dorvel = api;
 
-  // A field's text as the console program reads a number: {status, value}.
+  // A field's text as the console program reads a number: {status, value,
+  // hint}. The module reads it by its length, so that a NUL in it is not
+  // taken for its end.
   function readField(text, allowPercent) {
     const m = module;
     const capacity = m._dorvel_text_capacity();
-    if (m.lengthBytesUTF8(text) >= capacity) return {status: FIELD_TOO_LONG, value: NaN};
+    const length = m.lengthBytesUTF8(text);
+    if (length >= capacity) return {status: FIELD_TOO_LONG, value: NaN, hint: ''};
     m.stringToUTF8(text, m._dorvel_text_buffer(), capacity);
-    const status = m._dorvel_parse_field(allowPercent ? 1 : 0);
-    return {status, value: status === FIELD_NUMBER ? m._dorvel_parsed_value() : NaN};
+    const status = m._dorvel_parse_field(length, allowPercent ? 1 : 0);
+    return {
+      status,
+      value: status === FIELD_NUMBER ? m._dorvel_parsed_value() : NaN,
+      hint: status === FIELD_COMMA ? m.UTF8ToString(m._dorvel_parsed_hint()) : '',
+    };
   }
+
+  // A hint of the module as a sentence of the page.
+  function sentence(text) { return `${capital(text)}.`; }
 
   function fixed(value, decimals) {
     return module.UTF8ToString(module._dorvel_fixed(value, decimals));
@@ -159,13 +172,14 @@
     let problem = '';
     for (const field of fields) {
       const input = elements[field.id];
-      const {status, value} = readField(input.value, field.percent);
+      const {status, value, hint} = readField(input.value, field.percent);
       const bad = status !== FIELD_NUMBER;
       input.setAttribute('aria-invalid', bad ? 'true' : 'false');
       if (bad && problem === '') {
         problem = status === FIELD_EMPTY ? `Enter ${field.name}.` :
             status === FIELD_TOO_LONG ? `${capital(field.name)} is too long to be read.` :
-                                        `${capital(field.name)} is not a number.`;
+            status === FIELD_COMMA ? `${capital(field.name)} is not a number: ${hint}.` :
+                                     `${capital(field.name)} is not a number.`;
       }
       values.push(value);
     }
@@ -173,13 +187,12 @@
   }
 
   // A target above 1 is passed on as typed, as the console program does;
-  // the likely slip is a percentage without its sign.
+  // the likely slip is a percentage without its sign, which the hint that
+  // every front end gives shows.
   function aboveOneText(accuracy) {
     if (!(accuracy > 1)) return '';
     if (elements.accuracy.value.includes('%')) return 'An accuracy goes up to 100%.';
-    return accuracy >= 10 && accuracy <= 100 ?
-        `An accuracy is a fraction up to 1: did you mean ${accuracy}%?` :
-        'An accuracy is a fraction up to 1.';
+    return sentence(module.UTF8ToString(module._dorvel_target_hint(accuracy)));
   }
 
   // The deviation at which a player averages the accuracy: the model with

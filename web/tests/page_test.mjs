@@ -309,6 +309,7 @@ test('a bad input names its field, and the answer comes back when it is fixed', 
     ['circles', '', 'Enter the number of circles.'],
     ['accuracy', '95%%', 'The target accuracy is not a number.'],
     ['w50', '130 ms', 'The 50 window is not a number.'],
+    ['accuracy', '0,95', 'The target accuracy is not a number: decimals take a point (0.95).'],
   ];
   for (const [id, text, message] of cases) {
     await page.focus(`#${id}`);
@@ -329,6 +330,42 @@ test('a bad input names its field, and the answer comes back when it is fixed', 
   }
   assert.deepEqual(errors, []);
 });
+
+test('fields read the shared table of number texts as dorvel-cli reads it', async () => {
+  const {page, errors} = await openPage(browser, site.url);
+  const run = spawnSync(reference, ['numbers'], {encoding: 'utf8'});
+  const cases = JSON.parse(run.stdout);
+  assert.ok(cases.length >= 20);
+  // The bits as text, as the reference writes them: infinities and NaN do
+  // not come back from the page as numbers.
+  const got = await page.evaluate(
+      (cases) => cases.map(({text, percent}) => {
+        const value = window.dorvel.parse(text, percent);
+        if (value === null || Number.isNaN(value)) return value === null ? null : 'nan';
+        const view = new DataView(new ArrayBuffer(8));
+        view.setFloat64(0, value);
+        return view.getBigUint64(0).toString(16).padStart(16, '0');
+      }),
+      cases);
+  for (const [i, {text, percent, bits}] of cases.entries()) {
+    assert.equal(got[i], bits, `${JSON.stringify(text)} (${percent})`);
+  }
+  assert.deepEqual(errors, []);
+});
+
+test('a NUL in a link makes its field unreadable; a target above 1 gets the shared hint',
+     async () => {
+       const rest = '&circles=1000&w300=30&w100=80&w50=130';
+       const {page, errors} = await openPage(browser, `${site.url}?accuracy=0.95%00junk${rest}`);
+       assert.equal(await page.$eval('#message', (e) => e.textContent),
+                    'The target accuracy is not a number.');
+       assert.equal(await page.$eval('#x', (e) => e.textContent), DASH);
+       await page.focus('#accuracy');
+       await retype(page, '95');
+       assert.match(await page.$eval('#message', (e) => e.textContent),
+                    /The target accuracy is a fraction between 0 and 1: 95% is 0\.95\.$/);
+       assert.deepEqual(errors, []);
+     });
 
 test('a link with a query string opens on its values', async () => {
   const query = '?accuracy=0x1.f5c28f5c28f5cp-1&circles=2000&w300=20&w100=60&w50=100';
@@ -404,7 +441,7 @@ test('the answer says what the number is: an upper limit, and the averaging devi
     // does not say.
     [
       '?accuracy=1.5&circles=1000&w300=10&w100=20&w50=30',
-      /^No answer: status 22, the search found no timing deviation that reaches the target: it lies above what these windows allow\. An accuracy is a fraction up to 1\.$/
+      /^No answer: status 22, the search found no timing deviation that reaches the target: it lies above what these windows allow\. The target accuracy is a fraction between 0 and 1: 1\.5% is 0\.015\.$/
     ],
   ];
   for (const [query, expected] of cases) {

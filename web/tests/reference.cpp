@@ -5,6 +5,9 @@
 //                         standard input, "status bits" on standard output:
 //                         dorvel_solve's status and, when it is 0, the 64
 //                         bits of x in hexadecimal ("-" otherwise)
+//   web_reference numbers the shared table of number texts that the page's
+//                         fields read (those without a 0-100 scale or
+//                         decimal commas), with the bits each must give
 //   web_reference counts  for each line "n300 n100 n50 nmiss w300 w100 w50
 //                         count_misses" on standard input, one line of what
 //                         the page's counts mode shows: see Counts below
@@ -14,16 +17,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "dorvel/dorvel.h"
 #include "e2e_cases.h"
+#include "number_cases.h"
 
 namespace {
 
-void PrintJsonString(const char* text) {
+void PrintJsonString(std::string_view text) {
   std::putchar('"');
-  for (const char* c = text; *c != '\0'; ++c) {
-    const unsigned char byte = static_cast<unsigned char>(*c);
+  for (const char c : text) {
+    const unsigned char byte = static_cast<unsigned char>(c);
     if (byte == '"' || byte == '\\') {
       std::printf("\\%c", byte);
     } else if (byte < 0x20) {
@@ -49,6 +54,32 @@ void PrintCases() {
     std::printf(",\"errPiece\":");
     PrintJsonString(c.err_piece);
     std::printf(",\"status\":%d}", c.status);
+  }
+  std::printf("\n]\n");
+}
+
+void PrintNumberCases() {
+  std::putchar('[');
+  bool first = true;
+  for (const number_cases::Case& c : number_cases::kCases) {
+    if (c.percent_scale || c.decimal_comma) continue;
+    std::printf("%s\n{\"text\":", first ? "" : ",");
+    first = false;
+    PrintJsonString(c.text);
+    std::printf(",\"percent\":%s,\"bits\":", c.percent_sign ? "true" : "false");
+    if (c.fault != number_cases::kNone) {
+      std::printf("null}");
+      continue;
+    }
+    const double value = std::strtod(c.same_as, nullptr);
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    // NaN's payload is not the page's to keep: JavaScript may change it.
+    if (std::isnan(value)) {
+      std::printf("\"nan\"}");
+    } else {
+      std::printf("\"%016" PRIx64 "\"}", bits);
+    }
   }
   std::printf("\n]\n");
 }
@@ -142,6 +173,10 @@ int main(int argc, char** argv) {
   }
   if (argc == 2 && std::strcmp(argv[1], "solve") == 0) return Solve();
   if (argc == 2 && std::strcmp(argv[1], "counts") == 0) return Counts();
-  std::fputs("usage: web_reference cases | solve | counts\n", stderr);
+  if (argc == 2 && std::strcmp(argv[1], "numbers") == 0) {
+    PrintNumberCases();
+    return 0;
+  }
+  std::fputs("usage: web_reference cases | solve | counts | numbers\n", stderr);
   return 2;
 }
