@@ -20,7 +20,7 @@ WEB_BENCH_CPU ?= $(shell echo $$(($$(nproc 2>/dev/null || echo 1) - 1)))
 
 .PHONY: all build build-asan build-general run test test-release test-asan test-general \
 	windows windows-build windows-for-tests install install-postgres bench bench-web fuzz fuzz-general \
-	test-fuzz build-tsan test-tsan web serve-web web-for-tests clean
+	test-fuzz build-tsan test-tsan web serve-web web-for-tests dist clean
 
 all: build
 
@@ -155,6 +155,15 @@ bench: build
 # new answer and plot, on one CPU. Not part of `make test`.
 bench-web: build web
 	taskset -c $(WEB_BENCH_CPU) node web/bench/bench_page.mjs build
+
+# The release archives in dist/ (packaging/make_dist.sh): Linux, Windows,
+# the page and the npm package, with SHA256SUMS, from the Release, Windows
+# and page trees; the same bytes for the same commit (its time is the
+# archives' SOURCE_DATE_EPOCH). Not part of `make test`, whose dist_archives
+# test writes them from the same trees into a folder of its own.
+dist: build windows web
+	SOURCE_DATE_EPOCH=$${SOURCE_DATE_EPOCH:-$$(git log -1 --format=%ct)} \
+	  bash packaging/make_dist.sh dist . build build-windows build-web build-npm
 
 clean:
 	rm -rf build build-asan build-general build-windows build-fuzz build-fuzz-general build-tsan \
