@@ -47,6 +47,19 @@ function numbers(name, names, values) {
 
 const SOLVE_ARGUMENTS = ['accuracy', 'circles', 'w300', 'w100', 'w50'];
 const ACCURACY_ARGUMENTS = ['x', 'circles', 'w300', 'w100', 'w50'];
+const COUNTS = ['n300', 'n100', 'n50', 'nmiss'];
+const ESTIMATE_ARGUMENTS = [...COUNTS, 'w300', 'w100', 'w50'];
+
+// {status, name: value, ...}: the values the call left in the module's
+// results, in order, or null for each when the status is not 0.
+function outcome(status, names) {
+  const m = loaded();
+  const result = {status};
+  names.forEach((name, i) => {
+    result[name] = status === 0 ? m._dorvel_module_result(i) : null;
+  });
+  return result;
+}
 
 // The library's dorvel_solve: {status, x}, x the exact double when the
 // status is 0, else null. 1 / x is the timing deviation in ms.
@@ -57,11 +70,43 @@ export function solve(...values) {
 }
 
 // The model at x (the one-sided 99% upper limit of the average score over
-// that many circles): {status, accuracy}, accuracy null unless status is 0.
+// that many circles): {status, accuracy}.
 export function accuracy(...values) {
-  const m = loaded();
-  const status = m._dorvel_accuracy_for_module(...numbers('accuracy', ACCURACY_ARGUMENTS, values));
-  return {status, accuracy: status === 0 ? m._dorvel_model_accuracy() : null};
+  const status =
+      loaded()._dorvel_accuracy_for_module(...numbers('accuracy', ACCURACY_ARGUMENTS, values));
+  return outcome(status, ['accuracy']);
+}
+
+// A play's accuracy and number of circles from its judgement counts:
+// {status, accuracy, circles}.
+export function countsAccuracy(...values) {
+  const status =
+      loaded()._dorvel_counts_accuracy_for_module(...numbers('countsAccuracy', COUNTS, values));
+  return outcome(status, ['accuracy', 'circles']);
+}
+
+// The deviation (ms) that the judgement counts point to, with the ends of
+// its 99% range: {status, deviation, low, high}. By default only the hits
+// count; {countMisses: true} counts the misses too.
+export function estimate(...values) {
+  const options = values.length === ESTIMATE_ARGUMENTS.length + 1 ? values.pop() : {};
+  if (typeof options !== 'object' || options === null) {
+    throw new TypeError('dorvel.estimate: the options must be an object ({countMisses})');
+  }
+  const countMisses = options.countMisses ?? false;
+  if (typeof countMisses !== 'boolean') {
+    throw new TypeError('dorvel.estimate: countMisses must be true or false');
+  }
+  const status = loaded()._dorvel_estimate_for_module(
+      ...numbers('estimate', ESTIMATE_ARGUMENTS, values), countMisses ? 1 : 0);
+  return outcome(status, ['deviation', 'low', 'high']);
+}
+
+// The deviation (ms) at which the model equals the target exactly, the
+// crossing that solve's answer lies near: {status, deviation}.
+export function bound(...values) {
+  const status = loaded()._dorvel_bound_for_module(...numbers('bound', SOLVE_ARGUMENTS, values));
+  return outcome(status, ['deviation']);
 }
 
 // What a status means, in the console program's words.
@@ -77,7 +122,7 @@ export function version() {
   return m.UTF8ToString(m._dorvel_version());
 }
 
-const api = Object.freeze({solve, accuracy, statusText, version});
+const api = Object.freeze({solve, accuracy, countsAccuracy, estimate, bound, statusText, version});
 
 // Resolves to the functions above once the module is loaded.
 export const ready = loaderOptions().then(createDorvelModule).then((instance) => {

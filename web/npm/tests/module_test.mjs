@@ -77,6 +77,57 @@ test('accuracy is the native model along a curve', () => {
   }
 });
 
+test('the counts, the estimate and the bound agree with the native program', () => {
+  const plays = [[950, 40, 5, 5], [1, 0, 0, 0], [300, 120, 30, 50], [0, 0, 0, 7], [10.5, 1, 0, 0]];
+  for (const counts of plays) {
+    for (const countMisses of [false, true]) {
+      const args = [
+        'estimate', ...counts.map(String), '30', '80', '130', '--format', 'csv', '--exact',
+        ...(countMisses ? ['--count-misses'] : [])
+      ];
+      const [deviation, low, high, status] = native(args, '')[1][0].split(',');
+      const number = (text) => status !== '0' ? null : text === 'inf' ? Infinity : Number(text);
+      // The estimate's search runs on the web's erf and log, which differ from
+      // glibc's in the last bits, and the likelihood is flat at its maximum:
+      // the deviation moves by up to about 1e-8 of itself (62.0266615 against
+      // 62.0266609 native for 300 120 30 50 with the misses), not bit for bit.
+      const got = dorvel.estimate(...counts, 30, 80, 130, {countMisses});
+      const what = `estimate ${counts} countMisses ${countMisses}`;
+      assert.equal(got.status, Number(status), what);
+      for (const [name, text] of [['deviation', deviation], ['low', low], ['high', high]]) {
+        const want = number(text);
+        if (want === null || !Number.isFinite(want) || want === 0) {
+          assert.equal(got[name], want, `${what}: ${name}`);
+        } else {
+          assert.ok(Math.abs(got[name] - want) <= 1e-7 * want, `${what}: ${name} ${got[name]}`);
+        }
+      }
+    }
+    const line = native(
+                     [
+                       'solve', '--counts', ...counts.map(String), '30', '80', '130', '--format',
+                       'csv', '--exact'
+                     ],
+                     '')[1][0]
+                     .split(',');
+    const {status, accuracy: target, circles} = dorvel.countsAccuracy(...counts);
+    if (status !== 0) {
+      assert.equal(String(status), line[2], `counts ${counts}`);
+      continue;
+    }
+    const solved = dorvel.solve(target, circles, 30, 80, 130);
+    assert.equal(String(solved.status), line[2], `counts ${counts}`);
+    if (solved.status === 0) assert.equal(solved.x, Number(line[0]), `counts ${counts}`);
+  }
+  const {status, deviation} = dorvel.bound(0.95, 1000, 30, 80, 130);
+  assert.equal(status, 0);
+  const model = dorvel.accuracy(1 / deviation, 1000, 30, 80, 130).accuracy;
+  assert.ok(Math.abs(model - 0.95) < 1e-12, `the model at the bound is ${model}`);
+  assert.deepEqual(
+      dorvel.bound(-0.5, 1000, 30, 80, 130),
+      {status: dorvel.solve(-0.5, 1000, 30, 80, 130).status, deviation: null});
+});
+
 test('arguments that are not five numbers are a TypeError, NaN is a status', () => {
   const bad = [
     [], [0.95, 1000, 30, 80], [0.95, 1000, 30, 80, 130, 1], ['0.95', 1000, 30, 80, 130],
@@ -88,6 +139,10 @@ test('arguments that are not five numbers are a TypeError, NaN is a status', () 
     assert.throws(() => dorvel.accuracy(...args), TypeError, `accuracy(${args.map(String)})`);
   }
   assert.throws(() => dorvel.statusText('21'), TypeError);
+  assert.throws(() => dorvel.countsAccuracy(950, 40, 5), TypeError);
+  assert.throws(() => dorvel.estimate(950, 40, 5, 5, 30, 80, '130'), TypeError);
+  assert.throws(() => dorvel.estimate(950, 40, 5, 5, 30, 80, 130, {countMisses: 1}), TypeError);
+  assert.throws(() => dorvel.bound(0.95, 1000, 30, 80), TypeError);
   assert.deepEqual(dorvel.solve(NaN, 1000, 30, 80, 130), {status: 23, x: null});
 });
 
