@@ -18,6 +18,17 @@ set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
 # no contraction into fused multiply-adds, no fast-math regrouping.
 add_compile_options(-ffp-contract=off -fno-fast-math -Wall -Wextra)
 
+# No folder of the build machine in what is built (assertion texts,
+# __FILE__): the same sources give the same bytes wherever they are built.
+get_filename_component(dorvel_source_root ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
+add_compile_options(-ffile-prefix-map=${dorvel_source_root}/=
+                    -ffile-prefix-map=${CMAKE_BINARY_DIR}/=)
+# Nor the time of the link: the linker of Windows programs stamps each .exe
+# and .dll with it unless told not to.
+if(WIN32 AND NOT MSVC)
+  add_link_options(LINKER:--no-insert-timestamp)
+endif()
+
 option(DORVEL_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 
 # The runtime's services answer the shapes that loops keep passing them on

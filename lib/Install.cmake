@@ -36,8 +36,21 @@ endif()
 configure_file(dorvel.pc.in ${CMAKE_CURRENT_BINARY_DIR}/dorvel.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/dorvel.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
-# The Python package, where the library is three levels up from it
-# (LIBDIR/python3/site-packages/dorvel), which is where it looks.
-install(DIRECTORY ${dorvel_root}/python/dorvel
-  DESTINATION ${CMAKE_INSTALL_LIBDIR}/python3/site-packages
-  PATTERN __pycache__ EXCLUDE)
+# The Python package, into the purelib folder that the chosen interpreter
+# looks in for the install's prefix (cmake/python_install_dir.py; the
+# interpreter is $PYTHON at install time, else the one found here), with a
+# note of where the library lies from there (bin/ on Windows, lib/ else).
+if(NOT EMSCRIPTEN)
+  find_program(DORVEL_INSTALL_PYTHON NAMES python3 python
+               DOC "The Python interpreter whose layout the install follows")
+  if(WIN32)
+    set(dorvel_library_dir ${CMAKE_INSTALL_BINDIR})
+  else()
+    set(dorvel_library_dir ${CMAKE_INSTALL_LIBDIR})
+  endif()
+  install(CODE "set(DORVEL_ROOT \"${dorvel_root}\")
+set(DORVEL_FOUND_PYTHON \"${DORVEL_INSTALL_PYTHON}\")
+set(DORVEL_LIBRARY_DIR \"${dorvel_library_dir}\")
+set(DORVEL_FOR_WINDOWS \"${WIN32}\")")
+  install(SCRIPT ${CMAKE_CURRENT_SOURCE_DIR}/InstallPython.cmake)
+endif()

@@ -6,42 +6,45 @@
 #include "csv.h"
 #include "dorvel/dorvel.h"
 #include "exit_codes.h"
+#include "json_text.h"
+#include "hints.h"
 #include "numbers.h"
 
 namespace cli {
 namespace {
 
-// JSON has no infinity or NaN: those are null.
-void AppendJsonNumber(std::string& out, double value, bool exact) {
-  if (std::isfinite(value)) {
-    AppendNumber(out, value, exact);
-  } else {
-    out += "null";
+// With --counts: the accuracy and circles that the counts make, and the
+// windows; a status of the counts when they make none.
+bool ReadCounts(const std::vector<std::string>& texts, double in[5], int32_t* status,
+                std::FILE* err) {
+  static const char* const kNames[] = {"N300", "N100", "N50", "NMISS", "W300", "W100", "W50"};
+  double value[7];
+  for (int i = 0; i < 7; ++i) {
+    if (!ReadArgument(texts[i], kNames[i], false, &value[i], err)) return false;
   }
+  *status = dorvel_counts_accuracy(value[0], value[1], value[2], value[3], &in[0], &in[1]);
+  in[2] = value[4], in[3] = value[5], in[4] = value[6];
+  return true;
 }
 
-void AppendJsonString(std::string& out, const char* text) {
-  out += '"';
-  for (const char* p = text; *p != '\0'; ++p) {
-    if (*p == '"' || *p == '\\') out += '\\';
-    out += *p;
-  }
-  out += '"';
+bool ReadInputs(const SolveOptions& options, double in[5], int32_t* status, std::FILE* err) {
+  if (!options.counts.empty()) return ReadCounts(options.counts, in, status, err);
+  *status = DORVEL_OK;
+  return ReadArgument(options.accuracy, "ACCURACY", true, &in[0], err) &&
+         ReadArgument(options.circles, "CIRCLES", false, &in[1], err) &&
+         ReadArgument(options.w300, "W300", false, &in[2], err) &&
+         ReadArgument(options.w100, "W100", false, &in[3], err) &&
+         ReadArgument(options.w50, "W50", false, &in[4], err);
 }
 
 }  // namespace
 
 int RunSolveCommand(const SolveOptions& options, std::FILE* out, std::FILE* err) {
   double in[5];
-  if (!ReadArgument(options.accuracy, "ACCURACY", true, &in[0], err) ||
-      !ReadArgument(options.circles, "CIRCLES", false, &in[1], err) ||
-      !ReadArgument(options.w300, "W300", false, &in[2], err) ||
-      !ReadArgument(options.w100, "W100", false, &in[3], err) ||
-      !ReadArgument(options.w50, "W50", false, &in[4], err)) {
-    return kExitUsage;
-  }
+  int32_t status;
+  if (!ReadInputs(options, in, &status, err)) return kExitUsage;
   double x = 0.0;
-  const int32_t status = dorvel_solve(in[0], in[1], in[2], in[3], in[4], &x);
+  if (status == DORVEL_OK) status = dorvel_solve(in[0], in[1], in[2], in[3], in[4], &x);
   const bool solved = status == DORVEL_OK;
   const double deviation = 1.0 / x;
 
@@ -94,6 +97,9 @@ int RunSolveCommand(const SolveOptions& options, std::FILE* out, std::FILE* err)
   if (!solved) {
     std::fprintf(err, "dorvel-cli: the solve failed: status %d (%s)\n", static_cast<int>(status),
                  dorvel_status_text(status));
+    if (in[0] > 1.0) {
+      std::fprintf(err, "dorvel-cli: %s\n", dorvel_text::TargetAboveOneHint(in[0]).c_str());
+    }
     return kExitFailed;
   }
   return kExitSuccess;

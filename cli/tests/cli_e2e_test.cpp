@@ -7,14 +7,19 @@
 // COMMAND starts the program (build/dorvel-cli, or wine with
 // dorvel-cli.exe). Files are made in the current directory, under names of
 // their own, so that both systems find them by the same relative path.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -90,6 +95,27 @@ TEST(Solve, JsonAndCsvForPrograms) {
   EXPECT_EQ(failed.status, 1);
 }
 
+// Counts give the very double of their accuracy typed in; the estimate
+// prints in the solve's formats, an end that does not exist as inf (null
+// in JSON).
+TEST(Counts, SolveAndEstimate) {
+  EXPECT_EQ(RunCli({"solve", "--counts", "950", "40", "5", "5", "30", "80", "130", "--exact"}).out,
+            RunCli({"solve", "0.9641666666666666", "1000", "30", "80", "130", "--exact"}).out);
+  const e2e::Finished got = RunCli({"estimate", "950", "40", "5", "5", "30", "80", "130"});
+  EXPECT_EQ(got.out, "deviation:16.495334\nlow:15.343998\nhigh:17.751134\n");
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(RunCli({"estimate", "950", "40", "5", "5", "30", "80", "130", "--count-misses",
+                    "--format", "json"})
+                .out,
+            "{\"deviation\": 19.875191, \"low\": 18.618703, \"high\": 21.254511, \"status\": 0}\n");
+  EXPECT_EQ(RunCli({"estimate", "1", "0", "0", "0", "30", "80", "130", "--format", "csv"}).out,
+            "deviation,low,high,status,message\n0.000000,0.000000,inf,0,\n");
+  EXPECT_EQ(RunCli({"estimate", "0", "0", "0", "5", "30", "80", "130", "--format", "json",
+                    "--count-misses"})
+                .out,
+            "{\"deviation\": null, \"low\": 199.694840, \"high\": null, \"status\": 0}\n");
+}
+
 // The inputs of the console program's cases give its digits, through
 // solve and through table alike; its failed solves fail with its status.
 TEST(ConsoleDigits, SolveAndTableGiveTheDialoguesNumbers) {
@@ -103,6 +129,8 @@ TEST(ConsoleDigits, SolveAndTableGiveTheDialoguesNumbers) {
     const e2e::Finished got = RunCli(args);
     const std::string transcript = c.out;
     const std::string results = transcript.substr(transcript.find("\na:") + 1);
+    // The console's fixed 10 of a target met at every deviation is status
+    // 24 here, with no number.
     const char* failure = std::strstr(c.err_piece, "status ");
     std::string row = numbers[0];
     for (std::size_t i = 1; i < 5; ++i) row += "," + numbers[i];
@@ -114,7 +142,7 @@ TEST(ConsoleDigits, SolveAndTableGiveTheDialoguesNumbers) {
       expected_table +=
           row + "," + results.substr(2, s - 2) + "," + results.substr(s + 3) + ",0,\n";
     } else {
-      const std::string status(failure + 7, std::strcspn(failure + 7, " "));
+      const std::string status(failure + 7, std::strcspn(failure + 7, " )"));
       EXPECT_EQ(got.out, "") << c.name;
       EXPECT_NE(got.err.find("the solve failed: " + std::string(failure, 7) + status),
                 std::string::npos)
@@ -122,10 +150,12 @@ TEST(ConsoleDigits, SolveAndTableGiveTheDialoguesNumbers) {
       EXPECT_EQ(got.status, 1) << c.name;
       expected_table += row + ",,," + status + ",";
       expected_table +=
-          status == "21" ? "\"no timing deviation, however large, brings the average score down to "
-                           "the target\"\n"
-                         : "\"the computation gave no number: an input is not a number, the number "
-                           "of circles is not above 0, or the target lies out of reach\"\n";
+          status == "21" ? "\"no timing deviation, however large, brings the average score down "
+                           "to the target\"\n"
+          : status == "24"
+              ? "every deviation meets this target\n"
+              : "\"the computation gave no number: an input is not a number, the "
+                "number of circles is not above 0, or the target lies out of reach\"\n";
     }
   }
   const e2e::Finished got = RunCli({"table"}, table, false);
@@ -154,6 +184,28 @@ TEST(Table, FileToFileAndStandardStreams) {
   EXPECT_EQ(RunCli({"table", "-"}, ReadFile("cli_e2e_plays.csv"), false).out, expected);
 }
 
+// The table's reading options as a shell passes them: --columns takes one
+// value per use (never the file after it), also as --columns=...; the
+// separator by name.
+TEST(Table, ReadingOptionsLeaveTheFileAlone) {
+  WriteFile("cli_e2e_export.csv", "Acc;Notes;w300;w100;w50\n0,95;1000;30;80;130\n");
+  const std::string expected =
+      "Acc;Notes;w300;w100;w50;x;deviation;status;message\n0,95;1000;30;80;130;0.055840;17.908436;"
+      "0;\n";
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"table", "--columns", "accuracy=Acc,circles=Notes", "cli_e2e_export.csv"},
+           {"table", "--columns", "accuracy=Acc", "--columns", "circles=Notes",
+            "cli_e2e_export.csv", "--separator", ";"},
+           {"table", "--columns=accuracy=Acc,circles=Notes", "cli_e2e_export.csv"}}) {
+    const e2e::Finished got = RunCli(args);
+    EXPECT_EQ(got.out, expected) << args[2];
+    EXPECT_EQ(got.err, "") << args[2];
+    EXPECT_EQ(got.status, 0) << args[2];
+  }
+  const e2e::Finished tab = RunCli({"table", "--separator", "tab"}, "a\tb\n");
+  EXPECT_EQ(tab.status, 2);
+}
+
 TEST(Curve, CsvAndPicture) {
   // Evenly spaced from --from to --to; at the deviation that solve gives
   // for 95%, the model is at 95% (to the solver's tolerance).
@@ -173,6 +225,97 @@ TEST(Curve, CsvAndPicture) {
   EXPECT_EQ(picture.rfind("<?xml", 0), 0u);
   EXPECT_NE(picture.find("17.91 ms for 95%"), std::string::npos);
   EXPECT_NE(picture.find("x = 0.055840, 1/x = 17.908436 ms"), std::string::npos);
+}
+
+// The numbers of an attribute of the first element that has `id`, or of
+// every polyline's points: what the picture draws, in its own pixels.
+double Attribute(const std::string& svg, const std::string& id, const std::string& name) {
+  const std::size_t element = svg.find("id=\"" + id + "\"");
+  if (element == std::string::npos) return std::nan("");
+  const std::size_t start = svg.rfind('<', element);
+  const std::size_t at = svg.find(" " + name + "=\"", start);
+  return at == std::string::npos ? std::nan("") : std::stod(svg.substr(at + name.size() + 3));
+}
+
+std::vector<std::vector<std::pair<double, double>>> Polylines(const std::string& svg) {
+  std::vector<std::vector<std::pair<double, double>>> lines;
+  for (std::size_t at = svg.find("<polyline"); at != std::string::npos;
+       at = svg.find("<polyline", at + 1)) {
+    const std::size_t begin = svg.find("points=\"", at) + 8;
+    std::istringstream points(svg.substr(begin, svg.find('"', begin) - begin));
+    lines.emplace_back();
+    double x, y;
+    char comma;
+    while (points >> x >> comma >> y) lines.back().emplace_back(x, y);
+  }
+  return lines;
+}
+
+// The solved point's label covers neither the point nor either curve, at
+// targets that put the point high, low, left and right; a failed solve and
+// a target met everywhere say so instead of drawing a point, and no score
+// above 100% is ever on the axis.
+TEST(Curve, PictureLabelsClearAndFailuresSaid) {
+  const std::vector<std::vector<std::string>> solved = {
+      {"1000", "30", "80", "130", "--accuracy", "0.3"},
+      {"1000", "30", "80", "130", "--accuracy", "0.01"},
+      {"1000", "30", "80", "130", "--accuracy", "0.9999"},
+      {"1000", "30", "80", "130", "--accuracy", "95%"},
+      {"10", "30", "80", "130", "--accuracy", "0.95"},
+      {"300", "16", "40", "70", "--accuracy", "99.5%"},
+  };
+  for (std::vector<std::string> args : solved) {
+    const std::string where = args[0] + " circles, target " + args[5];
+    args.insert(args.begin(), "curve");
+    for (const char* word : {"--svg", "cli_e2e_label.svg"}) args.push_back(word);
+    ASSERT_EQ(RunCli(args).status, 0) << where;
+    const std::string svg = ReadFile("cli_e2e_label.svg");
+    const double x = Attribute(svg, "label", "x"), y = Attribute(svg, "label", "y");
+    const double right = x + Attribute(svg, "label", "width");
+    const double bottom = y + Attribute(svg, "label", "height");
+    auto covered = [&](double px, double py) {
+      return px > x && px < right && py > y && py < bottom;
+    };
+    ASSERT_FALSE(std::isnan(right)) << where;
+    EXPECT_FALSE(covered(Attribute(svg, "solution", "cx"), Attribute(svg, "solution", "cy")))
+        << where;
+    const auto lines = Polylines(svg);
+    ASSERT_EQ(lines.size(), 2u) << where;  // the average score and the upper limit
+    for (const auto& line : lines) {
+      for (std::size_t i = 1; i < line.size(); ++i) {
+        for (double t = 0; t <= 1; t += 0.125) {
+          const double px = line[i - 1].first + (line[i].first - line[i - 1].first) * t;
+          const double py = line[i - 1].second + (line[i].second - line[i - 1].second) * t;
+          ASSERT_FALSE(covered(px, py)) << where << ": the label covers " << px << "," << py;
+        }
+      }
+    }
+  }
+
+  const std::vector<std::pair<std::string, std::string>> failed = {
+      {"95", "No solution for a target of 9500%: status 23, "},
+      {"0", "No solution for a target of 0%: status 24, every deviation meets this"},
+  };
+  for (const auto& [target, says] : failed) {
+    const e2e::Finished run = RunCli(
+        {"curve", "1000", "30", "80", "130", "--accuracy", target, "--svg", "cli_e2e_failed.svg"});
+    EXPECT_EQ(run.status, 1) << target;
+    const std::string svg = ReadFile("cli_e2e_failed.svg");
+    EXPECT_NE(svg.find(says), std::string::npos) << svg;
+    EXPECT_EQ(svg.find("id=\"solution\""), std::string::npos) << target;
+    EXPECT_EQ(svg.find("the target, "), std::string::npos) << target;  // no target line
+    // The score axis's labels end at 100%.
+    double top_label = 0;
+    for (std::size_t end = svg.find("%</text>"); end != std::string::npos;
+         end = svg.find("%</text>", end + 1)) {
+      const std::size_t start = svg.rfind('>', end) + 1;
+      const std::string label = svg.substr(start, end - start);
+      if (label.find_first_not_of("0123456789.") == std::string::npos) {
+        top_label = std::max(top_label, std::stod(label));
+      }
+    }
+    EXPECT_EQ(top_label, 100) << target;
+  }
 }
 
 // The names in the current folder, to see that a run left none behind.
@@ -281,7 +424,29 @@ struct BadInvocation {
 
 TEST(BadInvocation, ExactMessageAndStatus) {
   const BadInvocation cases[] = {
-      {"NoSubcommand", {}, "", "dorvel-cli: A subcommand is required\n", 2},
+      {"MisspeltSubcommand",
+       {"solv", "0.95", "1000", "30", "80", "130"},
+       "",
+       "dorvel-cli: unknown subcommand \"solv\": did you mean \"solve\"? (the subcommands: solve, "
+       "estimate, table, curve)\n",
+       2},
+      {"UnknownSubcommandShownEscaped",
+       {"x\x1b[2J"},
+       "",
+       "dorvel-cli: unknown subcommand \"x\\x1b[2J\" (the subcommands: solve, estimate, table, "
+       "curve)\n",
+       2},
+      {"ParserMessageShownEscaped",
+       {"solve", "0.95", "1000", "30", "80", "130", "--bogus\x01"},
+       "",
+       "dorvel-cli: The following argument was not expected: --bogus\\x01\n",
+       2},
+      {"CurveAccuracyAsPosition",
+       {"curve", "0.95", "1000", "30", "80", "130"},
+       "",
+       "dorvel-cli: curve takes four numbers, CIRCLES W300 W100 W50; to mark a target, give it as "
+       "--accuracy 0.95\n",
+       2},
       {"UnknownOption",
        {"solve", "0.95", "1000", "30", "80", "130", "--bogus"},
        "",
@@ -297,11 +462,23 @@ TEST(BadInvocation, ExactMessageAndStatus) {
        "",
        "dorvel-cli: CIRCLES: \"many\" is not a number\n",
        2},
-      {"PercentWithExponent",
-       {"solve", "9.5e1%", "1000", "30", "80", "130"},
+      {"DecimalComma",
+       {"solve", "0,95", "1000", "30", "80", "130"},
        "",
-       "dorvel-cli: ACCURACY: \"9.5e1%\" is not a number\n",
+       "dorvel-cli: ACCURACY: \"0,95\" is not a number: decimals take a point (0.95)\n",
        2},
+      {"ControlBytesShownEscaped",
+       {"solve", "0.95", "1000\r", "3\x01", "80", "130"},
+       "",
+       "dorvel-cli: W300: \"3\\x01\" is not a number\n",
+       2},
+      {"TargetAsPercentage",
+       {"solve", "95", "1000", "30", "80", "130"},
+       "",
+       "dorvel-cli: the solve failed: status 23 (the computation gave no number: an input is not "
+       "a number, the number of circles is not above 0, or the target lies out of reach)\n"
+       "dorvel-cli: the target accuracy is a fraction between 0 and 1: 95% is 0.95\n",
+       1},
       {"UnknownFormat",
        {"solve", "0.95", "1000", "30", "80", "130", "--format", "xml"},
        "",
@@ -311,7 +488,41 @@ TEST(BadInvocation, ExactMessageAndStatus) {
        {"solve", "1.5", "1000", "10", "20", "30"},
        "",
        "dorvel-cli: the solve failed: status 22 (the search found no timing deviation that reaches "
-       "the target: it lies above what these windows allow)\n",
+       "the target: it lies above what these windows allow)\n"
+       "dorvel-cli: the target accuracy is a fraction between 0 and 1: 1.5% is 0.015\n",
+       1},
+      {"CountsNotWhole",
+       {"solve", "--counts", "950", "40.5", "5", "5", "30", "80", "130"},
+       "",
+       "dorvel-cli: the solve failed: status 25 (the judgement counts must be whole numbers of 0 "
+       "or more)\n",
+       1},
+      {"CountsTooFew",
+       {"solve", "--counts", "1", "2", "3"},
+       "",
+       "dorvel-cli: --counts: At least 7 required but received 3\n",
+       2},
+      {"CountsBesideAnAccuracy",
+       {"solve", "0.95", "--counts", "950", "40", "5", "5", "30", "80", "130"},
+       "",
+       "dorvel-cli: --counts takes the place of ACCURACY CIRCLES W300 W100 W50\n",
+       2},
+      {"EstimateNotANumber",
+       {"estimate", "950", "x", "5", "5", "30", "80", "130"},
+       "",
+       "dorvel-cli: N100: \"x\" is not a number\n",
+       2},
+      {"EstimateWithoutHits",
+       {"estimate", "0", "0", "0", "5", "30", "80", "130"},
+       "",
+       "dorvel-cli: no estimate: status 28 (there are no hits to estimate the timing deviation "
+       "from (counting the misses gives a lower end))\n",
+       1},
+      {"EstimateWindowsOutOfOrder",
+       {"estimate", "950", "40", "5", "5", "130", "80", "30"},
+       "",
+       "dorvel-cli: no estimate: status 29 (the windows must be above 0 and in increasing order "
+       "(MS300 below MS100 below MS50) for an estimate)\n",
        1},
       {"ZeroThreads",
        {"table", "--threads", "0"},
@@ -327,14 +538,14 @@ TEST(BadInvocation, ExactMessageAndStatus) {
       {"HeaderWithoutInput",
        {"table"},
        "accuracy,circles,w300,w100\n",
-       "dorvel-cli: standard input: the header has no column \"w50\" (see --columns and "
-       "--no-header)\n",
+       "dorvel-cli: standard input: the header has no column \"w50\" (it has \"accuracy\", "
+       "\"circles\", \"w300\", \"w100\"; see --columns and --no-header)\n",
        2},
       {"EmptyInput",
        {"table"},
        "",
        "dorvel-cli: standard input: empty, so there is no header\n",
-       2},
+       3},
       {"StandardInputTwice",
        {"table", "-", "-"},
        "",
@@ -343,18 +554,25 @@ TEST(BadInvocation, ExactMessageAndStatus) {
       {"NoSuchFile",
        {"table", "cli_e2e_no_such_file.csv"},
        "",
-       "dorvel-cli: cli_e2e_no_such_file.csv: cannot be opened\n",
+       "dorvel-cli: cli_e2e_no_such_file.csv: cannot be opened: no such file\n",
        3},
+      {"FolderAsInput", {"table", "."}, "", "dorvel-cli: .: cannot be opened: is a folder\n", 3},
       {"OutputFolderMissing",
        {"table", "-o", "cli_e2e_no_such_dir/out.csv"},
        "a\n",
-       "dorvel-cli: standard input: the header has no column \"accuracy\" (see --columns and "
-       "--no-header)\n",
+       "dorvel-cli: standard input: the header has no columns \"accuracy\", \"circles\", "
+       "\"w300\", \"w100\", \"w50\" (it has \"a\"; see --columns and --no-header)\n",
        2},
       {"OutputNotWritable",
        {"table", "--no-header", "-o", "cli_e2e_no_such_dir/out.csv"},
        "0.95,1000,30,80,130\n",
        "dorvel-cli: cli_e2e_no_such_dir/out.csv: cannot be written: No such file or directory\n",
+       3},
+      {"OutputNameShownEscaped",
+       {"table", "--no-header", "-o", "cli_e2e_no_such_dir/\x1b[2Jout.csv"},
+       "0.95,1000,30,80,130\n",
+       "dorvel-cli: cli_e2e_no_such_dir/\\x1b[2Jout.csv: cannot be written: No such file or "
+       "directory\n",
        3},
       {"OutputNameEmpty",
        {"table", "-o", ""},
@@ -390,11 +608,105 @@ TEST(BadInvocation, ExactMessageAndStatus) {
   }
 }
 
+// CLI11 on Windows would take "/x" for an option; a file named from the
+// root must reach the table as a file (here one that does not exist).
+TEST(BadInvocation, AFileFromTheRootIsAFileOnEverySystem) {
+  const e2e::Finished got = RunCli({"table", "/cli_e2e_no_such_file.csv"});
+  EXPECT_EQ(got.status, 3) << got.err;
+  EXPECT_NE(got.err.find("/cli_e2e_no_such_file.csv: cannot be opened"), std::string::npos)
+      << got.err;
+}
+
+TEST(Help, NoArgumentsGiveTheUsageAsAnError) {
+  const e2e::Finished got = RunCli({});
+  EXPECT_NE(got.err.find("Usage: dorvel-cli [OPTIONS] SUBCOMMAND"), std::string::npos) << got.err;
+  EXPECT_NE(got.err.find("solve"), std::string::npos);
+  EXPECT_EQ(got.out, "");
+  EXPECT_EQ(got.status, 2);
+}
+
+// Runs the program with standard output on `out_fd` and no input; returns
+// the exit status and what it wrote on standard error.
+int RunWithOutputOn(const std::vector<std::string>& args, int out_fd, std::string* err) {
+  std::vector<std::string> full = command;
+  full.insert(full.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : full) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  int err_pipe[2], in_pipe[2];
+  if (pipe(err_pipe) != 0 || pipe(in_pipe) != 0) return -1;
+  close(in_pipe[1]);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
+  posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
+  posix_spawn_file_actions_addclose(&actions, err_pipe[0]);
+  pid_t pid = -1;
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(in_pipe[0]);
+  close(err_pipe[1]);
+  char buffer[4096];
+  for (ssize_t n; (n = read(err_pipe[0], buffer, sizeof buffer)) > 0;) err->append(buffer, n);
+  close(err_pipe[0]);
+  int raw = 0;
+  if (spawned != 0 || waitpid(pid, &raw, 0) != pid || !WIFEXITED(raw)) return -1;
+  return WEXITSTATUS(raw);
+}
+
+const std::vector<std::vector<std::string>> kHelpAndVersion = {
+    {"--version"}, {"--help"}, {"solve", "--help"}, {"curve", "--help"}};
+
+// A pipe whose reader is gone, with SIGPIPE ignored as a caller may leave
+// it: the write fails with EPIPE, and the run must say so.
+TEST(Help, AWriteThatFailsOnAClosedPipeFails) {
+  for (const std::vector<std::string>& args : kHelpAndVersion) {
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    close(out[0]);
+    struct sigaction ignore = {}, old = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &old);  // inherited by the child
+    std::string err;
+    const int status = RunWithOutputOn(args, out[1], &err);
+    sigaction(SIGPIPE, &old, nullptr);
+    close(out[1]);
+    if (fold_crlf) err = e2e::FoldCrLf(err);
+    EXPECT_EQ(status, 3) << args[0];
+    EXPECT_EQ(err, "dorvel-cli: could not write to standard output\n") << args[0];
+  }
+}
+
+// A full device made in the test's own folder (a copy of the system's,
+// never the system's own), which only root may make.
+TEST(Help, AWriteThatFailsOnAFullDeviceFails) {
+  char folder[] = "cli_e2e_full_XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string device = std::string(folder) + "/full";
+  if (mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 7)) != 0) {
+    rmdir(folder);
+    GTEST_SKIP() << "mknod of a full device needs root: " << std::strerror(errno);
+  }
+  for (const std::vector<std::string>& args : kHelpAndVersion) {
+    const int out = open(device.c_str(), O_WRONLY);
+    ASSERT_GE(out, 0);
+    std::string err;
+    const int status = RunWithOutputOn(args, out, &err);
+    close(out);
+    if (fold_crlf) err = e2e::FoldCrLf(err);
+    EXPECT_EQ(status, 3) << args[0];
+    EXPECT_EQ(err, "dorvel-cli: could not write to standard output\n") << args[0];
+  }
+  unlink(device.c_str());
+  rmdir(folder);
+}
+
 TEST(Help, EachSubcommandAndVersion) {
   const e2e::Finished version = RunCli({"--version"});
-  EXPECT_EQ(version.out, "dorvel-cli 1.0.0\n");
+  EXPECT_EQ(version.out, "dorvel-cli 1.1.0\n");
   EXPECT_EQ(version.status, 0);
-  for (const char* subcommand : {"solve", "table", "curve"}) {
+  for (const char* subcommand : {"solve", "estimate", "table", "curve"}) {
     const e2e::Finished help = RunCli({subcommand, "--help"});
     EXPECT_NE(help.out.find(std::string("dorvel-cli ") + subcommand), std::string::npos)
         << help.out;

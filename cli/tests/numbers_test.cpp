@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "number_cases.h"
+
 namespace cli {
 namespace {
 
@@ -64,11 +66,26 @@ TEST(ReadNumber, TakesStrtodSyntaxAndOnlyAWholeNumber) {
   ASSERT_TRUE(ReadNumber("nan", &value));
   EXPECT_TRUE(std::isnan(value));
 
-  for (const char* text : {"", " ", "abc", "-", "0.95x", "1,5", "\n1", "1\n", "95%", "0x"}) {
+  for (const char* text : {"", " ", "abc", "-", "0.95x", "1,5", "95%", "0x"}) {
     EXPECT_FALSE(ReadNumber(text, &value)) << '"' << text << '"';
   }
-  for (const char* text : {"%", "95%%", "9.5e1%", "0x5f%", "inf%", "-%", "9 5%", "95 %"}) {
+  for (const char* text : {"%", "95%%", "-%", "9 5%", "95%5"}) {
     EXPECT_FALSE(ReadAccuracy(text, &value)) << '"' << text << '"';
+  }
+}
+
+// The table that every front end's reader is checked against, as the
+// arguments and the table's fields read it.
+TEST(ReadAccuracy, ReadsTheSharedCasesAsEveryFrontEndDoes) {
+  for (const number_cases::Case& c : number_cases::kCases) {
+    if (c.percent_scale || c.decimal_comma) continue;
+    double value = 0;
+    const bool read = c.percent_sign ? ReadAccuracy(c.text, &value) : ReadNumber(c.text, &value);
+    ASSERT_EQ(read, c.fault == number_cases::kNone) << '"' << c.text << '"';
+    if (!read) continue;
+    const double expected = std::strtod(c.same_as, nullptr);
+    EXPECT_TRUE(std::isnan(expected) ? std::isnan(value) : Bits(value) == Bits(expected))
+        << '"' << c.text << '"';
   }
 }
 

@@ -7,6 +7,7 @@
 #include "inputs.h"
 #include "messages.h"
 #include "number_reader.h"
+#include "search.h"
 
 namespace dorvel_internal::console {
 namespace {
@@ -37,6 +38,7 @@ int RunDialogue(std::FILE* in, std::FILE* out, std::FILE* err) {
   }
 
   double values[kInputCount];
+  bool right_after[kInputCount];
   for (int i = 0; i < kInputCount; ++i) {
     // fputs, not printf: the percent sign of the first prompt is plain text.
     std::fputs(kInputs[i].prompt, out);
@@ -49,6 +51,7 @@ int RunDialogue(std::FILE* in, std::FILE* out, std::FILE* err) {
       std::fputs(UnreadableValueMessage(i, failure, values).c_str(), err);
       return kExitUnreadableInput;
     }
+    right_after[i] = failure.right_after_previous;
   }
 
   const int32_t init_status = Initialize_dorvel(context);
@@ -60,15 +63,22 @@ int RunDialogue(std::FILE* in, std::FILE* out, std::FILE* err) {
     return kExitNoSolver;
   }
 
+  // The module's dorvel, through the search behind it, which also tells
+  // whether a secant step ran: without one, the 10.0 is no measurement.
   double result = 0.0;
-  const int32_t solve_status =
-      dorvel(context, values[0], values[1], values[2], values[3], values[4], &result);
+  bool secant_ran = true;
+  const int32_t solve_status = solver::Search(context, values[0], values[1], values[2], values[3],
+                                              values[4], &result, &secant_ran);
   if (solve_status != 0) {
     // Output and exit status stay those of the 0.0 that dorvel left
     // untouched, since callers may parse them; the failure is told apart
     // on the error stream only.
     std::fputs(SolveFailedMessage(solve_status, values).c_str(), err);
+  } else if (!secant_ran) {
+    // Likewise the fixed 10.0 is printed as it is, and explained there.
+    std::fputs(EveryDeviationMessage().c_str(), err);
   }
+  std::fputs(InputNotes(values, right_after).c_str(), err);
 
   std::fprintf(out, "\na:%.6f\ns:%.6f", result, 1.0 / result);
   Uninitialize_dorvel(context);

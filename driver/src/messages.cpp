@@ -1,26 +1,18 @@
 #include "messages.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "dorvel/dorvel.h"
+#include "hints.h"
 #include "inputs.h"
 
 namespace dorvel_internal::console {
 namespace {
 
+using dorvel_text::TargetAboveOneHint;
+
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
-}
-
-// How a target above 1 was probably meant: from 2 to 100 it reads as a
-// percentage (nobody aims at 1.5%).
-std::string TargetAboveOne(double target) {
-  std::string hint = "the target accuracy is a fraction between 0 and 1: ";
-  if (target >= 2.0 && target <= 100.0) {
-    return hint + ShownNumber(target) + "% is " + ShownNumber(target / 100.0);
-  }
-  return hint + ShownNumber(target) + " is above 1";
 }
 
 // "; what to type instead" for the text that stopped a read, or "".
@@ -40,7 +32,7 @@ std::string TypingHint(int index, const ReadFailure& failure, const double* valu
   }
   if (found[0] == '%') {
     if (after_number && index == kCircles) {
-      if (values[kTarget] > 1.0) return "; " + TargetAboveOne(values[kTarget]);
+      if (values[kTarget] > 1.0) return "; " + TargetAboveOneHint(values[kTarget]);
       return "; the target accuracy is a fraction between 0 and 1, typed without '%'";
     }
     return "; type the numbers without '%'";
@@ -103,7 +95,7 @@ std::string SolveHint(int32_t status, const double* values) {
     }
     return names + (nan_count == 1 ? " is not a number (nan)" : " are not numbers (nan)");
   }
-  if (target > 1.0) return TargetAboveOne(target);
+  if (target > 1.0) return TargetAboveOneHint(target);
   if (circles <= 0.0) {
     return "the number of circles must be above 0, and it is " + ShownNumber(circles);
   }
@@ -117,12 +109,6 @@ std::string SolveHint(int32_t status, const double* values) {
 }
 
 }  // namespace
-
-std::string ShownNumber(double value) {
-  char text[32];  // the shortest form of any double takes at most 24 characters
-  const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, end.ptr);
-}
 
 std::string UnreadableValueMessage(int index, const ReadFailure& failure, const double* values) {
   std::string line = std::string("dorvel: could not read ") + kInputs[index].name + ": ";
@@ -152,12 +138,37 @@ std::string UnreadableValueMessage(int index, const ReadFailure& failure, const 
   return line + "\n";
 }
 
+std::string InputNotes(const double* values, const bool* right_after) {
+  std::string lines;
+  for (int i = 1; i < kInputCount; ++i) {
+    if (!right_after[i]) continue;
+    lines += std::string("dorvel: ") + kInputs[i].name + " " + ShownNumber(values[i]) +
+             " was read straight after " + kInputs[i - 1].short_name + " " +
+             ShownNumber(values[i - 1]) + ", with no blank between them\n";
+  }
+  // Only the windows' sizes count; NaN has its own hint.
+  const double w300 = std::fabs(values[kWindow300]), w100 = std::fabs(values[kWindow100]),
+               w50 = std::fabs(values[kWindow50]);
+  if (!std::isnan(w300 + w100 + w50) && !(w300 <= w100 && w100 <= w50)) {
+    lines +=
+        "dorvel: the windows are not in increasing order (MS300 <= MS100 <= MS50): the answer "
+        "has no meaning as an average score\n";
+  }
+  return lines;
+}
+
 std::string SolveFailedMessage(int32_t status, const double* values) {
   std::string lines = "dorvel: the solve failed: status " + std::to_string(status) + " (" +
                       dorvel_status_text(status) + ")\n";
   const std::string hint = SolveHint(status, values);
   if (!hint.empty()) lines += "dorvel: " + hint + "\n";
   return lines;
+}
+
+std::string EveryDeviationMessage() {
+  return std::string("dorvel: a:10.000000 is not a measurement: ") +
+         dorvel_status_text(DORVEL_STATUS_EVERY_DEVIATION) + " (status " +
+         std::to_string(DORVEL_STATUS_EVERY_DEVIATION) + ")\n";
 }
 
 }  // namespace dorvel_internal::console

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "escape.h"
+
 namespace dorvel_internal::console {
 namespace {
 
@@ -26,36 +28,24 @@ bool CanBeginNumber(int c) {
   }
 }
 
-// Appends one byte as it can be shown on a terminal between quotes.
-void AppendShown(std::string* text, int c) {
-  if (c == '\'' || c == '\\') {
-    *text += '\\';
-    *text += static_cast<char>(c);
-  } else if (c > ' ' && c < 0x7f) {
-    *text += static_cast<char>(c);
-  } else {
-    static constexpr char kHex[] = "0123456789abcdef";
-    *text += "\\x";
-    *text += kHex[(c >> 4) & 0xf];
-    *text += kHex[c & 0xf];
-  }
-}
-
 // The word that starts with `first`, up to the next blank or the end of
 // the input, at most kShownCharacters of it and "..." when it goes on.
 std::string ShownWord(std::FILE* in, int first) {
-  std::string shown;
-  AppendShown(&shown, first);
+  std::string word(1, static_cast<char>(first));
+  bool cut = false;
   for (int count = 1;; ++count) {
     const int c = std::getc(in);
     if (c == EOF || IsBlank(c)) break;
     if (count == kShownCharacters) {
-      shown += "...";
+      cut = true;
       break;
     }
-    AppendShown(&shown, c);
+    word += static_cast<char>(c);
   }
-  return shown;
+  // Every byte above 127 escaped too: the cut may split a character.
+  std::string shown;
+  dorvel_text::AppendEscaped(&shown, word, '\'', true);
+  return cut ? shown + "..." : shown;
 }
 
 }  // namespace
@@ -89,7 +79,8 @@ bool ReadNumber(std::FILE* in, double* value, ReadFailure* failure) {
   if (CanBeginNumber(first)) {
     failure->cause = ReadFailure::Cause::kNumberBrokeOff;
     failure->found.clear();
-    AppendShown(&failure->found, first);
+    dorvel_text::AppendEscaped(&failure->found, std::string(1, static_cast<char>(first)), '\'',
+                               true);
   } else {
     // scanf gave back the one character it looked at: the stream still
     // starts with it.

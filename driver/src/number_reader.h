@@ -23,7 +23,9 @@ struct ReadFailure {
   };
   Cause cause = Cause::kEndOfInput;
   // No blank came before this text: it directly follows the previous
-  // number (or starts the input, for the first read).
+  // number (or starts the input, for the first read). Set by every read,
+  // also one that succeeds: "30.5.5" reads as 30.5 and then .5 right
+  // after it.
   bool right_after_previous = false;
   // Shown as typed, with control and non-ASCII bytes, quotes and
   // backslashes escaped, and a long run cut (see kShownCharacters).

@@ -6,7 +6,8 @@
 // Where the expected numbers come from:
 // - T = 0: the model is above 0 at every x > 0 until x underflows far below
 //   1e-6, so the secant phase never starts and the result is the fixed
-//   10.0 (reciprocal 0.1, status 10).
+//   10.0 (reciprocal 0.1, status 10), and a line on the error stream says
+//   that this 10 is no measurement.
 // - T = 0.95, N = 1000, windows 30, 80, 130: the answer is the third of the
 //   final ranked points, 0.05583960591663..., reciprocal 17.90843584...;
 //   N = infinity leaves only the mean score, answer 0.06001882167701...,
@@ -46,7 +47,9 @@ inline constexpr Case kCases[] = {
     {"Hexadecimal", "0x1.e666666666666p-1 0x3e8 0x1ep0 0x50 0x82p0\n", ALL_PROMPTS TYPICAL_RESULT,
      "", 0},
     {"Exponents", "95e-2 1e3 3.0e1 800E-1 +130\n", ALL_PROMPTS TYPICAL_RESULT, "", 0},
-    {"ZeroTarget", "0 1000 30 80 130\n", ALL_PROMPTS "\na:10.000000\ns:0.100000", "", 10},
+    {"ZeroTarget", "0 1000 30 80 130\n", ALL_PROMPTS "\na:10.000000\ns:0.100000",
+     "dorvel: a:10.000000 is not a measurement: every deviation meets this target (status 24)\n",
+     10},
     {"InfiniteCount", "0.95 Infinity 30 80 130\n", ALL_PROMPTS "\na:0.060019\ns:16.661440", "", 0},
 
     // A failed solve: the output and status of the untouched 0.0, and a line

@@ -17,6 +17,9 @@ struct MessageCase {
 #define NO_NUMBER_STATUS                                                                    \
   "dorvel: the solve failed: status 23 (the computation gave no number: an input is not a " \
   "number, the number of circles is not above 0, or the target lies out of reach)\n"
+#define WINDOWS_OUT_OF_ORDER                                                                     \
+  "dorvel: the windows are not in increasing order (MS300 <= MS100 <= MS50): the answer has no " \
+  "meaning as an average score\n"
 #define NO_COMMAS                                                                             \
   "numbers take no commas: decimals have a point (0.95), thousands no separator (1000), and " \
   "blanks go between numbers\n"
@@ -79,7 +82,7 @@ inline constexpr MessageCase kMessageCases[] = {
     {"TargetAboveReach", "1.5 1000 10 20 30\n",
      "dorvel: the solve failed: status 22 (the search found no timing deviation that reaches the "
      "target: it lies above what these windows allow)\n"
-     "dorvel: the target accuracy is a fraction between 0 and 1: 1.5 is above 1\n"},
+     "dorvel: the target accuracy is a fraction between 0 and 1: 1.5% is 0.015\n"},
     {"TargetBelowZero", "-0.5 1000 30 80 130\n",
      "dorvel: the solve failed: status 21 (no timing deviation, however large, brings the average "
      "score down to the target)\n"
@@ -98,9 +101,22 @@ inline constexpr MessageCase kMessageCases[] = {
     {"ZeroWindow", "0.95 1000 0 80 130\n",
      NO_NUMBER_STATUS "dorvel: the 300 window (MS300) is 0: no hit lands within it, which puts the "
                       "target out of reach\n"},
+
+    // Answers that are given, with a note on how the values were read.
+    {"NumberStraightAfterAnother", "0.95.5 30 80 130\n",
+     "dorvel: the number of circles 0.5 was read straight after the target accuracy 0.95, with no "
+     "blank between them\n"},
+    {"WindowsOutOfOrder", "0.95 1000 130 80 30\n", WINDOWS_OUT_OF_ORDER},
+    {"BothNotes", "0.95 1000 30.5.5 130\n",
+     "dorvel: the 100 window (MS100) 0.5 was read straight after the 300 window 30.5, with no "
+     "blank between them\n" WINDOWS_OUT_OF_ORDER},
+    {"OnlyTheSizesOfWindowsCount", "0.95 1000 -30 80-130\n",
+     "dorvel: the 50 window (MS50) -130 was read straight after the 100 window 80, with no blank "
+     "between them\n"},
 };
 
 #undef CANNOT_READ
+#undef WINDOWS_OUT_OF_ORDER
 #undef NO_NUMBER_STATUS
 #undef NO_COMMAS
 

@@ -5,20 +5,39 @@
 #include "dorvel/solver.h"
 #include "float_state.h"
 #include "module_state.h"
+#include "search.h"
+#include "solve_one.h"
 #include "thread_context.h"
 
+using dorvel_library::CallContext;
 using dorvel_library::ConsoleFloatState;
-using dorvel_library::ReadyContext;
+using dorvel_library::SolveOne;
+
+namespace dorvel_library {
+
+int32_t SolveOne(RuntimeContext context, double accuracy, double circles, double w300, double w100,
+                 double w50, double* x) {
+  double answer;
+  bool secant_ran;
+  const int32_t status = dorvel_internal::solver::Search(context, accuracy, circles, w300, w100,
+                                                         w50, &answer, &secant_ran);
+  if (status != DORVEL_OK) return status;
+  if (!secant_ran) return DORVEL_STATUS_EVERY_DEVIATION;
+  *x = answer;
+  return DORVEL_OK;
+}
+
+}  // namespace dorvel_library
 
 extern "C" {
 
 DORVEL_API int32_t dorvel_solve(double accuracy, double circles, double w300, double w100,
                                 double w50, double* x) {
   if (x == nullptr) return DORVEL_STATUS_BAD_ARGUMENTS;
-  RuntimeContext context;
-  if (const int32_t status = ReadyContext(&context); status != DORVEL_OK) return status;
+  const CallContext context;
+  if (context.status() != DORVEL_OK) return context.status();
   const ConsoleFloatState float_state;
-  return dorvel(context, accuracy, circles, w300, w100, w50, x);
+  return SolveOne(context.get(), accuracy, circles, w300, w100, w50, x);
 }
 
 DORVEL_API size_t dorvel_solve_array(size_t n, const double* accuracy, const double* circles,
@@ -29,15 +48,15 @@ DORVEL_API size_t dorvel_solve_array(size_t n, const double* accuracy, const dou
       w50 == nullptr || x == nullptr || status == nullptr) {
     return n;
   }
-  RuntimeContext context;
-  if (const int32_t ready = ReadyContext(&context); ready != DORVEL_OK) {
-    for (size_t i = 0; i < n; ++i) status[i] = ready;
+  const CallContext context;
+  if (context.status() != DORVEL_OK) {
+    for (size_t i = 0; i < n; ++i) status[i] = context.status();
     return n;
   }
   const ConsoleFloatState float_state;
   size_t failed = 0;
   for (size_t i = 0; i < n; ++i) {
-    status[i] = dorvel(context, accuracy[i], circles[i], w300[i], w100[i], w50[i], &x[i]);
+    status[i] = SolveOne(context.get(), accuracy[i], circles[i], w300[i], w100[i], w50[i], &x[i]);
     if (status[i] != DORVEL_OK) ++failed;
   }
   return failed;
@@ -46,10 +65,11 @@ DORVEL_API size_t dorvel_solve_array(size_t n, const double* accuracy, const dou
 DORVEL_API int32_t dorvel_accuracy(double x, double circles, double w300, double w100, double w50,
                                    double* accuracy) {
   if (accuracy == nullptr) return DORVEL_STATUS_BAD_ARGUMENTS;
-  RuntimeContext context;
-  if (const int32_t status = ReadyContext(&context); status != DORVEL_OK) return status;
+  const CallContext context;
+  if (context.status() != DORVEL_OK) return context.status();
   const ConsoleFloatState float_state;
-  return dorvel_internal::solver::AccuracyModel(context, x, circles, w300, w100, w50, accuracy);
+  return dorvel_internal::solver::AccuracyModel(context.get(), x, circles, w300, w100, w50,
+                                                accuracy);
 }
 
 DORVEL_API const char* dorvel_version(void) {

@@ -24,6 +24,10 @@ namespace {
 
 // The calling thread's context, ready or not.
 constinit thread_local RuntimeContext tls_context = nullptr;
+// Set once the thread's end has freed its context: a thread_local object
+// made before the thread's first call is destroyed after the releaser, and
+// its destructor may still solve.
+constinit thread_local bool tls_released = false;
 
 // Frees the thread's context when the thread ends.
 struct ContextReleaser {
@@ -31,6 +35,7 @@ struct ContextReleaser {
     RuntimeDestroyContext(tls_context);
     tls_context = nullptr;
     tls_ready_context = nullptr;
+    tls_released = true;
   }
 };
 
@@ -70,9 +75,39 @@ int32_t InitializeModuleOnce(RuntimeContext context) {
   return Initialize_dorvel(context);
 }
 
+// Makes a context hold what a solve needs, the module initialised.
+int32_t MakeReady(RuntimeContext context) {
+  if (const int32_t status = InitializeModuleOnce(context); status != kStatusSuccess) {
+    return status;
+  }
+  if (RuntimeReserveWorkingSet(context, 3, kCellTypes, kPoints) != kStatusSuccess) {
+    return kStatusOutOfMemory;
+  }
+  return kStatusSuccess;
+}
+
+// A context for one call on a thread whose own has been freed: its
+// releaser has run and would not run again for a new one.
+int32_t PrepareCallAfterRelease(RuntimeContext* ready, bool* owned) {
+  const RuntimeContext context = RuntimeTryCreateContext(kRuntimeInterfaceVersion);
+  if (context == nullptr) return kStatusOutOfMemory;
+  if (const int32_t status = MakeReady(context); status != kStatusSuccess) {
+    RuntimeDestroyContext(context);
+    return status;
+  }
+  *ready = context;
+  *owned = true;
+  return kStatusSuccess;
+}
+
 }  // namespace
 
-int32_t PrepareThread(RuntimeContext* ready) {
+void ReleaseCallContext(RuntimeContext context) {
+  RuntimeDestroyContext(context);
+}
+
+int32_t PrepareThread(RuntimeContext* ready, bool* owned) {
+  if (tls_released) return PrepareCallAfterRelease(ready, owned);
   if (tls_context == nullptr) {
     const RuntimeContext context = RuntimeTryCreateContext(kRuntimeInterfaceVersion);
     if (context == nullptr) return kStatusOutOfMemory;
@@ -81,12 +116,7 @@ int32_t PrepareThread(RuntimeContext* ready) {
     tls_context = context;
   }
   const RuntimeContext context = tls_context;
-  if (const int32_t status = InitializeModuleOnce(context); status != kStatusSuccess) {
-    return status;
-  }
-  if (RuntimeReserveWorkingSet(context, 3, kCellTypes, kPoints) != kStatusSuccess) {
-    return kStatusOutOfMemory;
-  }
+  if (const int32_t status = MakeReady(context); status != kStatusSuccess) return status;
   tls_ready_context = context;
   *ready = context;
   return kStatusSuccess;

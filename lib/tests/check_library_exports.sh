@@ -7,6 +7,7 @@
 set -euo pipefail
 kind=$1 library=$2
 api=(dorvel_solve dorvel_solve_array dorvel_accuracy dorvel_status_text dorvel_version)
+api_1_1=(dorvel_counts_accuracy dorvel_estimate dorvel_bound)
 
 if [ ! -f "$library" ]; then
   echo "SKIPPED: $library is not built (for dorvel.dll: make windows)"
@@ -31,7 +32,8 @@ case $kind in
     echo "$listing"
     # Every defined dynamic symbol but the version node itself.
     ours=$(awk '$2 != "A" {print $3}' <<<"$listing" | sort)
-    expected=$(printf '%s@@DORVEL_1\n' "${api[@]}" | sort)
+    expected=$( (printf '%s@@DORVEL_1\n' "${api[@]}"
+      printf '%s@@DORVEL_1.1\n' "${api_1_1[@]}") | sort)
     [ "$ours" = "$expected" ] || fail "exported: $(echo $ours), expected: $(echo $expected)"
     soname=$("$readelf" -d "$library" | sed -n 's/.*Library soname: \[\(.*\)\]/\1/p')
     echo "SONAME: $soname"
@@ -47,9 +49,9 @@ case $kind in
       on {on = 0}' <<<"$listing")
     addresses=$(awk '/Export Address Table/ && NF == 4 {print $4; exit}' <<<"$listing")
     echo "exports, $((16#${addresses:-0})) in the address table:" $names
-    [ "$(sort <<<"$names")" = "$(printf '%s\n' "${api[@]}" | sort)" ] ||
+    [ "$(sort <<<"$names")" = "$(printf '%s\n' "${api[@]}" "${api_1_1[@]}" | sort)" ] ||
       fail "the export table is not the public API"
-    [ "$((16#${addresses:-0}))" = ${#api[@]} ] || fail "the address table has other entries"
+    [ "$((16#${addresses:-0}))" = $((${#api[@]} + ${#api_1_1[@]})) ] || fail "the address table has other entries"
     dlls=$(awk '/DLL Name:/ {print tolower($3)}' <<<"$listing" | sort -u)
     echo "imports:" $dlls
     for dll in $dlls; do

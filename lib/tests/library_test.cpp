@@ -15,6 +15,7 @@
 #include "dorvel/solver.h"
 #include "module_state.h"
 #include "requests.h"
+#include "search.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <xmmintrin.h>
@@ -44,11 +45,24 @@ RuntimeContext ModuleContext() {
   return CreateRuntimeContext(kRuntimeInterfaceVersion);
 }
 
+// The library answers as the module, except for the module's 10.0 of a
+// search without a secant step, which is no measurement: a status there.
 Answer ModuleAnswer(const Request& r) {
   static const RuntimeContext context = ModuleContext();
   double x = kUntouched;
   const int32_t status = dorvel(context, r.accuracy, r.circles, r.w300, r.w100, r.w50, &x);
-  return {status, status == DORVEL_OK ? BitsOf(x) : 0};
+  double searched = kUntouched;
+  bool secant_ran = false;
+  EXPECT_EQ(dorvel_internal::solver::Search(context, r.accuracy, r.circles, r.w300, r.w100, r.w50,
+                                            &searched, &secant_ran),
+            status);
+  if (status != DORVEL_OK) return {status, 0};
+  EXPECT_EQ(BitsOf(searched), BitsOf(x));
+  if (!secant_ran) {
+    EXPECT_EQ(x, 10.0);
+    return {DORVEL_STATUS_EVERY_DEVIATION, 0};
+  }
+  return {status, BitsOf(x)};
 }
 
 Answer LibraryAnswer(const Request& r) {
@@ -74,11 +88,13 @@ struct Case {
 };
 
 // The inputs of the console program's end-to-end table, and one case for
-// each failure that inputs can reach.
+// each failure that inputs can reach. Where the console prints its fixed
+// 10 (a target of 0, a circle count near 0), the library has no number.
 const Case kCases[] = {
     {"Typical", {0.95, 1000, 30, 80, 130}, DORVEL_OK, "0.055840"},
     {"Hexadecimal", {0x1.e666666666666p-1, 0x3e8, 0x1ep0, 0x50, 0x82p0}, DORVEL_OK, "0.055840"},
-    {"ZeroTarget", {0, 1000, 30, 80, 130}, DORVEL_OK, "10.000000"},
+    {"ZeroTarget", {0, 1000, 30, 80, 130}, DORVEL_STATUS_EVERY_DEVIATION, nullptr},
+    {"NearlyNoCircles", {0.95, 1e-300, 30, 80, 130}, DORVEL_STATUS_EVERY_DEVIATION, nullptr},
     {"InfiniteCount", {0.95, kInf, 30, 80, 130}, DORVEL_OK, "0.060019"},
     {"NegativeTarget", {-0.5, 1000, 30, 80, 130}, DORVEL_STATUS_HALVING_NO_END, nullptr},
     {"OutOfReach", {1.5, 1000, 10, 20, 30}, DORVEL_STATUS_SECANT_NO_PROGRESS, nullptr},
@@ -128,7 +144,8 @@ TEST(LibraryApi, NullResultsAreRejected) {
 // row succeeded, and a thread that has solved before allocates nothing for
 // any number of rows.
 TEST(LibraryApi, ArraySolvesEveryRowWithoutAllocating) {
-  const std::vector<Request> requests = RandomRequests(500, 7);
+  std::vector<Request> requests = RandomRequests(500, 7);
+  for (const Case& c : kCases) requests.push_back(c.request);
   const size_t n = requests.size();
   std::vector<double> accuracy(n), circles(n), w300(n), w100(n), w50(n), x(n, kUntouched);
   std::vector<int32_t> status(n, -1);
@@ -214,7 +231,9 @@ TEST(LibraryApi, TheCallersFloatingPointModeChangesNoAnswer) {
 }
 
 TEST(LibraryApi, StatusTextsAndVersion) {
-  const int32_t statuses[] = {4, 5, 6, 12, 20, 21, 22, 23, 403};
+  const int32_t statuses[] = {4, 5, 6, 12, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 403};
+  EXPECT_STREQ(dorvel_status_text(DORVEL_STATUS_EVERY_DEVIATION),
+               "every deviation meets this target");
   for (int32_t status : statuses) {
     EXPECT_STRNE(dorvel_status_text(status), "unknown status") << status;
   }

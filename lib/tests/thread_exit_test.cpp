@@ -84,6 +84,41 @@ TEST_F(ThreadExit, AThousandThreadsLeaveNothingBehind) {
   EXPECT_EQ(wrong, 0);
 }
 
+// An object whose destructor solves, made before the thread's first call:
+// it is destroyed after the library has freed the thread's context, and
+// its solves still answer, and leave nothing behind.
+struct SolvesWhenDestroyed {
+  uint64_t* answer;
+  int32_t* array_status;
+  ~SolvesWhenDestroyed() {
+    *answer = TypicalBits();
+    const double a = kTypical.accuracy, n = kTypical.circles, w3 = kTypical.w300,
+                 w1 = kTypical.w100, w5 = kTypical.w50;
+    double x;
+    dorvel_solve_array(1, &a, &n, &w3, &w1, &w5, &x, array_status);
+  }
+};
+
+TEST_F(ThreadExit, SolvesFromALaterThreadLocalDestructorLeaveNothingBehind) {
+  constexpr int kThreads = 20;
+  std::vector<uint64_t> answers(kThreads);
+  std::vector<int32_t> array_statuses(kThreads, -1);
+  for (int i = 0; i < kThreads; ++i) {
+    OnNewThread([&] {
+      thread_local SolvesWhenDestroyed later{&answers[i], &array_statuses[i]};
+      (void)later;
+      // The thread's first call: after the object, so freed before it.
+      (void)TypicalBits();
+    });
+  }
+  EXPECT_EQ(threads_measured, kThreads);
+  EXPECT_EQ(blocks_left_behind, 0);
+  for (int i = 0; i < kThreads; ++i) {
+    EXPECT_EQ(answers[i], expected_) << i;
+    EXPECT_EQ(array_statuses[i], DORVEL_OK) << i;
+  }
+}
+
 // Each allocation of a new thread's first call, made to fail in turn.
 TEST_F(ThreadExit, EveryFailedAllocationOfAFirstCallGivesOutOfMemory) {
   int64_t k = 1;

@@ -14,6 +14,7 @@
 
 #include "dorvel/solver.h"
 #include "module_state.h"
+#include "search.h"
 
 namespace dorvel_internal::solver {
 namespace {
@@ -55,8 +56,9 @@ class Solve {
         keep_args_{&cells[2], &cells[1]},
         rank_selectors_{&cells[1]} {}
 
-  // Runs the search; on success leaves the answer in *answer.
-  int32_t Run(double* answer) {
+  // Runs the search; on success leaves the answer in *answer, and whether
+  // any secant step ran in *stepped.
+  int32_t Run(double* answer, bool* stepped) {
     // Cell 1 starts as a copy of the constant order {1, 2, 3}.
     void* copy_args[2] = {&module.initial_order, &cells_[1]};
     int32_t status = copy_tensor_(context_, 1, copy_args, &cells_[1]);
@@ -99,6 +101,7 @@ class Solve {
     double step = x1 - x0;
     for (int64_t steps = 0; Holds(kDescending, step * step, c_.min_squared_step); ++steps) {
       if (steps == kMaxSecantSteps) return kStatusSecantNoProgress;
+      *stepped = true;
       const double before[4] = {x0, x1, y0, y1};
 
       x2 = (((target_ - y0) * step) * (1.0 / (y1 - y0))) + x0;
@@ -202,18 +205,32 @@ class Solve {
 }  // namespace
 }  // namespace dorvel_internal::solver
 
-extern "C" DORVEL_EXPORT int32_t dorvel(RuntimeContext context, double target_accuracy,
-                                        double circles, double window300, double window100,
-                                        double window50, double* result) {
-  using namespace dorvel_internal::solver;
+namespace dorvel_internal::solver {
+
+int32_t Search(RuntimeContext context, double target_accuracy, double circles, double window300,
+               double window100, double window50, double* result, bool* secant_ran) {
   if (!ModuleReady(module)) return kStatusNotInitialized;
   const CompiledServices* services = module.services;
   WorkingTensors* set = services->GetWorkingTensors(context, 3);
   Solve solve(context, target_accuracy, circles, window300, window100, window50, set->slots);
   double answer = 0.0;
-  const int32_t status = solve.Run(&answer);
+  bool stepped = false;
+  const int32_t status = solve.Run(&answer, &stepped);
   services->ReleaseWorkingTensors(set);
   services->ReleaseTemporaries(context, 1);
-  if (status == kStatusSuccess) *result = answer;
+  if (status == kStatusSuccess) {
+    *result = answer;
+    *secant_ran = stepped;
+  }
   return status;
+}
+
+}  // namespace dorvel_internal::solver
+
+extern "C" DORVEL_EXPORT int32_t dorvel(RuntimeContext context, double target_accuracy,
+                                        double circles, double window300, double window100,
+                                        double window50, double* result) {
+  bool secant_ran;
+  return dorvel_internal::solver::Search(context, target_accuracy, circles, window300, window100,
+                                         window50, result, &secant_ran);
 }

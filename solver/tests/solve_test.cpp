@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dorvel/runtime_testing.h"
+#include "search.h"
 #include "solver_fixture.h"
 
 namespace {
@@ -36,19 +37,21 @@ TEST_F(SolveTest, ZeroTargetEndsWithoutSecantPhase) {
 // leaves x0 = 2^-(k+1) with y0 on the target. The first secant step then
 // lands on x0 again with a zero residual, the two best points coincide and
 // the answer is the remaining point: x1 = max(0, x0 - 10^-6). From 26
-// halvings on the second point is too close for any secant step.
+// halvings on the second point is too close for any secant step, and the
+// search behind dorvel says so.
 TEST_F(SolveTest, HalvingCountDecidesTheSecondPoint) {
   const double offset = -(1.0 / 1000000.0);
   struct Case {
     int halvings;
     double answer;
+    bool secant_ran;
   } cases[] = {
-      {4, offset + std::ldexp(1.0, -5)},
-      {18, offset + std::ldexp(1.0, -19)},
-      {19, 0.0},  // x0 below 10^-6: x1 = 0
-      {25, 0.0},  // step^2 is exactly 2^-52: the secant phase still runs
-      {26, 10.0},
-      {30, 10.0},
+      {4, offset + std::ldexp(1.0, -5), true},
+      {18, offset + std::ldexp(1.0, -19), true},
+      {19, 0.0, true},  // x0 below 10^-6: x1 = 0
+      {25, 0.0, true},  // step^2 is exactly 2^-52: the secant phase still runs
+      {26, 10.0, false},
+      {30, 10.0, false},
   };
   for (const Case& c : cases) {
     const double x0 = std::ldexp(1.0, -(c.halvings + 1));
@@ -56,6 +59,13 @@ TEST_F(SolveTest, HalvingCountDecidesTheSecondPoint) {
     double x = -1.0;
     ASSERT_EQ(dorvel(context_, target, 1000, 30, 80, 130, &x), 0) << c.halvings;
     EXPECT_EQ(BitsOf(x), BitsOf(c.answer)) << c.halvings << " halvings gave " << x;
+    double searched = -1.0;
+    bool secant_ran = !c.secant_ran;
+    ASSERT_EQ(dorvel_internal::solver::Search(context_, target, 1000, 30, 80, 130, &searched,
+                                              &secant_ran),
+              0);
+    EXPECT_EQ(BitsOf(searched), BitsOf(x)) << c.halvings;
+    EXPECT_EQ(secant_ran, c.secant_ran) << c.halvings;
   }
 }
 

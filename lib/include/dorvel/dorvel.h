@@ -25,9 +25,9 @@
 #include <stdint.h>
 
 #define DORVEL_VERSION_MAJOR 1
-#define DORVEL_VERSION_MINOR 0
+#define DORVEL_VERSION_MINOR 1
 #define DORVEL_VERSION_PATCH 0
-#define DORVEL_VERSION_STRING "1.0.0"
+#define DORVEL_VERSION_STRING "1.1.0"
 /* MAJOR * 10000 + MINOR * 100 + PATCH, for #if tests. */
 #define DORVEL_VERSION_NUMBER \
   (DORVEL_VERSION_MAJOR * 10000 + DORVEL_VERSION_MINOR * 100 + DORVEL_VERSION_PATCH)
@@ -60,14 +60,31 @@ enum {
   DORVEL_STATUS_HALVING_NO_END = 21,     /* the model exceeds the target at every x */
   DORVEL_STATUS_SECANT_NO_PROGRESS = 22, /* the target is beyond the model's reach */
   DORVEL_STATUS_NO_NUMBER = 23,          /* the model or the search gave no number */
+  DORVEL_STATUS_EVERY_DEVIATION = 24,    /* the target is met at every deviation: no x */
   DORVEL_STATUS_RANKING_NO_MEMORY = 403  /* no memory for the ranking of the points */
 };
+
+/* Statuses of the judgement counts, the estimate and the bound (since 1.1). */
+enum {
+  DORVEL_STATUS_COUNTS_NOT_WHOLE = 25,    /* a count is negative, not whole or not a number */
+  DORVEL_STATUS_COUNTS_ALL_ZERO = 26,     /* every count is 0 */
+  DORVEL_STATUS_COUNTS_TOO_MANY = 27,     /* more circles than an exact accuracy allows */
+  DORVEL_STATUS_NO_ESTIMATE = 28,         /* no hits to estimate the deviation from */
+  DORVEL_STATUS_WINDOWS_OUT_OF_ORDER = 29 /* not 0 < w300 < w100 < w50, all finite */
+};
+
+/* The most circles whose accuracy dorvel_counts_accuracy forms exactly:
+ * 6 times it is at most 2^53. */
+#define DORVEL_MAX_COUNTED_CIRCLES 1501199875790165.0
 
 /* Finds x for the target accuracy (a fraction, 0.95 for 95%), the number
  * of circles and the 300, 100 and 50 windows in milliseconds. On success
  * writes x to *x and returns 0; 1/x is the timing deviation in ms. On
  * failure returns a status (see dorvel_status_text) and leaves *x as it
- * was; a NULL x gives DORVEL_STATUS_BAD_ARGUMENTS. The first call on a
+ * was; a NULL x gives DORVEL_STATUS_BAD_ARGUMENTS. A target that every
+ * deviation meets (a target of 0, a circle count near 0) has no x:
+ * DORVEL_STATUS_EVERY_DEVIATION, where the console program prints its
+ * fixed 10. The first call on a
  * thread sets up what the thread's solves need (and, the first in the
  * process, the solver itself); when memory runs out there, it returns
  * DORVEL_STATUS_OUT_OF_MEMORY and the next call tries again. */
@@ -93,6 +110,46 @@ DORVEL_API size_t dorvel_solve_array(size_t n, const double* accuracy, const dou
  * thread's first call as for dorvel_solve). */
 DORVEL_API int32_t dorvel_accuracy(double x, double circles, double w300, double w100, double w50,
                                    double* accuracy);
+
+/* The accuracy and the number of circles of a play from its judgement
+ * counts: circles = n300 + n100 + n50 + nmiss and accuracy =
+ * (6*n300 + 2*n100 + n50) / (6*circles), numerator and denominator formed
+ * exactly and divided once, so the same counts always give the same double
+ * and dorvel_solve on it gives the answer of that accuracy typed in. The
+ * counts are doubles that must be whole and 0 or more, not all 0, and add
+ * up to at most DORVEL_MAX_COUNTED_CIRCLES (where every sum is exact).
+ * Writes both and returns 0, or returns DORVEL_STATUS_COUNTS_NOT_WHOLE,
+ * _ALL_ZERO or _TOO_MANY (DORVEL_STATUS_BAD_ARGUMENTS for a NULL pointer)
+ * and writes nothing. */
+DORVEL_API int32_t dorvel_counts_accuracy(double n300, double n100, double n50, double nmiss,
+                                          double* accuracy, double* circles);
+
+/* The timing deviation (ms) that the counts point to, by maximum
+ * likelihood: with normal hit errors of deviation 1/x a hit lands within a
+ * window w with probability erf(w*x/sqrt(2)), and the counts are
+ * multinomial over the four judgements. By default (count_misses 0) only
+ * the hits count, conditioned on landing within the 50 window; count_misses
+ * non-zero adds the misses and drops the conditioning. *low and *high are
+ * the ends of the 99% range (the deviations whose likelihood ratio to the
+ * estimate's is within the chi-squared 0.99 quantile, 6.634897); an end
+ * that does not exist is +inf (high) or 0 (low). All 300s give an estimate
+ * of 0; counts that spread wider than any normal error explains, or only
+ * misses counted, give +inf. Returns 0, a counts status as for
+ * dorvel_counts_accuracy, DORVEL_STATUS_WINDOWS_OUT_OF_ORDER, or
+ * DORVEL_STATUS_NO_ESTIMATE when there are no hits and the misses are not
+ * counted; on failure nothing is written. */
+DORVEL_API int32_t dorvel_estimate(double n300, double n100, double n50, double nmiss, double w300,
+                                   double w100, double w50, int count_misses, double* deviation,
+                                   double* low, double* high);
+
+/* The deviation (ms) at which the model (dorvel_accuracy) equals the target
+ * exactly, within a unit or two in the last place: the crossing that
+ * dorvel_solve's answer lies near (it keeps the search's own last point).
+ * Returns 0, or dorvel_solve's status for the same inputs, or
+ * DORVEL_STATUS_EVERY_DEVIATION when the model meets the
+ * target at every deviation; on failure *deviation is left as it was. */
+DORVEL_API int32_t dorvel_bound(double accuracy, double circles, double w300, double w100,
+                                double w50, double* deviation);
 
 /* A short phrase saying what a status means, the words the console program
  * prints; a static string, never NULL ("unknown status" for a code that no

@@ -22,7 +22,7 @@ check() {  # check NAME PROGRAM
   diff -u "$expected" "$work/$1.out" || fail "$1 printed other answers"
 }
 
-cmake --install "$build" --prefix "$prefix" >/dev/null
+PYTHON=$python cmake --install "$build" --prefix "$prefix" >/dev/null
 
 cmake -S "$here" -B "$work/cmake" -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" \
   >"$work/configure.log" || { cat "$work/configure.log"; fail "find_package(dorvel 1) failed"; }
@@ -43,7 +43,8 @@ check pkg_config "$work/consumer_pc"
 
 if [ -n "$python" ]; then
   echo "--- python"
-  PYTHONPATH=$prefix/lib/python3/site-packages "$python" -c '
+  site=$prefix/$("$python" "$here/../../../cmake/python_install_dir.py" "$prefix")
+  PYTHONPATH=$site "$python" -c '
 import sys, dorvel
 assert dorvel.library_path().startswith(sys.argv[1]), dorvel.library_path()
 print(dorvel.version(), dorvel.solve(0.95, 1000, 30, 80, 130))' "$prefix" | tee "$work/python.out"

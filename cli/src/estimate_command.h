@@ -1,0 +1,21 @@
+// dorvel-cli estimate: the deviation that a play's judgement counts point
+// to, with its 99% range, as text, JSON or CSV.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "solve_command.h"
+
+namespace cli {
+
+struct EstimateOptions {
+  std::string n300, n100, n50, nmiss, w300, w100, w50;  // as typed
+  bool count_misses = false;
+  SolveFormat format = SolveFormat::kText;
+  bool exact = false;
+};
+
+int RunEstimateCommand(const EstimateOptions& options, std::FILE* out, std::FILE* err);
+
+}  // namespace cli

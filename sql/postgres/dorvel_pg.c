@@ -1,0 +1,95 @@
+/* dorvel's SQL functions for PostgreSQL (CREATE EXTENSION dorvel): thin
+ * shells over the library's C API, so that a query gives the same doubles,
+ * bit for bit, as dorvel_solve and dorvel_accuracy. Every function is
+ * declared STRICT (a NULL argument gives NULL without a call), IMMUTABLE
+ * and PARALLEL SAFE: the library keeps its state per thread and needs no
+ * set-up, so each backend and parallel worker solves on its own. */
+/* postgres.h comes first, as in every file of a server module. */
+/* clang-format off */
+#include "postgres.h"
+/* clang-format on */
+
+#include <dorvel/dorvel.h>
+
+#include "access/htup_details.h"
+#include "fmgr.h"
+#include "funcapi.h"
+#include "utils/builtins.h"
+
+PG_MODULE_MAGIC;
+
+PG_FUNCTION_INFO_V1(dorvel_pg_x);
+PG_FUNCTION_INFO_V1(dorvel_pg_deviation);
+PG_FUNCTION_INFO_V1(dorvel_pg_status);
+PG_FUNCTION_INFO_V1(dorvel_pg_accuracy);
+PG_FUNCTION_INFO_V1(dorvel_pg_status_text);
+PG_FUNCTION_INFO_V1(dorvel_pg_solve);
+
+/* The solve of the five float8 arguments of the call. */
+static int32 solve_arguments(FunctionCallInfo fcinfo, double* x) {
+  return dorvel_solve(PG_GETARG_FLOAT8(0), PG_GETARG_FLOAT8(1), PG_GETARG_FLOAT8(2),
+                      PG_GETARG_FLOAT8(3), PG_GETARG_FLOAT8(4), x);
+}
+
+/* x, or NULL where the solve fails. */
+Datum dorvel_pg_x(PG_FUNCTION_ARGS) {
+  double x = 0;
+  if (solve_arguments(fcinfo, &x) != DORVEL_OK) PG_RETURN_NULL();
+  PG_RETURN_FLOAT8(x);
+}
+
+/* The deviation in ms, 1/x, or NULL where the solve fails. */
+Datum dorvel_pg_deviation(PG_FUNCTION_ARGS) {
+  double x = 0;
+  if (solve_arguments(fcinfo, &x) != DORVEL_OK) PG_RETURN_NULL();
+  PG_RETURN_FLOAT8(1 / x);
+}
+
+/* The solve's status, 0 on success. */
+Datum dorvel_pg_status(PG_FUNCTION_ARGS) {
+  double x = 0;
+  PG_RETURN_INT32(solve_arguments(fcinfo, &x));
+}
+
+/* The model at x, or NULL where it gives a status. */
+Datum dorvel_pg_accuracy(PG_FUNCTION_ARGS) {
+  double accuracy = 0;
+  if (dorvel_accuracy(PG_GETARG_FLOAT8(0), PG_GETARG_FLOAT8(1), PG_GETARG_FLOAT8(2),
+                      PG_GETARG_FLOAT8(3), PG_GETARG_FLOAT8(4), &accuracy) != DORVEL_OK) {
+    PG_RETURN_NULL();
+  }
+  PG_RETURN_FLOAT8(accuracy);
+}
+
+/* What a status means, in the console program's words. */
+Datum dorvel_pg_status_text(PG_FUNCTION_ARGS) {
+  PG_RETURN_TEXT_P(cstring_to_text(dorvel_status_text(PG_GETARG_INT32(0))));
+}
+
+/* The whole answer as a dorvel_result (x, deviation, status, message): the
+ * numbers NULL and the status's text where the solve fails, the message
+ * NULL where it succeeds. */
+Datum dorvel_pg_solve(PG_FUNCTION_ARGS) {
+  TupleDesc descriptor;
+  Datum values[4];
+  bool nulls[4] = {false, false, false, false};
+  double x = 0;
+  int32 status;
+  if (get_call_result_type(fcinfo, NULL, &descriptor) != TYPEFUNC_COMPOSITE) {
+    ereport(ERROR, (errcode(ERRCODE_FEATURE_NOT_SUPPORTED),
+                    errmsg("dorvel_solve: called where no record can be returned")));
+  }
+  descriptor = BlessTupleDesc(descriptor);
+  status = solve_arguments(fcinfo, &x);
+  values[0] = Float8GetDatum(x);
+  values[1] = Float8GetDatum(1 / x);
+  values[2] = Int32GetDatum(status);
+  values[3] = (Datum)0;
+  if (status == DORVEL_OK) {
+    nulls[3] = true;
+  } else {
+    nulls[0] = nulls[1] = true;
+    values[3] = PointerGetDatum(cstring_to_text(dorvel_status_text(status)));
+  }
+  PG_RETURN_DATUM(HeapTupleGetDatum(heap_form_tuple(descriptor, values, nulls)));
+}

@@ -1,0 +1,37 @@
+// The hints that the front ends give beside a number they read: the same
+// words and the same ranges everywhere.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "number_text.h"
+
+namespace dorvel_text {
+
+// A double in the fewest digits that read back as the same value.
+std::string ShownNumber(double value);
+
+// An accuracy above 1 and at most 100 was most likely meant as a
+// percentage.
+bool LooksLikePercentage(double accuracy);
+
+// The fraction that `percent`% is, written as its text with the decimal
+// point moved two places left (95.5 gives "0.955"): the number that
+// "95.5%" reads as.
+std::string PercentAsFraction(double percent);
+
+// For a target accuracy above 1: "the target accuracy is a fraction
+// between 0 and 1: 95% is 0.95", or "...: 150 is above 1" beyond 100.
+std::string TargetAboveOneHint(double target);
+
+// For an accuracy column read as fractions: "95.5 looks like a percentage:
+// 95.5% or --percent".
+std::string PercentScaleHint(double accuracy);
+
+// What a text that failed on its decimal mark should have been: for
+// kComma "decimals take a point (0.955)", for kPoint "decimals take a
+// comma here (0,955)"; "" for the other faults.
+std::string DecimalMarkHint(NumberFault fault, std::string_view text);
+
+}  // namespace dorvel_text

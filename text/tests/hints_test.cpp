@@ -1,0 +1,63 @@
+// The hints' words and ranges, and the escaping of user text.
+#include "hints.h"
+
+#include <gtest/gtest.h>
+
+#include "escape.h"
+
+namespace dorvel_text {
+namespace {
+
+TEST(Hints, ATargetFromAbove1To100ReadsAsAPercentage) {
+  const struct {
+    double target;
+    const char* hint;
+  } cases[] = {
+      {95, "95% is 0.95"},
+      {95.5, "95.5% is 0.955"},
+      {1.5, "1.5% is 0.015"},
+      {100, "100% is 1"},
+      {10, "10% is 0.1"},
+      {97.3294916953, "97.3294916953% is 0.973294916953"},
+      {1.0000000000000002, "1.0000000000000002% is 0.010000000000000002"},
+      {100.00000000000001, "100.00000000000001 is above 1"},
+      {150, "150 is above 1"},
+      {1e300, "1e+300 is above 1"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TargetAboveOneHint(c.target),
+              std::string("the target accuracy is a fraction between 0 and 1: ") + c.hint);
+  }
+  EXPECT_FALSE(LooksLikePercentage(1.0));
+  EXPECT_EQ(PercentScaleHint(95.5), "95.5 looks like a percentage: 95.5% or --percent");
+}
+
+TEST(Hints, TheFractionTextReadsAsThePercentageDoes) {
+  for (const double percent : {95.5, 80.02, 1.5, 3.0, 99.999999, 12.345678901234567}) {
+    const std::string fraction = PercentAsFraction(percent);
+    double from_percent = 0.0;
+    ASSERT_EQ(ReadNumberText(ShownNumber(percent) + "%", {.percent_sign = true}, &from_percent),
+              NumberFault::kNone);
+    EXPECT_EQ(std::strtod(fraction.c_str(), nullptr), from_percent) << fraction;
+  }
+}
+
+TEST(Hints, ADecimalMarkFaultShowsTheNumberWithTheOtherMark) {
+  EXPECT_EQ(DecimalMarkHint(NumberFault::kComma, " 0,955 "), "decimals take a point (0.955)");
+  EXPECT_EQ(DecimalMarkHint(NumberFault::kPoint, "0.955"), "decimals take a comma here (0,955)");
+  EXPECT_EQ(DecimalMarkHint(NumberFault::kNotANumber, "abc"), "");
+}
+
+TEST(Escape, ShowsEveryByteATerminalWouldHide) {
+  EXPECT_EQ(Quoted("0,95\r"), "\"0,95\\r\"");
+  EXPECT_EQ(Quoted("a\tb\nc\x01\x7f\x1b[31m"), "\"a\\tb\\nc\\x01\\x7f\\x1b[31m\"");
+  EXPECT_EQ(Quoted("say \"hi\" \\ Zo\xC3\xAB"), "\"say \\\"hi\\\" \\\\ Zo\xC3\xAB\"");
+  EXPECT_EQ(Quoted(std::string_view("a\0b", 3)), "\"a\\x00b\"");
+  EXPECT_EQ(Shown("C:\\plays\r.csv \"x\""), "C:\\plays\\r.csv \"x\"");
+  std::string ascii;
+  AppendEscaped(&ascii, "\xC3\xA9'\"", '\'', true);
+  EXPECT_EQ(ascii, "\\xc3\\xa9\\'\"");
+}
+
+}  // namespace
+}  // namespace dorvel_text
