@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "table_stream.h"
@@ -43,15 +44,20 @@ class OutputFile : public ByteSink {
 
  private:
   std::string Reason(const char* what, int error_number) const;
+  void StartWriteback();
+
+  static constexpr std::uint64_t kWritebackBytes = 8u << 20;
 
   std::string name_;       // as the user gave it, for messages
   std::string target_;     // what is written: the name with links followed
   std::string directory_;  // the target's folder
   std::string temporary_;  // the named temporary file, where there is one
   int descriptor_ = -1;
-  bool replace_ = false;  // false: written straight through
-  bool unnamed_ = false;  // the new file has no name yet (Linux)
-  int write_error_ = 0;   // errno of the first failed write
+  bool replace_ = false;            // false: written straight through
+  bool unnamed_ = false;            // the new file has no name yet (Linux)
+  std::uint64_t written_ = 0;       // bytes written so far
+  std::uint64_t sent_to_disk_ = 0;  // of which the disk's writing was started
+  int write_error_ = 0;             // errno of the first failed write
 };
 
 }  // namespace cli

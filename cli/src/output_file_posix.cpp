@@ -223,8 +223,24 @@ bool OutputFile::Write(const char* data, std::size_t size) {
     }
     data += written;
     size -= static_cast<std::size_t>(written);
+    written_ += static_cast<std::uint64_t>(written);
   }
+  if (replace_ && written_ - sent_to_disk_ >= kWritebackBytes) StartWriteback();
   return true;
+}
+
+// Starts the disk's writing of what came since the last call, without
+// waiting for it, so that the fsync at the end waits for the last few MB
+// only. At 15 threads on 1,000,000 rows (55 MB out) the fsync took 4 ms
+// instead of 20 to 77, and the run's median was 3 to 21 ms shorter in each
+// of four sets of 30 alternating runs (0.274 s against 0.295 s in one).
+// Only a hint: where it fails, the fsync does all the work.
+void OutputFile::StartWriteback() {
+#ifdef SYNC_FILE_RANGE_WRITE
+  sync_file_range(descriptor_, static_cast<off_t>(sent_to_disk_),
+                  static_cast<off_t>(written_ - sent_to_disk_), SYNC_FILE_RANGE_WRITE);
+#endif
+  sent_to_disk_ = written_;
 }
 
 bool OutputFile::Commit(std::string* error) {
