@@ -115,6 +115,24 @@ bool LinkUnnamed(int descriptor, const std::string& name) {
   return false;
 }
 
+// The check that `>` makes of a file it would write, without emptying it:
+// 0, or the reason.
+int WriteRefusal(const std::string& path) {
+  const int probe = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (probe < 0) return errno;
+  close(probe);
+  return 0;
+}
+
+// Why a new file could not take the name `target` in `directory`, before
+// the output is written rather than after: 0, or the reason.
+int NameFailure(const std::string& directory, const std::string& target) {
+  const std::string base = BaseOf(target);
+  if (base.empty()) return EISDIR;  // "folder/"
+  const long name_max = pathconf(directory.c_str(), _PC_NAME_MAX);
+  return name_max > 0 && base.size() > static_cast<std::size_t>(name_max) ? ENAMETOOLONG : 0;
+}
+
 // A new file in `directory` for the output: unnamed where the filesystem
 // can make one. False with errno set.
 struct NewFile {
@@ -170,29 +188,15 @@ bool OutputFile::Open(const std::string& name, std::string* error, std::string* 
     if (descriptor_ < 0) *error = Reason("cannot be written", errno);
     return descriptor_ >= 0;
   }
-  if (exists) {
-    // The check that `>` makes, without emptying the file.
-    const int probe = open(target_.c_str(), O_WRONLY | O_CLOEXEC);
-    if (probe < 0) {
-      *error = Reason("cannot be written", errno);
-      return false;
-    }
-    close(probe);
-    if (old.st_nlink > 1) {
-      *note = dorvel_text::Shown(name) +
-              ": replaced by a new file; its other hard links keep the old content";
-    }
-  }
   directory_ = FolderOf(target_);
-  const std::string base = BaseOf(target_);
-  if (base.empty()) {
-    *error = Reason("cannot be written", EISDIR);
+  const int refusal = exists ? WriteRefusal(target_) : NameFailure(directory_, target_);
+  if (refusal != 0) {
+    *error = Reason("cannot be written", refusal);
     return false;
   }
-  const long name_max = pathconf(directory_.c_str(), _PC_NAME_MAX);
-  if (!exists && name_max > 0 && base.size() > static_cast<std::size_t>(name_max)) {
-    *error = Reason("cannot be written", ENAMETOOLONG);
-    return false;
+  if (exists && old.st_nlink > 1) {
+    *note = dorvel_text::Shown(name) +
+            ": replaced by a new file; its other hard links keep the old content";
   }
   NewFile made;
   if (!CreateIn(directory_, &made)) {
