@@ -556,6 +556,18 @@ TEST(BadInvocation, ExactMessageAndStatus) {
        "",
        "dorvel-cli: cli_e2e_no_such_file.csv: cannot be opened: no such file\n",
        3},
+      {"InputNameShownEscaped",
+       {"table", "cli_e2e_no\x1b[2Jsuch.csv"},
+       "",
+       "dorvel-cli: cli_e2e_no\\x1b[2Jsuch.csv: cannot be opened: no such file\n",
+       3},
+      {"HeaderNameShownEscaped",
+       {"table"},
+       "acc\x1b[2J,circles,w300,w100,w50\n",
+       "dorvel-cli: standard input: the header has no column \"accuracy\" (it has "
+       "\"acc\\x1b[2J\", \"circles\", \"w300\", \"w100\", \"w50\"; see --columns and "
+       "--no-header)\n",
+       2},
       {"FolderAsInput", {"table", "."}, "", "dorvel-cli: .: cannot be opened: is a folder\n", 3},
       {"OutputFolderMissing",
        {"table", "-o", "cli_e2e_no_such_dir/out.csv"},
