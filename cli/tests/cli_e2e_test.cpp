@@ -580,6 +580,12 @@ TEST(BadInvocation, ExactMessageAndStatus) {
        "0.95,1000,30,80,130\n",
        "dorvel-cli: cli_e2e_no_such_dir/out.csv: cannot be written: No such file or directory\n",
        3},
+      {"PictureNameShownEscaped",
+       {"curve", "1000", "30", "80", "130", "--svg", "cli_e2e_no_such_dir/\x1b[2Jc.svg"},
+       "",
+       "dorvel-cli: cli_e2e_no_such_dir/\\x1b[2Jc.svg: cannot be written: No such file or "
+       "directory\n",
+       3},
       {"OutputNameShownEscaped",
        {"table", "--no-header", "-o", "cli_e2e_no_such_dir/\x1b[2Jout.csv"},
        "0.95,1000,30,80,130\n",
