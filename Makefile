@@ -19,7 +19,7 @@ WEB_ENV = NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH}
 WEB_BENCH_CPU ?= $(shell echo $$(($$(nproc 2>/dev/null || echo 1) - 1)))
 
 .PHONY: all build build-asan build-general run test test-release test-asan test-general \
-	windows windows-build windows-for-tests install install-postgres bench bench-web fuzz fuzz-general \
+	windows windows-build windows-for-tests install install-postgres bench bench-data bench-web fuzz fuzz-general \
 	test-fuzz build-tsan test-tsan web serve-web web-for-tests clean
 
 all: build
@@ -85,7 +85,8 @@ install-postgres: build
 # emscripten, and served on 127.0.0.1 for a look. Its browser tests run in
 # the plain build's ctest; without emscripten they report themselves skipped.
 web:
-	$(WEB_ENV) $(EMCMAKE) $(CMAKE) -S web -B build-web-cmake -DDORVEL_WEB_DIR=$(CURDIR)/build-web
+	$(WEB_ENV) $(EMCMAKE) $(CMAKE) -S web -B build-web-cmake -DDORVEL_WEB_DIR=$(CURDIR)/build-web \
+	  -DDORVEL_NPM_DIR=$(CURDIR)/build-npm
 	$(WEB_ENV) $(CMAKE) --build build-web-cmake -j $(JOBS)
 
 serve-web: web
@@ -149,6 +150,14 @@ test: test-release test-asan test-general test-fuzz test-tsan
 bench: build
 	bench/run.sh build
 
+# The figures of the SQL functions and of dorvel.frame (bench/data/run.sh):
+# SQLite against a trivial function and the array solve, PostgreSQL with
+# parallel workers, Dask with 1, 2 and 4 worker processes. Not part of
+# `make test`.
+bench-data: build
+	$(CMAKE) --build build -j $(JOBS) --target dorvel_sqlite_trivial
+	bench/data/run.sh build
+
 # The page's figures (web/bench/bench_page.mjs): its solve against the
 # native BM_SolveTypical, its transfer size and the time from an edit to the
 # new answer and plot, on one CPU. Not part of `make test`.
@@ -157,4 +166,4 @@ bench-web: build web
 
 clean:
 	rm -rf build build-asan build-general build-windows build-fuzz build-fuzz-general build-tsan \
-	  build-web build-web-cmake
+	  build-web build-web-cmake build-npm dist
