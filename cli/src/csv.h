@@ -92,9 +92,10 @@ class Tokenizer {
   };
 
   // Reads the row at `pos` of `text` (whose first line is `line`) and
-  // appends it to *tokens. `text_ends`: nothing follows `text`.
+  // appends it to *tokens, with its fields unless `record_fields` is false
+  // (where only the rows' ends matter). `text_ends`: nothing follows `text`.
   Result ReadRow(std::string_view text, std::size_t pos, bool text_ends, std::uint64_t line,
-                 Tokens* tokens) const;
+                 Tokens* tokens, bool record_fields = true) const;
 
   Dialect dialect() const { return dialect_; }
   std::size_t max_row_bytes() const { return max_row_bytes_; }
@@ -102,6 +103,8 @@ class Tokenizer {
  private:
   struct Scan;
   bool ScanRow(Scan* scan) const;
+  bool PassPlainRow(std::string_view text, std::size_t pos, bool text_ends, std::uint64_t line,
+                    Tokens* tokens) const;
   bool ScanQuoted(Scan* scan) const;
   Result Finish(Scan* scan, bool ended) const;
   Result AppendRow(Scan* scan, std::size_t content_end, std::size_t next,
@@ -110,7 +113,8 @@ class Tokenizer {
 
   Dialect dialect_;
   std::size_t max_row_bytes_;
-  unsigned char special_[256] = {};  // separator, quote, CR and LF
+  unsigned char special_[256] = {};         // in a field: separator, CR and LF
+  unsigned char ends_or_quotes_[256] = {};  // CR, LF and (when quoting) the quote
 };
 
 // Every row of a whole text.

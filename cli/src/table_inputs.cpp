@@ -78,13 +78,16 @@ int ReadFirstRow(const TableOptions& options, const ColumnChoice& choice, Input*
     separator = GuessSeparator(line);
   }
   input->chunker->SetTokenizer(Tokenizer(DialectOf(separator), options.max_row_bytes));
+  std::uint64_t line = 1;
   const RowChunker::Next first =
-      input->chunker->NextRows(&input->first_text, &input->first_tokens, 1);
+      input->chunker->NextRows(&input->first_text, &line, &input->first_too_long, 1);
   if (first == RowChunker::Next::kReadError) {
     *error = input->name + ": read error";
     return kExitInputOutput;
   }
   input->empty = first == RowChunker::Next::kEnd;
+  ReadStretchRows(input->chunker->tokenizer(), input->first_text, line, input->first_too_long,
+                  &input->first_tokens);
 
   TableLayout& layout = input->layout;
   layout.dialect = DialectOf(separator);
