@@ -65,6 +65,29 @@ test('solve gives the native program\'s statuses, texts and exact doubles', () =
   });
 });
 
+test('solveMany gives solve\'s answers row by row, also when the memory grows', () => {
+  const rows = plays();
+  const columns = (repeat) => [0, 1, 2, 3, 4].map(
+      (j) => Array.from({length: rows.length * repeat}, (_, i) => rows[i % rows.length][j]));
+  const one = dorvel.solveMany(...columns(1));
+  rows.forEach((row, i) => {
+    const {status, x} = dorvel.solve(...row);
+    assert.equal(one.status[i], status, `row ${row}`);
+    assert.ok(Object.is(one.x[i], x ?? NaN), `row ${row}: ${one.x[i]}`);
+  });
+  // 2500 times the rows: 17 MB of columns, more than the module starts with.
+  const many = columns(2500);
+  many[0] = Float64Array.from(many[0]);
+  const big = dorvel.solveMany(...many);
+  assert.equal(big.status.length, many[1].length);
+  for (let i = 0; i < big.status.length; i += 997) {
+    assert.equal(big.status[i], one.status[i % rows.length], `row ${i}`);
+    assert.ok(Object.is(big.x[i], one.x[i % rows.length]), `row ${i}`);
+  }
+  assert.deepEqual(
+      dorvel.solveMany([], [], [], [], []), {x: new Float64Array(0), status: new Int32Array(0)});
+});
+
 test('accuracy is the native model along a curve', () => {
   const points = native(['curve', '1000', '30', '80', '130', '--points', '25', '--exact'], '')
                      .slice(1)
@@ -143,6 +166,14 @@ test('arguments that are not five numbers are a TypeError, NaN is a status', () 
   assert.throws(() => dorvel.estimate(950, 40, 5, 5, 30, 80, '130'), TypeError);
   assert.throws(() => dorvel.estimate(950, 40, 5, 5, 30, 80, 130, {countMisses: 1}), TypeError);
   assert.throws(() => dorvel.bound(0.95, 1000, 30, 80), TypeError);
+  const column = [0.95];
+  for (const args
+           of [[column, column, column, column], [0.95, column, column, column, column],
+               [['0.95'], column, column, column, column],
+               [column, column, column, column, new BigInt64Array(1)]]) {
+    assert.throws(() => dorvel.solveMany(...args), TypeError);
+  }
+  assert.throws(() => dorvel.solveMany(column, column, column, column, [130, 130]), RangeError);
   assert.deepEqual(dorvel.solve(NaN, 1000, 30, 80, 130), {status: 23, x: null});
 });
 
