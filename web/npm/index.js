@@ -10,6 +10,7 @@ import createDorvelModule from './dorvel_core.js';
 const WASM_FILE = new URL('./dorvel_core.wasm', import.meta.url);
 
 let module = null;
+let loadError = null;
 
 function inNode() {
   return typeof process === 'object' && typeof process.versions?.node === 'string';
@@ -24,6 +25,7 @@ async function loaderOptions() {
 }
 
 function loaded() {
+  if (loadError !== null) throw new Error(`dorvel: the module could not be loaded: ${loadError}`);
   if (module === null) throw new Error('dorvel: the module is not loaded yet; await dorvel.ready');
   return module;
 }
@@ -176,7 +178,17 @@ const api = Object.freeze(
     {solve, solveMany, accuracy, countsAccuracy, estimate, bound, statusText, version});
 
 // Resolves to the functions above once the module is loaded.
-export const ready = loaderOptions().then(createDorvelModule).then((instance) => {
-  module = instance;
-  return api;
-});
+export const ready = loaderOptions()
+                         .then(createDorvelModule)
+                         .then(
+                             (instance) => {
+                               module = instance;
+                               return api;
+                             },
+                             (error) => {
+                               loadError = error;
+                               throw error;
+                             });
+// A program that never awaits ready learns of a failed load from its first
+// call, not from an unhandled rejection that ends its process.
+ready.catch(() => {});
