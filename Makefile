@@ -19,8 +19,8 @@ WEB_ENV = NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH}
 WEB_BENCH_CPU ?= $(shell echo $$(($$(nproc 2>/dev/null || echo 1) - 1)))
 
 .PHONY: all build build-asan build-general run test test-release test-asan test-general \
-	windows windows-build windows-for-tests install install-postgres bench bench-web fuzz fuzz-general \
-	test-fuzz build-tsan test-tsan test-deps web serve-web web-for-tests dist clean
+	windows windows-build windows-for-tests install install-postgres bench bench-data bench-web fuzz \
+	fuzz-general test-fuzz build-tsan test-tsan test-deps web serve-web web-for-tests dist clean
 
 all: build
 
@@ -163,6 +163,14 @@ test-deps:
 # `make test`; fails when the typical solve misses its goal.
 bench: build
 	bench/run.sh build
+
+# The figures of the SQL functions and of dorvel.frame (bench/data/run.sh):
+# SQLite against a trivial function and the array solve, PostgreSQL with
+# parallel workers, Dask with 1, 2 and 4 worker processes. Not part of
+# `make test`.
+bench-data: build
+	$(CMAKE) --build build -j $(JOBS) --target dorvel_sqlite_trivial
+	bench/data/run.sh build
 
 # The page's figures (web/bench/bench_page.mjs): its solve against the
 # native BM_SolveTypical, its transfer size and the time from an edit to the

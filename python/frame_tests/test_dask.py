@@ -47,7 +47,7 @@ def write_plays(folder):
         "w100": numpy.round(140 - 8 * od, 1),
         "w50": numpy.round(200 - 10 * od, 1),
     })
-    df.loc[::1009, ["accuracy", "w300", "w100", "w50"]] = [1.5, 10, 20, 30]
+    df.loc[::1009, ["accuracy", "w300", "w100", "w50"]] = [150, 10, 20, 30]
     df.loc[::997, "accuracy"] = -0.5
     df.loc[::10007, "w50"] = math.nan
     paths = []

@@ -90,6 +90,10 @@ class PostgresTest(unittest.TestCase):
     def test_declared_immutable_strict_and_parallel_safe(self):
         rows = psql("SELECT proname, provolatile, proisstrict, proparallel FROM pg_proc"
                     " WHERE proname LIKE 'dorvel%' ORDER BY proname")
+        costs = psql("SELECT proname, procost FROM pg_proc WHERE proname LIKE 'dorvel%'")
+        self.assertEqual({name for name, cost in costs if float(cost) == 100},
+                         {"dorvel_accuracy", "dorvel_deviation", "dorvel_solve", "dorvel_status",
+                          "dorvel_x"})
         self.assertEqual([r[0] for r in rows],
                          sorted(["dorvel_accuracy", "dorvel_deviation", "dorvel_solve",
                                  "dorvel_status", "dorvel_status_text", "dorvel_x"]))

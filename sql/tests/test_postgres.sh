@@ -31,9 +31,12 @@ fi
 # A short path: a Unix socket's name has room for about 100 bytes.
 top=$(mktemp -d /tmp/dorvel-pg.XXXXXX)
 root=$top/root data=$top/data socket=$top/socket
+# The server's programs, as its user, in the temporary folder (that user may
+# not reach the folder the test was started in).
+server() { (cd "$top" && "${as_server[@]}" "$@"); }
 cleanup() {
   if [ -f "$data/postmaster.pid" ]; then
-    "${as_server[@]}" "$bindir/pg_ctl" -D "$data" -m immediate -w stop >/dev/null 2>&1 || true
+    server "$bindir/pg_ctl" -D "$data" -m immediate -w stop >/dev/null 2>&1 || true
   fi
   rm -rf "$top"
 }
@@ -51,9 +54,9 @@ cp "$stage$libdir/dorvel.so" "$root$libdir/"
 cp "$stage$sharedir"/extension/dorvel[.-]* "$root$sharedir/extension/"
 [ ${#as_server[@]} -eq 0 ] || chown postgres "$data" "$socket"
 
-"${as_server[@]}" "$bindir/initdb" -D "$data" -U postgres -A trust --no-sync >"$top/initdb.log" 2>&1 ||
+server "$bindir/initdb" -D "$data" -U postgres -A trust --no-sync >"$top/initdb.log" 2>&1 ||
   { cat "$top/initdb.log"; exit 1; }
-if ! "${as_server[@]}" "$bindir/pg_ctl" -D "$data" -p "$root$bindir/postgres" -l "$socket/server.log" \
+if ! server "$bindir/pg_ctl" -D "$data" -p "$root$bindir/postgres" -l "$socket/server.log" \
     -o "-c listen_addresses='' -k $socket -c fsync=off -c max_worker_processes=8" -w start >/dev/null; then
   cat "$socket/server.log"
   exit 1

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The figures of the SQL functions and of dorvel.frame, as `make bench-data`
+# runs them (not part of `make test`): SQLite's query against a trivial
+# function and against dorvel_solve_array, PostgreSQL's with parallel
+# workers, and Dask with 1, 2 and 4 worker processes.
+# Usage: bench/data/run.sh BUILD_DIR
+set -uo pipefail
+build=$(cd "${1:-build}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
+export PYTHONPATH="$root/python:$here" DORVEL_LIBRARY="$build/lib/libdorvel.so" PYTHONWARNINGS=ignore
+echo "$(nproc) cores; the machine's other load moves these figures"
+status=0
+
+# SQLite and the array on one core, as the query runs.
+cpu=$(($(nproc) - 1))
+pin=()
+if command -v taskset >/dev/null 2>&1 && taskset -c "$cpu" true 2>/dev/null; then
+  pin=(taskset -c "$cpu")
+fi
+if [ -f "$build/sql/sqlite/libdorvel_sqlite.so" ]; then
+  "${pin[@]}" "$python" "$here/sqlite_bench.py" "$build/sql/sqlite/libdorvel_sqlite.so" \
+    "$build/sql/sqlite/libdorvel_trivial.so" || status=1
+else
+  echo "bench-data: no SQLite extension in $build, so no SQLite figures"
+fi
+echo
+"$root/sql/tests/test_postgres.sh" "$(command -v pg_config || echo pg_config)" \
+  "$build/sql/postgres/stage" "$python" "$here/postgres_bench.py"
+case $? in 0) ;; 77) echo "bench-data: no PostgreSQL figures" ;; *) status=1 ;; esac
+echo
+"$python" "$here/dask_bench.py" || status=1
+exit $status
