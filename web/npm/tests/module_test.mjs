@@ -111,9 +111,8 @@ test('the counts, the estimate and the bound agree with the native program', () 
       const [deviation, low, high, status] = native(args, '')[1][0].split(',');
       const number = (text) => status !== '0' ? null : text === 'inf' ? Infinity : Number(text);
       // The estimate's search runs on the web's erf and log, which differ from
-      // glibc's in the last bits, and the likelihood is flat at its maximum:
-      // the deviation moves by up to about 1e-8 of itself (62.0266615 against
-      // 62.0266609 native for 300 120 30 50 with the misses), not bit for bit.
+      // glibc's in the last bits: of 2970 sampled plays, 61 estimates differed
+      // from the native ones, by at most 3e-14 of the deviation.
       const got = dorvel.estimate(...counts, 30, 80, 130, {countMisses});
       const what = `estimate ${counts} countMisses ${countMisses}`;
       assert.equal(got.status, Number(status), what);
@@ -122,7 +121,7 @@ test('the counts, the estimate and the bound agree with the native program', () 
         if (want === null || !Number.isFinite(want) || want === 0) {
           assert.equal(got[name], want, `${what}: ${name}`);
         } else {
-          assert.ok(Math.abs(got[name] - want) <= 1e-7 * want, `${what}: ${name} ${got[name]}`);
+          assert.ok(Math.abs(got[name] - want) <= 1e-12 * want, `${what}: ${name} ${got[name]}`);
         }
       }
     }
