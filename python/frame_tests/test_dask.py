@@ -68,8 +68,9 @@ class DaskTest(unittest.TestCase):
         with tempfile.TemporaryDirectory() as folder:
             paths = write_plays(folder)
             solved = os.path.join(folder, "solved.csv")
-            subprocess.run([CLI, "table", "--exact", "--threads", "2", "-o", solved] + paths,
-                           check=False, capture_output=True)
+            run = subprocess.run([CLI, "table", "--exact", "--threads", "2", "-o", solved] + paths,
+                                 capture_output=True, text=True)
+            self.assertEqual(run.returncode, 1, run.stderr)  # 1: some rows fail, as they should
             want = pandas.read_csv(solved, float_precision="round_trip")
             with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
                                           host="127.0.0.1", dashboard_address=None,
