@@ -71,7 +71,8 @@ def _as_doubles(df, name, role):
     try:
         return df[name].to_numpy(dtype=numpy.float64, na_value=numpy.nan)
     except (TypeError, ValueError) as error:
-        raise ValueError(f"dorvel.frame: column {name!r} ({role}) is not numeric: {error}") from None
+        raise ValueError(
+            f"dorvel.frame: column {name!r} ({role}) is not numeric: {error}") from None
 
 
 def _accuracy_of_counts(counts):

@@ -10,7 +10,6 @@ import re
 import shlex
 import struct
 import subprocess
-import sys
 import unittest
 
 import dorvel
