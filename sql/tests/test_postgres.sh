@@ -29,6 +29,8 @@ if [ "$(id -u)" -eq 0 ]; then
   as_server=(runuser -u postgres --)
 fi
 
+# The server's user reads the tree whatever the caller's umask.
+umask 022
 # A short path: a Unix socket's name has room for about 100 bytes.
 top=$(mktemp -d /tmp/dorvel-pg.XXXXXX)
 root=$top/root data=$top/data socket=$top/socket
