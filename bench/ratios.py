@@ -7,11 +7,12 @@
                                  its goal
   ratios.py library RESULTS.json the library's solves against the module's
                                  in a dorvel_bench JSON report
-  ratios.py rounds HYPERFINE.json...
+  ratios.py rounds [--goal G] HYPERFINE.json...
                                  hyperfine exports of rounds that each ran
                                  the commands "program" and "floor": the
                                  median time of each over all rounds, and
-                                 the median over the rounds of their ratio
+                                 the median over the rounds of their ratio,
+                                 against the goal G when one is given
 """
 import json
 import statistics
@@ -87,7 +88,7 @@ def library(path):
           f" {per_row / typical:6.3f}")
 
 
-def rounds(paths):
+def rounds(paths, goal=None):
     times = {"program": [], "floor": []}
     ratios = []
     for path in paths:
@@ -100,7 +101,9 @@ def rounds(paths):
     for name, values in times.items():
         print(f"  {name:<8} median {statistics.median(values) * 1e3:.4f} ms"
               f" over {len(values)} runs")
-    print(f"  ratio {statistics.median(ratios):.4f}   (median over {len(ratios)} rounds)")
+    ratio = statistics.median(ratios)
+    verdict = "" if goal is None else "   goal " + ("met" if ratio <= goal else "MISSED")
+    print(f"  ratio {ratio:.4f}   (median over {len(ratios)} rounds){verdict}")
 
 
 if __name__ == "__main__":
@@ -110,5 +113,7 @@ if __name__ == "__main__":
         sys.exit(solve(sys.argv[2]))
     elif sys.argv[1] == "library":
         library(sys.argv[2])
+    elif sys.argv[2] == "--goal":
+        rounds(sys.argv[4:], float(sys.argv[3]))
     else:
         rounds(sys.argv[2:])

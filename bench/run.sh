@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every benchmark of a build tree, as `make bench` does: dorvel_bench
-# with its solve / baseline summary, then the start-up comparison.
+# with its solve / baseline summary, then the start-up comparisons (the
+# console program's, and dorvel-cli solve's).
 # Usage: bench/run.sh BUILD_DIR
 # Exits with 1 when the typical solve misses its goal (solve / baseline at
 # most 1.4), after the start-up comparison has run all the same.
@@ -42,6 +43,9 @@ for python in python3 /usr/bin/python3; do
 done
 "$here/compare_startup.sh" "$build/dorvel" "$build/bench/dorvel_floor" \
   "$build/bench/dorvel_startup_timer"
+if [ -x "$build/dorvel-cli" ]; then
+  "$here/compare_cli_startup.sh" "$build/dorvel-cli" "$build/bench/dorvel_floor"
+fi
 if [ "$goal" -ne 0 ]; then
   echo "run.sh: the typical solve MISSED its goal (see solve / baseline above)" >&2
 fi

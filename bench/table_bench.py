@@ -6,11 +6,14 @@
 1. One thread: `dorvel-cli table --threads 1` on 1,000,000 realistic rows
    against bench/table_floor.cpp (fgets, strtod, the baseline search,
    printf), run in strict alternation on one CPU; the ratio of medians.
+   Goal: at most ONE_THREAD_GOAL.
 2. Threads: the same table with 1, 2, 4, 8 and all threads on the CPUs of
    --cpus; throughput, and its share of threads x the one-thread
-   throughput.
+   throughput; all threads again writing to a file with -o. Goal: with
+   all threads, a share of at least ALL_CORES_GOAL, both ways.
 3. Peak memory (maximum resident set) of a run on a 1 GB table.
-Both programs must give the same output, which is checked first."""
+Both programs must give the same output, which is checked first. A goal
+missed is reported as MISSED and the exit status is 1."""
 import argparse
 import os
 import statistics
@@ -20,6 +23,8 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+ONE_THREAD_GOAL = 0.85  # dorvel-cli on one thread / the floor program
+ALL_CORES_GOAL = 0.8    # all-cores throughput / (cores x one thread)
 
 
 def cpu_list(spec):
@@ -39,6 +44,11 @@ def timed(command, stdin_path, cpus):
         subprocess.run(["taskset", "-c", cpus] + command, stdin=stdin, stdout=devnull,
                        stderr=subprocess.DEVNULL, check=False)
         return time.perf_counter() - start
+
+
+def goal(name, met, figure):
+    print(f"{name}: {figure} {'met' if met else 'MISSED'}")
+    return met
 
 
 def make_table(path, rows, min_bytes=0):
@@ -81,8 +91,11 @@ def main():
         table.append(timed([cli, "table", "--threads", "1", "-"], plays, args.one_cpu))
         base.append(timed([floor], plays, args.one_cpu))
     one = statistics.median(table)
+    ratio = one / statistics.median(base)
     print(f"one thread (CPU {args.one_cpu}), median of {args.runs}: dorvel-cli {one:.3f} s, "
-          f"floor {statistics.median(base):.3f} s, ratio {one / statistics.median(base):.3f}")
+          f"floor {statistics.median(base):.3f} s, ratio {ratio:.3f}")
+    met = goal("one thread", ratio <= ONE_THREAD_GOAL,
+               f"{ratio:.3f} x the floor (goal at most {ONE_THREAD_GOAL})")
 
     # 2. Threads on the CPU set.
     cores = len(cpu_list(args.cpus))
@@ -98,6 +111,19 @@ def main():
         share = speedup / min(threads, cores)
         print(f"  {threads:2d} threads: {seconds:.3f} s, {rows / seconds / 1e6:.2f} M rows/s, "
               f"{speedup:.2f} x one thread, {share:.2f} of {min(threads, cores)} x")
+    all_cores = share
+    # The same, written to a file as -o writes it.
+    out_file = os.path.join(work, "threads.out")
+    seconds = statistics.median(
+        timed([cli, "table", "--threads", str(cores), "-", "-o", out_file], plays, args.cpus)
+        for _ in range(args.runs))
+    to_file = one_set / seconds / cores
+    print(f"  {cores:2d} threads, -o FILE: {seconds:.3f} s, {one_set / seconds:.2f} x one thread, "
+          f"{to_file:.2f} of {cores} x")
+    met = goal("all cores", all_cores >= ALL_CORES_GOAL,
+               f"{all_cores:.2f} of {cores} x (goal at least {ALL_CORES_GOAL})") and met
+    met = goal("all cores, -o FILE", to_file >= ALL_CORES_GOAL,
+               f"{to_file:.2f} of {cores} x (goal at least {ALL_CORES_GOAL})") and met
 
     # 3. Peak memory on a 1 GB table.
     if not args.skip_1gb:
@@ -113,7 +139,7 @@ def main():
     for name in os.listdir(work):
         os.remove(os.path.join(work, name))
     os.rmdir(work)
-    return 0
+    return 0 if met else 1
 
 
 if __name__ == "__main__":

@@ -23,6 +23,11 @@ add_compile_options(-ffp-contract=off -fno-fast-math -Wall -Wextra)
 get_filename_component(dorvel_source_root ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
 add_compile_options(-ffile-prefix-map=${dorvel_source_root}/=
                     -ffile-prefix-map=${CMAKE_BINARY_DIR}/=)
+# Nor the time of the link: the linker of Windows programs stamps each .exe
+# and .dll with it unless told not to.
+if(WIN32 AND NOT MSVC)
+  add_link_options(LINKER:--no-insert-timestamp)
+endif()
 
 option(DORVEL_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 

@@ -78,9 +78,7 @@ std::string UnknownSubcommandMessage(std::string_view typed,
 }
 
 std::string ShownParserMessage(std::string_view message) {
-  std::string shown;
-  dorvel_text::AppendEscaped(&shown, message, '\0', false);
-  return shown;
+  return dorvel_text::Shown(message);
 }
 
 bool WriteStandardOutput(const std::string& text, std::FILE* out, std::FILE* err) {

@@ -1,179 +1,275 @@
 #include "csv.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace cli {
+
+// The state of one row's scan. The scan stops at `bound`, one byte past the
+// limit: a row that has not ended there is too long (or its quote unclosed).
+struct Tokenizer::Scan {
+  std::string_view text;
+  bool text_ends;
+  Tokens* tokens;
+  std::size_t begin;
+  std::size_t bound;
+  std::size_t p;
+  std::size_t first_field;
+  std::uint64_t line;
+  std::uint64_t breaks = 0;  // line breaks inside quoted fields so far
+  // The quote of the field being read, while it is open.
+  bool in_quote = false;
+  std::size_t quote_open = 0;
+  std::uint64_t breaks_before_quote = 0;
+  std::size_t quote_line_end = std::string_view::npos;  // its line's first break
+  // Set when the row ends at a line break.
+  std::size_t content_end = 0;
+  std::size_t next = 0;
+  bool more = false;  // the text ends too soon to decide
+};
+
 namespace {
 
-const char* FindByte(const char* begin, const char* end, char byte) {
-  return static_cast<const char*>(std::memchr(begin, byte, static_cast<std::size_t>(end - begin)));
-}
+constexpr std::size_t kNone = std::string_view::npos;
 
-const char* FindLastByte(const char* begin, const char* end, char byte) {
-  for (const char* p = end; p != begin;) {
-    if (*--p == byte) return p;
-  }
-  return nullptr;
-}
-
-// The end of an unquoted stretch: the next delimiter or line feed.
-const char* EndOfUnquoted(const char* p, const char* end, char delimiter) {
-  while (p != end && *p != delimiter && *p != '\n') ++p;
-  return p;
+// The length of the line break at `p` (a CR or LF): 1 or 2, 0 when a CR
+// is the last byte and more text may follow.
+std::size_t BreakLength(std::string_view text, std::size_t p, bool text_ends) {
+  if (text[p] == '\n') return 1;
+  if (p + 1 < text.size()) return text[p + 1] == '\n' ? 2 : 1;
+  return text_ends ? 1 : 0;
 }
 
 }  // namespace
 
-std::size_t RowEndFinder::Scan(const char* data, std::size_t size) {
-  return Run(data, size, false);
+Tokenizer::Tokenizer(Dialect dialect, std::size_t max_row_bytes)
+    : dialect_(dialect), max_row_bytes_(std::max<std::size_t>(max_row_bytes, 1)) {
+  special_[static_cast<unsigned char>(dialect.separator)] = 1;
+  special_[static_cast<unsigned char>('\r')] = 1;
+  special_[static_cast<unsigned char>('\n')] = 1;
 }
 
-std::size_t RowEndFinder::ScanToFirstEnd(const char* data, std::size_t size) {
-  return Run(data, size, true);
-}
-
-std::size_t RowEndFinder::Run(const char* data, std::size_t size, bool first_only) {
-  const char* const end = data + size;
-  const char* last_end = nullptr;
-  if (dialect_ == Dialect::kTsv) {
-    const char* feed = first_only ? FindByte(data, end, '\n') : FindLastByte(data, end, '\n');
-    if (feed != nullptr) last_end = feed + 1;
-    return last_end == nullptr ? std::string_view::npos : static_cast<std::size_t>(last_end - data);
-  }
-
-  // Outside quotes only a quote at the start of a field changes the state,
-  // so the scan jumps from quote to quote and looks for line feeds only in
-  // the stretches between quoted fields.
-  const char* p = data;
-  while (p != end) {
-    switch (state_) {
-      case State::kQuoted: {
-        const char* quote = FindByte(p, end, '"');
-        if (quote == nullptr) {
-          p = end;
-        } else {
-          p = quote + 1;
-          state_ = State::kQuoteInQuoted;
-        }
-        break;
-      }
-      case State::kQuoteInQuoted:
-        if (*p == '"') {
-          state_ = State::kQuoted;  // a doubled quote
-          ++p;
-        } else {
-          state_ = State::kUnquoted;
-        }
-        break;
-      case State::kFieldStart:
-      case State::kUnquoted: {
-        const char* quote = FindByte(p, end, '"');
-        const char* stretch_end = quote == nullptr ? end : quote;
-        if (first_only) {
-          if (const char* feed = FindByte(p, stretch_end, '\n')) {
-            state_ = State::kFieldStart;
-            return static_cast<std::size_t>(feed + 1 - data);
-          }
-        } else if (const char* feed = FindLastByte(p, stretch_end, '\n')) {
-          last_end = feed + 1;
-        }
-        if (quote == nullptr) {
-          if (stretch_end != p) {
-            const char last = stretch_end[-1];
-            state_ = last == ',' || last == '\n' ? State::kFieldStart : State::kUnquoted;
-          }
-          p = end;
-          break;
-        }
-        const bool opens =
-            quote == p ? state_ == State::kFieldStart : quote[-1] == ',' || quote[-1] == '\n';
-        state_ = opens ? State::kQuoted : State::kUnquoted;
-        p = quote + 1;
-        break;
-      }
-    }
-  }
-  return last_end == nullptr ? std::string_view::npos : static_cast<std::size_t>(last_end - data);
-}
-
-void ReadRow(Dialect dialect, const char* begin, const char* end, Row* row) {
-  const char delimiter = Delimiter(dialect);
-  row->begin = begin;
-  row->fields.clear();
-  row->line_breaks = 0;
-  row->unclosed_quote = false;
-
-  const char* p = begin;
+// Reads a quoted field from its opening quote at scan->p. True when the
+// quote closed (p just past it); false when the scan stopped in it.
+bool Tokenizer::ScanQuoted(Scan* s) const {
+  const std::string_view text = s->text;
+  s->in_quote = true;
+  s->quote_open = s->p;
+  s->breaks_before_quote = s->breaks;
+  s->quote_line_end = kNone;
+  std::size_t p = s->p + 1;
   for (;;) {
-    const char* field_begin = p;
-    if (dialect == Dialect::kCsv && p != end && *p == '"') {
-      const char* after_open = ++p;
-      for (;;) {
-        const char* quote = FindByte(p, end, '"');
-        if (quote == nullptr) {
-          p = end;
-          row->unclosed_quote = true;
-          break;
-        }
-        if (quote + 1 != end && quote[1] == '"') {
-          p = quote + 2;
-          continue;
-        }
-        p = quote + 1;
+    while (p < s->bound && text[p] != '"' && text[p] != '\r' && text[p] != '\n') ++p;
+    if (p >= s->bound) break;
+    if (text[p] == '"') {
+      if (p + 1 == text.size() && !s->text_ends) {
+        s->more = true;  // a closing quote, or the first of a doubled one
         break;
       }
-      row->line_breaks += static_cast<std::size_t>(std::count(after_open, p, '\n'));
+      if (p + 1 < text.size() && text[p + 1] == '"') {
+        p += 2;
+        continue;
+      }
+      s->in_quote = false;
+      s->p = p + 1;
+      return true;
     }
-    p = EndOfUnquoted(p, end, delimiter);
-    row->fields.push_back({field_begin, p});
-    if (p == end) {
-      row->content_end = end;
-      row->next = end;
-      return;
+    const std::size_t length = BreakLength(text, p, s->text_ends);
+    if (length == 0) {
+      s->more = true;
+      break;
     }
-    if (*p == delimiter) {
-      ++p;
+    if (s->quote_line_end == kNone) s->quote_line_end = p;
+    ++s->breaks;
+    p += length;
+  }
+  s->p = p;
+  return false;
+}
+
+// Reads fields up to the row's line break. True when it was found within
+// the bound; false when the scan stopped first (or needs more text).
+bool Tokenizer::ScanRow(Scan* s) const {
+  const std::string_view text = s->text;
+  for (;;) {
+    const std::size_t field_begin = s->p;
+    const bool quoted = dialect_.quoting && s->p < s->bound && text[s->p] == '"';
+    const bool closed = !quoted || ScanQuoted(s);
+    std::size_t p = s->p;
+    if (closed) {
+      while (p < s->bound && special_[static_cast<unsigned char>(text[p])] == 0) ++p;
+    }
+    s->tokens->fields.push_back({field_begin, std::min(p, s->bound), quoted});
+    s->p = p;
+    if (!closed || s->more || p >= s->bound) return false;
+    if (text[p] == dialect_.separator) {
+      ++s->p;
       continue;
     }
-    // A line feed: the row ends, and a CR before it belongs to the ending.
-    row->line_breaks += 1;
-    row->next = p + 1;
-    FieldSpan& last = row->fields.back();
-    if (last.end != last.begin && last.end[-1] == '\r') --last.end;
-    row->content_end = last.end;
-    return;
+    const std::size_t length = BreakLength(text, p, s->text_ends);
+    if (length == 0) {
+      s->more = true;
+      return false;
+    }
+    s->content_end = p;
+    s->next = p + length;
+    return true;
   }
 }
 
-std::string_view FieldText(FieldSpan field, Dialect dialect, std::string* scratch) {
-  const std::string_view raw(field.begin, static_cast<std::size_t>(field.end - field.begin));
-  if (dialect == Dialect::kTsv || raw.empty() || raw.front() != '"') return raw;
-  // The quoted part, and any text after its closing quote.
-  std::size_t close = 1;
-  for (;;) {
-    close = raw.find('"', close);
-    if (close == std::string_view::npos) return raw.substr(1);  // never closed
-    if (close + 1 < raw.size() && raw[close + 1] == '"') {
-      close += 2;
-      continue;
+Tokenizer::Result Tokenizer::ReadRow(std::string_view text, std::size_t pos, bool text_ends,
+                                     std::uint64_t line, Tokens* tokens) const {
+  Scan scan{text,
+            text_ends,
+            tokens,
+            pos,
+            std::min(text.size(), pos + max_row_bytes_ + 1),
+            pos,
+            tokens->fields.size(),
+            line};
+  const bool ended = ScanRow(&scan);
+  if (scan.more) {
+    tokens->fields.resize(scan.first_field);
+    return Result::kMore;
+  }
+  return Finish(&scan, ended);
+}
+
+Tokenizer::Result Tokenizer::Finish(Scan* s, bool ended) const {
+  if (ended) {
+    if (s->next - s->begin > max_row_bytes_) return AppendTooLong(s, s->next);
+    return AppendRow(s, s->content_end, s->next, s->line + s->breaks + 1);
+  }
+  if (s->text.size() - s->begin > max_row_bytes_) {
+    // Past the limit: an unclosed quote when a quote is open and its line
+    // ended within the limit, else a row skipped to its line's end.
+    if (s->in_quote && s->quote_line_end != kNone) {
+      return AppendRow(s, s->text.size(), s->text.size(), s->line + s->breaks);
     }
-    break;
+    bool cr_pending = false;
+    return AppendTooLong(s, FindLineEnd(s->text, s->p, s->text_ends, &cr_pending));
   }
-  const std::string_view quoted = raw.substr(1, close - 1);
-  const std::string_view after = raw.substr(close + 1);
-  if (quoted.find('"') == std::string_view::npos && after.empty()) return quoted;
-  scratch->clear();
-  for (std::size_t i = 0; i < quoted.size(); ++i) {
-    scratch->push_back(quoted[i]);
-    if (quoted[i] == '"') ++i;  // the second of a doubled quote
+  if (!s->text_ends) {
+    s->tokens->fields.resize(s->first_field);
+    return Result::kMore;
   }
-  scratch->append(after);
+  return AppendRow(s, s->text.size(), s->text.size(), s->line + s->breaks);
+}
+
+Tokenizer::Result Tokenizer::AppendRow(Scan* s, std::size_t content_end, std::size_t next,
+                                       std::uint64_t next_line) const {
+  RowRecord row;
+  row.begin = s->begin;
+  row.content_end = content_end;
+  row.next = next;
+  row.line = s->line;
+  row.next_line = next_line;
+  row.first_field = s->first_field;
+  if (s->in_quote) {
+    // Cut at the end of the line where the quote opened.
+    row.kind = RowRecord::Kind::kUnclosedQuote;
+    row.quote_line = s->line + s->breaks_before_quote;
+    row.quote_column = s->tokens->fields.size() - s->first_field;
+    if (s->quote_line_end != kNone) {
+      row.content_end = s->quote_line_end;
+      row.next = s->quote_line_end + BreakLength(s->text, s->quote_line_end, true);
+      row.next_line = row.quote_line + 1;
+    }
+    s->tokens->fields.back().end = row.content_end;
+  }
+  row.field_count = s->tokens->fields.size() - s->first_field;
+  s->tokens->rows.push_back(row);
+  return Result::kRow;
+}
+
+// `next`: where the skip ends, npos when past the text.
+Tokenizer::Result Tokenizer::AppendTooLong(Scan* s, std::size_t next) const {
+  s->tokens->fields.resize(s->first_field);
+  RowRecord row;
+  row.kind = RowRecord::Kind::kTooLong;
+  row.begin = row.content_end = s->begin;
+  row.next = next;
+  row.line = s->line;
+  row.next_line = s->line + s->breaks + 1;
+  row.first_field = s->first_field;
+  if (next != kNone && next > s->p) row.skipped_break = BreakBefore(s->text, next);
+  s->tokens->rows.push_back(row);
+  return next == kNone ? Result::kSkip : Result::kRow;
+}
+
+const char* LineBreakText(LineBreak line_break) {
+  switch (line_break) {
+    case LineBreak::kLf:
+      return "\n";
+    case LineBreak::kCrLf:
+      return "\r\n";
+    case LineBreak::kCr:
+      return "\r";
+    case LineBreak::kNone:
+      break;
+  }
+  return "";
+}
+
+LineBreak BreakBefore(std::string_view text, std::size_t end) {
+  if (end == 0) return LineBreak::kNone;
+  if (text[end - 1] == '\r') return LineBreak::kCr;
+  if (text[end - 1] != '\n') return LineBreak::kNone;
+  return end >= 2 && text[end - 2] == '\r' ? LineBreak::kCrLf : LineBreak::kLf;
+}
+
+void TokenizeAll(const Tokenizer& tokenizer, std::string_view text, std::uint64_t first_line,
+                 Tokens* tokens) {
+  std::size_t pos = 0;
+  std::uint64_t line = first_line;
+  while (pos < text.size()) {
+    tokenizer.ReadRow(text, pos, true, line, tokens);
+    pos = tokens->rows.back().next;
+    line = tokens->rows.back().next_line;
+  }
+}
+
+std::size_t FindLineEnd(std::string_view text, std::size_t pos, bool text_ends, bool* cr_pending) {
+  *cr_pending = false;
+  for (std::size_t p = pos; p < text.size(); ++p) {
+    if (text[p] != '\r' && text[p] != '\n') continue;
+    const std::size_t length = BreakLength(text, p, text_ends);
+    if (length == 0) {
+      *cr_pending = true;
+      return kNone;
+    }
+    return p + length;
+  }
+  return text_ends ? text.size() : kNone;
+}
+
+std::string_view FieldText(std::string_view text, Field field, std::string* scratch) {
+  const std::string_view raw = RawField(text, field);
+  if (!field.quoted) return raw;
+  // The quoted part, doubled quotes made single, and any text after the
+  // closing quote as it stands.
+  const std::size_t first_quote = raw.find('"', 1);
+  if (first_quote == kNone) return raw.substr(1);  // never closed, no quote inside
+  if (first_quote + 1 == raw.size()) return raw.substr(1, first_quote - 1);
+  scratch->assign(raw.substr(1, first_quote - 1));
+  std::size_t p = first_quote;
+  while (p < raw.size()) {
+    if (raw[p] == '"' && p + 1 < raw.size() && raw[p + 1] == '"') {
+      scratch->push_back('"');
+      p += 2;
+    } else if (raw[p] == '"') {
+      scratch->append(raw.substr(p + 1));
+      break;
+    } else {
+      scratch->push_back(raw[p++]);
+    }
+  }
   return *scratch;
 }
 
 void AppendField(std::string& out, std::string_view text, Dialect dialect) {
-  if (dialect == Dialect::kTsv || text.find_first_of(",\"\r\n") == std::string_view::npos) {
+  const char needs_quotes[] = {dialect.separator, '"', '\r', '\n'};
+  if (!dialect.quoting ||
+      text.find_first_of(std::string_view(needs_quotes, 4)) == std::string_view::npos) {
     out.append(text);
     return;
   }

@@ -1,78 +1,138 @@
-// Reading CSV (RFC 4180) and TSV text row by row.
+// Reading delimited text (CSV as RFC 4180 writes it, and its cousins with
+// ';', '|' or tab between fields) row by row, in one pass.
 //
-// CSV: fields are separated by commas and rows end with LF or CR LF. A
-// field that begins with a double quote is quoted: it runs to the next
-// lone quote and may hold commas, line breaks and doubled quotes ("" for
-// one). Text after its closing quote, up to the next comma, is taken
-// literally, as is a quote anywhere else in an unquoted field. A quote
-// that is never closed makes the rest of the input that field.
-// TSV: fields are separated by tabs and rows end with LF or CR LF; there
-// is no quoting.
+// Rows end at LF, CR LF or a lone CR. With quoting (every separator but
+// tab), a field that begins with a double quote runs to the next lone
+// quote and may hold separators, line breaks and doubled quotes ("" for
+// one); text after its closing quote, up to the next separator, is taken
+// literally, as is a quote anywhere else in an unquoted field. Tab-separated
+// text has no quoting.
+//
+// A row is read whole only up to a length limit, its line ending included.
+// A quote still open at the limit, or at the end of the text, is an
+// unclosed quote: the row then ends at the end of the line where the quote
+// opened, and reading goes on at the next line. A longer row without one is
+// skipped unread up to the end of the line where it passes the limit.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace cli {
 
-enum class Dialect { kCsv, kTsv };
+struct Dialect {
+  char separator = ',';
+  bool quoting = true;
+  static const Dialect kCsv;  // RFC 4180's
+};
+inline const Dialect Dialect::kCsv{',', true};
 
-inline char Delimiter(Dialect dialect) {
-  return dialect == Dialect::kCsv ? ',' : '\t';
+// The dialect of a separator: tab-separated text is not quoted.
+inline Dialect DialectOf(char separator) {
+  return {separator, separator != '\t'};
 }
 
-// Finds where rows end in a stream given block by block: the state
-// (inside a quoted field or not) is carried from one block to the next.
-class RowEndFinder {
+// A field as it stands in the text, as offsets: quotes included for a
+// quoted one.
+struct Field {
+  std::size_t begin;
+  std::size_t end;
+  bool quoted;
+};
+
+enum class LineBreak : std::uint8_t { kNone, kLf, kCrLf, kCr };
+
+// "\n", "\r\n", "\r" or "".
+const char* LineBreakText(LineBreak line_break);
+
+// The break that ends just before `end` of `text`, if any.
+LineBreak BreakBefore(std::string_view text, std::size_t end);
+
+struct RowRecord {
+  enum class Kind : std::uint8_t {
+    kComplete,       // every field read
+    kUnclosedQuote,  // the last field's quote never closes: cut at its line's end
+    kTooLong,        // over the limit and not read: no text, no fields
+  };
+  Kind kind = Kind::kComplete;
+  std::size_t begin = 0;        // offset of its first byte
+  std::size_t content_end = 0;  // its line ending excluded
+  std::size_t next = 0;         // where the next row begins
+  std::size_t first_field = 0;  // in Tokens::fields
+  std::size_t field_count = 0;
+  std::uint64_t line = 0;                      // line number of its first line
+  std::uint64_t next_line = 0;                 // that of the next row
+  std::uint64_t quote_line = 0;                // kUnclosedQuote: where the quote opened
+  std::size_t quote_column = 0;                // kUnclosedQuote: its field, from 1
+  LineBreak skipped_break = LineBreak::kNone;  // kTooLong: how its line ended
+};
+
+// Rows and their fields, as the tokenizer appends them.
+struct Tokens {
+  std::vector<RowRecord> rows;
+  std::vector<Field> fields;
+  void clear() {
+    rows.clear();
+    fields.clear();
+  }
+};
+
+class Tokenizer {
  public:
-  explicit RowEndFinder(Dialect dialect) : dialect_(dialect) {}
+  Tokenizer(Dialect dialect, std::size_t max_row_bytes);
 
-  // Scans the next `size` bytes of the stream. Returns the offset in them
-  // just past the last row end, or npos when no row ends in them.
-  std::size_t Scan(const char* data, std::size_t size);
+  enum class Result {
+    kRow,   // a row was appended; its `next` is known
+    kMore,  // the row goes past the end of `text`: nothing was appended
+    kSkip,  // a kTooLong row was appended whose line ends past `text`:
+            // the text up to that end (FindLineEnd) is to be dropped unread
+  };
 
-  // As Scan, but stops just past the first row end (the state is then
-  // that of the start of a row) and returns its offset.
-  std::size_t ScanToFirstEnd(const char* data, std::size_t size);
+  // Reads the row at `pos` of `text` (whose first line is `line`) and
+  // appends it to *tokens. `text_ends`: nothing follows `text`.
+  Result ReadRow(std::string_view text, std::size_t pos, bool text_ends, std::uint64_t line,
+                 Tokens* tokens) const;
 
-  // True when the bytes scanned so far end inside a quoted field.
-  bool InQuotes() const { return state_ == State::kQuoted || state_ == State::kQuoteInQuoted; }
-
-  // A new stream begins: the next byte starts a row.
-  void Reset() { state_ = State::kFieldStart; }
+  Dialect dialect() const { return dialect_; }
+  std::size_t max_row_bytes() const { return max_row_bytes_; }
 
  private:
-  enum class State { kFieldStart, kUnquoted, kQuoted, kQuoteInQuoted };
-  std::size_t Run(const char* data, std::size_t size, bool first_only);
+  struct Scan;
+  bool ScanRow(Scan* scan) const;
+  bool ScanQuoted(Scan* scan) const;
+  Result Finish(Scan* scan, bool ended) const;
+  Result AppendRow(Scan* scan, std::size_t content_end, std::size_t next,
+                   std::uint64_t next_line) const;
+  Result AppendTooLong(Scan* scan, std::size_t next) const;
+
   Dialect dialect_;
-  State state_ = State::kFieldStart;
+  std::size_t max_row_bytes_;
+  unsigned char special_[256] = {};  // separator, quote, CR and LF
 };
 
-// A field as it stands in the text: quotes included for a quoted one.
-struct FieldSpan {
-  const char* begin;
-  const char* end;
-};
+// Every row of a whole text.
+void TokenizeAll(const Tokenizer& tokenizer, std::string_view text, std::uint64_t first_line,
+                 Tokens* tokens);
 
-struct Row {
-  const char* begin;        // first byte of the row
-  const char* content_end;  // end of its last field: the line ending excluded
-  const char* next;         // where the next row begins
-  std::size_t line_breaks;  // line feeds from begin to next, the ending's included
-  bool unclosed_quote;      // the last field's quote runs to the end of the text
-  std::vector<FieldSpan> fields;
-};
-
-// Reads the row that begins at `begin` (before `end`) into *row.
-void ReadRow(Dialect dialect, const char* begin, const char* end, Row* row);
+// The end of the first line that ends at or after `pos`: just past its LF,
+// CR LF or lone CR; npos when it ends past `text`. A CR as the last byte,
+// with more text to come, may be the first half of CR LF: *cr_pending.
+std::size_t FindLineEnd(std::string_view text, std::size_t pos, bool text_ends, bool* cr_pending);
 
 // The value of a field: a quoted field without its quotes and with each
 // doubled quote made single (written to *scratch when that changes it).
-std::string_view FieldText(FieldSpan field, Dialect dialect, std::string* scratch);
+std::string_view FieldText(std::string_view text, Field field, std::string* scratch);
 
-// Appends a field, quoted where CSV needs it (a comma, quote or line break).
+// The field's bytes as they stand in the text.
+inline std::string_view RawField(std::string_view text, Field field) {
+  return text.substr(field.begin, field.end - field.begin);
+}
+
+// Appends a field, quoted where the dialect needs it (a separator, quote
+// or line break in it).
 void AppendField(std::string& out, std::string_view text, Dialect dialect);
 
 }  // namespace cli

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "escape.h"
 #include "output_file.h"
 #include "signal_cleanup.h"
 
@@ -50,7 +51,7 @@ int ErrnoOf(DWORD failure) {
 }  // namespace
 
 std::string OutputFile::Reason(const char* what, int error_number) const {
-  return name_ + ": " + what + ": " + std::strerror(error_number);
+  return dorvel_text::Shown(name_) + ": " + what + ": " + std::strerror(error_number);
 }
 
 bool OutputFile::Open(const std::string& name, std::string* error, std::string* note) {

@@ -1,12 +1,12 @@
-// One stretch of whole table rows: read the five inputs of each row, solve
-// the readable ones, and write every row back with x, deviation, status
-// and message added.
+// One stretch of whole table rows: read the inputs of each row, solve the
+// readable ones, and write every row back with the added columns.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "csv.h"
@@ -16,59 +16,56 @@ namespace cli {
 // The status of a row whose inputs could not be read.
 inline constexpr int32_t kStatusUnreadableRow = 30;
 
-// The five inputs, in the order of the solve's arguments.
+// The inputs each row is read for, in the order of the solve's arguments,
+// and the columns added to it.
 inline constexpr int kInputCount = 5;
 inline constexpr std::array<const char*, kInputCount> kInputNames = {"accuracy", "circles", "w300",
                                                                      "w100", "w50"};
+inline constexpr int kAddedCount = 4;
+inline constexpr std::array<const char*, kAddedCount> kAddedNames = {"x", "deviation", "status",
+                                                                     "message"};
 
 // How the rows of one input are laid out and how they are written back.
 struct TableLayout {
-  Dialect dialect = Dialect::kCsv;
+  Dialect dialect;
   std::array<std::size_t, kInputCount> columns{};  // field index of each input
   std::size_t width = 0;                           // fields in a full row
   bool exact = false;                              // shortest exact numbers
   bool has_header = true;                          // else the width is the first row's
+  bool decimal_comma = false;                      // 0,955 is 0.955
+  bool percent = false;                            // the accuracy is written from 0 to 100
+  std::size_t max_row_bytes = 0;                   // the reader's limit, for messages
   std::string line_ending = "\n";
   std::string message_prefix;  // names the input in messages, when there are several
 };
 
-// The added columns' names, in the layout's format and with its ending.
-std::string AddedHeader(const TableLayout& layout);
-
 struct RowCounts {
-  std::size_t rows = 0;
-  std::size_t failed = 0;  // rows whose status is not 0
+  std::uint64_t rows = 0;
+  std::uint64_t failed = 0;  // rows whose status is not 0
+  std::uint64_t blank = 0;   // empty lines, or only separators and blanks: not rows
 };
+
+// True when every field of the row is empty or blanks.
+bool IsBlankRow(std::string_view text, const Tokens& tokens, const RowRecord& row);
 
 // Reusable storage of ProcessRows.
 struct RowScratch {
-  Row row;
   std::string text;
   std::vector<double> inputs[kInputCount];
   std::vector<double> x;
   std::vector<int32_t> status;
-  struct Written {
-    const char* begin;
-    const char* end;
-    std::size_t missing_fields;  // empty ones to add so that the row is full
-    bool close_quote;            // its last field's quote was never closed
-    std::size_t message_begin;   // in messages; where an unreadable row's message is
-    std::size_t message_end;
-    bool unreadable;
+  struct Verdict {
+    enum Kind : std::uint8_t { kSolve, kUnreadable, kBlank } kind = kSolve;
+    std::size_t fields = 0;         // the row's fields that count
+    std::size_t message_begin = 0;  // an unreadable row's message, in `messages`
+    std::size_t message_end = 0;
   };
-  std::vector<Written> rows;
+  std::vector<Verdict> verdicts;  // one per row
   std::string messages;
 };
 
-// Processes the rows of [begin, end), which holds whole rows only (the
-// last may lack its line ending); `first_line` is the line number of the
-// first. Appends the rows to *out.
-RowCounts ProcessRows(const TableLayout& layout, const char* begin, const char* end,
-                      std::uint64_t first_line, RowScratch* scratch, std::string* out);
-
-// The row that stands for one too long to read (more than `limit` bytes):
-// empty fields, status 30 and a message saying so.
-void AppendTooLongRow(const TableLayout& layout, std::uint64_t line, std::size_t limit,
-                      std::string* out);
+// Processes the rows of `tokens` (read from `text`) and appends them to *out.
+RowCounts ProcessRows(const TableLayout& layout, std::string_view text, const Tokens& tokens,
+                      RowScratch* scratch, std::string* out);
 
 }  // namespace cli

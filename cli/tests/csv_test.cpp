@@ -1,114 +1,205 @@
-// The CSV and TSV rows: fields, quoting, line endings, and row ends found
-// block by block that agree with the rows however the stream is cut.
+// The tokenizer: fields, quoting, line ends, the row-length limit; and the
+// rows the chunker hands out, which agree with the whole text read at once
+// however the stream is cut.
 #include "csv.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
+
+#include "table_source.h"
 
 namespace cli {
 namespace {
 
-// Each row's field values, read the way the table reads them.
-std::vector<std::vector<std::string>> ReadAll(Dialect dialect, const std::string& text,
-                                              std::vector<bool>* unclosed = nullptr) {
-  std::vector<std::vector<std::string>> rows;
-  Row row;
+struct ReadRowView {
+  RowRecord::Kind kind;
+  std::uint64_t line;
+  std::vector<std::string> fields;
+  bool operator==(const ReadRowView&) const = default;
+};
+
+std::vector<ReadRowView> Views(std::string_view text, const Tokens& tokens) {
+  std::vector<ReadRowView> views;
   std::string scratch;
-  const char* end = text.data() + text.size();
-  for (const char* p = text.data(); p != end; p = row.next) {
-    ReadRow(dialect, p, end, &row);
-    std::vector<std::string> fields;
-    for (const FieldSpan& field : row.fields) {
-      fields.emplace_back(FieldText(field, dialect, &scratch));
+  for (const RowRecord& row : tokens.rows) {
+    ReadRowView view{row.kind, row.line, {}};
+    for (std::size_t i = 0; i < row.field_count; ++i) {
+      view.fields.emplace_back(FieldText(text, tokens.fields[row.first_field + i], &scratch));
     }
-    rows.push_back(fields);
-    if (unclosed) unclosed->push_back(row.unclosed_quote);
+    views.push_back(view);
   }
-  return rows;
+  return views;
 }
 
-using Rows = std::vector<std::vector<std::string>>;
+std::vector<ReadRowView> ReadAll(const std::string& text, char separator = ',',
+                                 std::size_t limit = 1 << 20) {
+  Tokens tokens;
+  TokenizeAll(Tokenizer(DialectOf(separator), limit), text, 1, &tokens);
+  return Views(text, tokens);
+}
 
-TEST(ReadRow, SplitsCsvFields) {
+using Fields = std::vector<std::string>;
+constexpr auto kComplete = RowRecord::Kind::kComplete;
+constexpr auto kUnclosed = RowRecord::Kind::kUnclosedQuote;
+constexpr auto kTooLong = RowRecord::Kind::kTooLong;
+
+TEST(Tokenizer, SplitsFieldsAndRows) {
   const struct {
     const char* name;
     std::string text;
-    Rows rows;
+    char separator;
+    std::vector<ReadRowView> rows;
   } cases[] = {
-      {"plain, LF", "a,b,c\n1,2,3\n", {{"a", "b", "c"}, {"1", "2", "3"}}},
-      {"CR LF, and no final ending", "a,b\r\n1,2", {{"a", "b"}, {"1", "2"}}},
-      {"empty fields", ",x,\n", {{"", "x", ""}}},
-      {"quoted comma, quote, line break",
-       "\"a,b\",\"say \"\"hi\"\"\",\"two\nlines\"\n",
-       {{"a,b", "say \"hi\"", "two\nlines"}}},
-      {"quoted CR LF kept, ending CR LF dropped", "\"a\r\nb\"\r\n", {{"a\r\nb"}}},
-      {"a quote inside an unquoted field is text", "5\" disk,x\n", {{"5\" disk", "x"}}},
-      {"text after the closing quote is kept", "\"ab\"c,d\n", {{"abc", "d"}}},
-      {"a blank line is a row", "a\n\nb\n", {{"a"}, {""}, {"b"}}},
-      {"a lone CR is text", "a\rb,c\n", {{"a\rb", "c"}}},
+      {"LF", "a,b\n1,2\n", ',', {{kComplete, 1, {"a", "b"}}, {kComplete, 2, {"1", "2"}}}},
+      {"CR LF, no final ending",
+       "a,b\r\n1,2",
+       ',',
+       {{kComplete, 1, {"a", "b"}}, {kComplete, 2, {"1", "2"}}}},
+      {"lone CR", "a,b\r1,2\r", ',', {{kComplete, 1, {"a", "b"}}, {kComplete, 2, {"1", "2"}}}},
+      {"empty fields and an empty line",
+       ",x,\n\ny",
+       ',',
+       {{kComplete, 1, {"", "x", ""}}, {kComplete, 2, {""}}, {kComplete, 3, {"y"}}}},
+      {"quoted separator, quote and line breaks",
+       "\"a,b\",\"say \"\"hi\"\"\",\"2\r\nl\rx\"\nz",
+       ',',
+       {{kComplete, 1, {"a,b", "say \"hi\"", "2\r\nl\rx"}}, {kComplete, 4, {"z"}}}},
+      {"quote inside an unquoted field, text after a closing quote",
+       "5\" disk,\"ab\"c\n",
+       ',',
+       {{kComplete, 1, {"5\" disk", "abc"}}}},
+      {"semicolons, decimal commas quoted or not",
+       "a;\"0,5\";0,7\n",
+       ';',
+       {{kComplete, 1, {"a", "0,5", "0,7"}}}},
+      {"bars", "a|\"b|c\"\n", '|', {{kComplete, 1, {"a", "b|c"}}}},
+      {"tabs are not quoted",
+       "\"a\tb,c\"\r\nd\t\n",
+       '\t',
+       {{kComplete, 1, {"\"a", "b,c\""}}, {kComplete, 2, {"d", ""}}}},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(ReadAll(Dialect::kCsv, c.text), c.rows) << c.name;
-  }
+  for (const auto& c : cases) EXPECT_EQ(ReadAll(c.text, c.separator), c.rows) << c.name;
 }
 
-TEST(ReadRow, UnclosedQuoteTakesTheRestOfTheText) {
-  std::vector<bool> unclosed;
-  const Rows rows = ReadAll(Dialect::kCsv, "a,b\nx,\"open\n1,2\n", &unclosed);
-  EXPECT_EQ(rows, (Rows{{"a", "b"}, {"x", "open\n1,2\n"}}));
-  EXPECT_EQ(unclosed, (std::vector<bool>{false, true}));
+// A quote open at the end of the text, or at the limit, is unclosed: its
+// row ends with the line where it opened, and the next line is a row again.
+TEST(Tokenizer, UnclosedQuoteEndsWithItsLine) {
+  EXPECT_EQ(ReadAll("a,b\nx,\"op\"\"en\n1,2\r\n3,4\n"),
+            (std::vector<ReadRowView>{{kComplete, 1, {"a", "b"}},
+                                      {kUnclosed, 2, {"x", "op\"en"}},
+                                      {kComplete, 3, {"1", "2"}},
+                                      {kComplete, 4, {"3", "4"}}}));
+  // Closed only past the limit: unclosed too, and the rows after it come back.
+  const std::string text = "x,\"a\nb" + std::string(40, 'c') + "\",d\ne,f\n";
+  EXPECT_EQ(ReadAll(text, ',', 30),
+            (std::vector<ReadRowView>{
+                {kUnclosed, 1, {"x", "a"}}, {kTooLong, 2, {}}, {kComplete, 3, {"e", "f"}}}));
+  Tokens tokens;
+  TokenizeAll(Tokenizer(Dialect::kCsv, 1 << 20), "\"a\nb\",c,\"x\ry", 1, &tokens);
+  ASSERT_EQ(tokens.rows.size(), 2u);
+  EXPECT_EQ(tokens.rows[0].kind, kUnclosed);
+  EXPECT_EQ(tokens.rows[0].quote_line, 2u);
+  EXPECT_EQ(tokens.rows[0].quote_column, 3u);
+  EXPECT_EQ(tokens.rows[1].line, 3u);
 }
 
-TEST(ReadRow, TsvHasNoQuoting) {
-  EXPECT_EQ(ReadAll(Dialect::kTsv, "\"a\tb,c\"\r\nd\t\n"), (Rows{{"\"a", "b,c\""}, {"d", ""}}));
+// The limit counts a row's bytes with its line ending: a row of exactly the
+// limit is read, one byte more is not, and reading goes on after its line.
+TEST(Tokenizer, RowLengthLimitIsExact) {
+  const std::string at_limit = std::string(8, 'a') + "\r\n";  // 10 bytes
+  const std::string over = std::string(9, 'b') + "\r\n";      // 11
+  EXPECT_EQ(ReadAll(at_limit + over + "c\n", ',', 10),
+            (std::vector<ReadRowView>{
+                {kComplete, 1, {std::string(8, 'a')}}, {kTooLong, 2, {}}, {kComplete, 3, {"c"}}}));
+  EXPECT_EQ(ReadAll(std::string(11, 'd'), ',', 10), (std::vector<ReadRowView>{{kTooLong, 1, {}}}));
+  EXPECT_EQ(ReadAll(std::string(10, 'd'), ',', 10),
+            (std::vector<ReadRowView>{{kComplete, 1, {std::string(10, 'd')}}}));
 }
 
-TEST(AppendField, QuotesOnlyWhereCsvNeedsIt) {
+TEST(AppendField, QuotesOnlyWhereTheDialectNeedsIt) {
   std::string out;
-  for (const char* text : {"plain", "a,b", "say \"hi\"", "two\nlines", ""}) {
-    AppendField(out, text, Dialect::kCsv);
+  for (const char* text : {"plain", "a,b", "a;b", "say \"hi\"", "two\rlines", ""}) {
+    AppendField(out, text, DialectOf(';'));
     out += '|';
   }
-  EXPECT_EQ(out, "plain|\"a,b\"|\"say \"\"hi\"\"\"|\"two\nlines\"||");
+  EXPECT_EQ(out, "plain|a,b|\"a;b\"|\"say \"\"hi\"\"\"|\"two\rlines\"||");
+  std::string tab;
+  AppendField(tab, "a \"b\"", DialectOf('\t'));
+  EXPECT_EQ(tab, "a \"b\"");
 }
 
-// The row ends found block by block are exactly the ends of the rows that
-// ReadRow reads, for every way of cutting the text into two blocks.
-TEST(RowEndFinder, AgreesWithReadRowAtEveryCut) {
+// Hands out the text in reads of at most `step` bytes.
+class ShortReads : public ByteSource {
+ public:
+  ShortReads(std::string_view text, std::size_t step) : text_(text), step_(step) {}
+  std::ptrdiff_t Read(char* data, std::size_t size) override {
+    const std::size_t n = std::min({size, step_, text_.size()});
+    std::memcpy(data, text_.data(), n);
+    text_.remove_prefix(n);
+    return static_cast<std::ptrdiff_t>(n);
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t step_;
+};
+
+// The chunker's stretches hold the rows of the whole text read at once, in
+// order, for every stretch size and read length.
+TEST(RowChunker, AgreesWithTheWholeTextAtEveryCut) {
   const std::string texts[] = {
-      "a,\"b\nc\",d\n\"\"\"x\"\"\",y\r\n5\" z,\"q\"\"\n\"\n\"ab\"c\nlast",
-      "\"\",\"\"\n,\"\n\",\n\"unclosed\nrest,\n",
+      "a,\"b\nc\",d\n\"\"\"x\"\"\",y\r\n5\" z,\"q\"\"\r\"\r\"ab\"c\rlast",
+      "\"\",\"\"\n,\"\n\",\n\"unclosed\nrest,\n" + std::string(30, 'L') + "\r\nafter\r",
+      "x,\"" + std::string(25, 'q') + "\nstill open\n" + std::string(40, 'r') + "\nz\n",
   };
+  const Tokenizer tokenizer(Dialect::kCsv, 24);
   for (const std::string& text : texts) {
-    std::vector<std::size_t> ends;
-    Row row;
-    const char* end = text.data() + text.size();
-    for (const char* p = text.data(); p != end; p = row.next) {
-      ReadRow(Dialect::kCsv, p, end, &row);
-      if (!row.unclosed_quote && row.next[-1] == '\n') {
-        ends.push_back(static_cast<std::size_t>(row.next - text.data()));
+    Tokens whole;
+    TokenizeAll(tokenizer, text, 1, &whole);
+    const std::vector<ReadRowView> expected = Views(text, whole);
+    for (std::size_t stretch = 1; stretch <= 40; stretch += 3) {
+      for (std::size_t step = 1; step <= 7; step += 2) {
+        ShortReads source(text, step);
+        RowChunker chunker(&source, stretch);
+        chunker.SetTokenizer(tokenizer);
+        std::vector<ReadRowView> streamed;
+        std::string part;
+        Tokens tokens;
+        while (chunker.NextRows(&part, &tokens) == RowChunker::Next::kRows) {
+          for (const ReadRowView& row : Views(part, tokens)) streamed.push_back(row);
+        }
+        EXPECT_EQ(streamed, expected)
+            << "stretch " << stretch << ", reads " << step << ": " << text;
       }
     }
-    RowEndFinder first_end(Dialect::kCsv);
-    EXPECT_EQ(first_end.ScanToFirstEnd(text.data(), text.size()), ends.front());
-    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
-      RowEndFinder finder(Dialect::kCsv);
-      const std::size_t first = finder.Scan(text.data(), cut);
-      const std::size_t second = finder.Scan(text.data() + cut, text.size() - cut);
-      const std::size_t last =
-          second != std::string::npos ? cut + second : first;  // the last end seen
-      std::size_t expected = std::string::npos;
-      for (const std::size_t e : ends) expected = e;
-      EXPECT_EQ(last, expected) << "cut at " << cut << " of: " << text;
-      // And the last end within the first block.
-      std::size_t expected_first = std::string::npos;
-      for (const std::size_t e : ends) {
-        if (e <= cut) expected_first = e;
-      }
-      EXPECT_EQ(first, expected_first) << "cut at " << cut << " of: " << text;
-    }
+  }
+}
+
+std::string Decode(const std::string& bytes, std::size_t step) {
+  ShortReads raw(bytes, step);
+  TextSource source(&raw);
+  std::string text;
+  char buffer[3];
+  for (std::ptrdiff_t got; (got = source.Read(buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  return text;
+}
+
+TEST(TextSource, DecodesUtf16WithAByteOrderMark) {
+  // "Zoë 𝄞" with its mark, in both byte orders; an odd last byte.
+  const std::string le("\xFF\xFEZ\0o\0\xEB\0 \0\x34\xD8\x1E\xDD", 14);
+  const std::string be("\xFE\xFF\0Z\0o\0\xEB\0 \xD8\x34\xDD\x1E", 14);
+  const std::string utf8 = "\xEF\xBB\xBFZo\xC3\xAB \xF0\x9D\x84\x9E";
+  for (const std::size_t step : {1u, 2u, 3u, 64u}) {
+    EXPECT_EQ(Decode(le, step), utf8) << step;
+    EXPECT_EQ(Decode(be, step), utf8) << step;
+    EXPECT_EQ(Decode(le + "x", step), utf8 + "\xEF\xBF\xBD") << step;
+    EXPECT_EQ(Decode("a,b\n", step), "a,b\n") << step;  // not UTF-16: as it is
   }
 }
 

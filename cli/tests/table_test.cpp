@@ -95,17 +95,17 @@ TEST_F(TableTest, EveryRowComesBackWithItsStatusAndMessage) {
           "word,0.95,many,30,80,130,,,30,\"line 5, column 3 (circles): not a number\"\n"
           "empty field,0.95,1000,,80,130,,,30,\"line 6, column 4 (w300): empty\"\n"
           "short,0.95,1000,30,,,,,30,\"line 7, column 5 (w100): missing\"\n"
-          ",,,,,,,,30,line 8: empty row\n"
-          "long,0.95,1000,30,80,130,extra,,,30,line 9: more fields than the header\n"
+          "\n"
+          "long,0.95,1000,30,80,130,,,30,line 9: more fields than the header,extra\n"
           "below zero,-0.5,1000,30,80,130,,,21,\"no timing deviation, however large, brings the "
           "average score down to the target\"\n"
           "nan window,0.95,1000,30,80,nan,,,23,\"the computation gave no number: an input is not a "
           "number, the number of circles is not above 0, or the target lies out of reach\"\n"
           "\"multi\nline\",0.95,1000,30,80,130,0.055840,17.908436,0,\n"
           "after it,0.95,1000,30,80,abc,,,30,\"line 14, column 6 (w50): not a number\"\n"
-          "unclosed,0.95,1000,30,80,\"130\n\",,,30,\"line 15, column 6 (w50): unclosed "
-          "quote\"\n");
-  EXPECT_EQ(got.err, "dorvel-cli: 9 of 13 rows failed\n");
+          "unclosed,0.95,1000,30,80,\"130\",,,30,\"unclosed quote opened at line 15, column "
+          "6\"\n");
+  EXPECT_EQ(got.err, "dorvel-cli: 8 of 12 rows failed; 1 blank line copied as empty lines\n");
   EXPECT_EQ(got.status, 1);
 }
 
@@ -128,12 +128,13 @@ TEST_F(TableTest, ColumnsByOtherNamesOrByPosition) {
             "b,0.95,1000,30,80,x,,,30,\"line 2, column 6 (w50): not a number\"\r\n");
 }
 
-TEST_F(TableTest, TsvByItsExtensionWithAByteOrderMark) {
+TEST_F(TableTest, TabsFoundFromTheHeaderAndTheByteOrderMarkKept) {
   const Outcome got =
       Run("\xEF\xBB\xBF"
           "accuracy\tcircles\tw300\tw100\tw50\n0.95\t1000\t30\t80\t130\n",
-          {}, "plays.tsv");
+          {}, "plays.txt");
   EXPECT_EQ(got.out,
+            "\xEF\xBB\xBF"
             "accuracy\tcircles\tw300\tw100\tw50\tx\tdeviation\tstatus\tmessage\n"
             "0.95\t1000\t30\t80\t130\t0.055840\t17.908436\t0\t\n");
 }
@@ -179,7 +180,9 @@ TEST_F(TableTest, SameOutputForEveryThreadCountAndStretchSize) {
 }
 
 // A row is read whole only up to a limit, so that memory stays bounded; a
-// longer one, which would have to be held whole, is skipped unread.
+// longer one, which would have to be held whole, is skipped unread to the
+// end of its line. Here the quote's own line is too long to keep, and so is
+// the line after it.
 TEST_F(TableTest, RowTooLongToReadGetsARowOfItsOwn) {
   TableOptions options;
   options.max_row_bytes = 100;
@@ -192,6 +195,7 @@ TEST_F(TableTest, RowTooLongToReadGetsARowOfItsOwn) {
             "accuracy,circles,w300,w100,w50,x,deviation,status,message\n"
             "0.95,1000,30,80,130,0.055840,17.908436,0,\n"
             ",,,,,,,30,\"line 3: longer than 100 bytes, not read\"\n"
+            ",,,,,,,30,\"line 4: longer than 100 bytes, not read\"\n"
             "0.95,1000,30,80,130,0.055840,17.908436,0,\n");
 }
 
@@ -235,6 +239,219 @@ TEST_F(TableTest, OutputFileIsReplacedOnlyAtTheEnd) {
   std::fclose(err);
   EXPECT_EQ(Read(target), std::string("accuracy,circles,w300,w100,w50,x,deviation,status,message\n"
                                       "0.95,1000,30,80,130,0.055840,17.908436,0,\n"));
+}
+
+}  // namespace
+}  // namespace cli
+
+namespace cli {
+namespace {
+
+// What spreadsheets and databases write, each read as it stands.
+TEST_F(TableTest, ReadsRealExports) {
+  const std::string utf16 = [] {
+    const std::string text =
+        "player\taccuracy\tcircles\tw300\tw100\tw50\r\nZo\xC3\xAB\t0.95\t1000\t30\t80\t130\r\n";
+    std::string bytes = "\xFF\xFE";
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\xC3') {  // ë, U+00EB
+        bytes += std::string("\xEB\0", 2);
+        ++i;
+      } else {
+        bytes += std::string(1, text[i]) + '\0';
+      }
+    }
+    return bytes;
+  }();
+  TableOptions percent;
+  percent.percent = true;
+  TableOptions comma;
+  comma.separator = ',';
+  const struct {
+    const char* name;
+    std::string input;
+    TableOptions options;
+    std::string out;
+    std::string err;
+    int status;
+  } cases[] = {
+      {"semicolons, decimal commas and CR LF (a European spreadsheet)",
+       "player;accuracy;circles;w300;w100;w50\r\nZo\xC3\xAB;0,95;1000;30;80;130\r\n"
+       "Ann;\"0,9\";500;30;80;130\r\n",
+       {},
+       "player;accuracy;circles;w300;w100;w50;x;deviation;status;message\r\n"
+       "Zo\xC3\xAB;0,95;1000;30;80;130;0.055840;17.908436;0;\r\n"
+       "Ann;\"0,9\";500;30;80;130;0.043725;22.870242;0;\r\n",
+       "",
+       0},
+      {"tabs, found without --tsv",
+       "accuracy\tcircles\tw300\tw100\tw50\n0.95\t1000\t30\t80\t130\n",
+       {},
+       "accuracy\tcircles\tw300\tw100\tw50\tx\tdeviation\tstatus\tmessage\n"
+       "0.95\t1000\t30\t80\t130\t0.055840\t17.908436\t0\t\n",
+       "",
+       0},
+      {"UTF-16 LE with its mark (\"Unicode text\")",
+       utf16,
+       {},
+       "\xEF\xBB\xBFplayer\taccuracy\tcircles\tw300\tw100\tw50\tx\tdeviation\tstatus\tmessage\r\n"
+       "Zo\xC3\xAB\t0.95\t1000\t30\t80\t130\t0.055840\t17.908436\t0\t\r\n",
+       "",
+       0},
+      {"a trailing separator on the data rows only",
+       "accuracy,circles,w300,w100,w50\n0.95,1000,30,80,130,\n0.95,1000,30,80,130,,\n",
+       {},
+       "accuracy,circles,w300,w100,w50,x,deviation,status,message\n"
+       "0.95,1000,30,80,130,0.055840,17.908436,0,\n0.95,1000,30,80,130,0.055840,17.908436,0,\n",
+       "",
+       0},
+      {"blank lines and lines of separators",
+       "accuracy,circles,w300,w100,w50\n\n0.95,1000,30,80,130\n,,,,\n \t\n",
+       {},
+       "accuracy,circles,w300,w100,w50,x,deviation,status,message\n\n"
+       "0.95,1000,30,80,130,0.055840,17.908436,0,\n\n\n",
+       "dorvel-cli: 3 blank lines copied as empty lines\n",
+       0},
+      {"more fields than the header: kept after the added columns",
+       "accuracy,circles,w300,w100,w50\n0.95,1000,30,80,130,a note,\"b, c\"\n",
+       {},
+       "accuracy,circles,w300,w100,w50,x,deviation,status,message\n"
+       "0.95,1000,30,80,130,,,30,line 2: more fields than the header,a note,\"b, c\"\n",
+       "dorvel-cli: 1 of 1 rows failed\n",
+       1},
+      {"percentages with --percent",
+       "accuracy,circles,w300,w100,w50\n95,1000,30,80,130\n95%,1000,30,80,130\n", percent,
+       "accuracy,circles,w300,w100,w50,x,deviation,status,message\n"
+       "95,1000,30,80,130,0.055840,17.908436,0,\n95%,1000,30,80,130,0.055840,17.908436,0,\n",
+       "", 0},
+      {"percentages without it",
+       "accuracy,circles,w300,w100,w50\n95.5,1000,30,80,130\n",
+       {},
+       "accuracy,circles,w300,w100,w50,x,deviation,status,message\n"
+       "95.5,1000,30,80,130,,,30,\"line 2, column 1 (accuracy): 95.5 looks like a percentage: "
+       "95.5% or --percent\"\n",
+       "dorvel-cli: 1 of 1 rows failed\n",
+       1},
+      {"a decimal comma without --decimal-comma",
+       "accuracy,circles,w300,w100,w50\n\"0,95\",1000,30,80,130\n",
+       {},
+       "accuracy,circles,w300,w100,w50,x,deviation,status,message\n"
+       "\"0,95\",1000,30,80,130,,,30,\"line 2, column 1 (accuracy): not a number: decimals "
+       "take a point (0.95), or --decimal-comma\"\n",
+       "dorvel-cli: 1 of 1 rows failed\n",
+       1},
+      {"a decimal point where semicolons mean decimal commas",
+       "accuracy;circles;w300;w100;w50\n0.95;1000;30;80;130\n",
+       {},
+       "accuracy;circles;w300;w100;w50;x;deviation;status;message\n"
+       "0.95;1000;30;80;130;;;30;line 2, column 1 (accuracy): not a number: decimals take a "
+       "comma here (0,95)\n",
+       "dorvel-cli: 1 of 1 rows failed\n",
+       1},
+      {"a table's own output read again: the added columns get new names",
+       "accuracy,circles,w300,w100,w50,x,deviation,status,message\n"
+       "0.95,1000,30,80,130,0.055840,17.908436,0,\n",
+       {},
+       "accuracy,circles,w300,w100,w50,x,deviation,status,message,dorvel_x,dorvel_deviation,"
+       "dorvel_status,dorvel_message\n"
+       "0.95,1000,30,80,130,0.055840,17.908436,0,,0.055840,17.908436,0,\n",
+       "",
+       0},
+      {"a separator that is not the file's",
+       "player;accuracy;circles;w300;w100;w50;a long comment column\n", comma, "",
+       "dorvel-cli: IN: the header has one column \"player;accuracy;circles;w300;w100;w50;a "
+       "\xE2\x80\xA6\": is the separator ';'? (--separator)\n",
+       2},
+  };
+  for (const auto& c : cases) {
+    Outcome got = Run(c.input, c.options, "export.txt");
+    const std::string path = (dir_ / "export.txt").string();
+    for (std::size_t at; (at = got.err.find(path)) != std::string::npos;)
+      got.err.replace(at, path.size(), "IN");
+    EXPECT_EQ(got.out, c.out) << c.name;
+    EXPECT_EQ(got.err, c.err) << c.name;
+    EXPECT_EQ(got.status, c.status) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace cli
+
+namespace cli {
+namespace {
+
+constexpr const char* kSolved = ",0.055840,17.908436,0,";
+
+// Old spreadsheets end lines with a lone CR: every row comes back, each
+// with the input's own line ending.
+TEST_F(TableTest, LoneCarriageReturnsEndRows) {
+  const Outcome got =
+      Run("name,accuracy,circles,w300,w100,w50\rA,0.95,1000,30,80,130\r\"B\rC\",0.95,1000,30,80,"
+          "130\rD,0.95,1000,30,80,x\r");
+  EXPECT_EQ(got.out,
+            std::string("name,accuracy,circles,w300,w100,w50,x,deviation,status,message\r") +
+                "A,0.95,1000,30,80,130" + kSolved + "\r\"B\rC\",0.95,1000,30,80,130" + kSolved +
+                "\rD,0.95,1000,30,80,x,,,30,\"line 5, column 6 (w50): not a "
+                "number\"\r");
+  EXPECT_EQ(got.status, 1);
+}
+
+// A stray quote early in a large file costs its own line only: the 50,000
+// rows after it come out, in order, with their line numbers.
+TEST_F(TableTest, StrayQuoteCostsOnlyItsLine) {
+  std::string input =
+      "name,accuracy,circles,w300,w100,w50\nA,0.95,1000,30,80,130\nS,\"0.95,1000,30,80,130\n";
+  std::string expected = std::string(kHeader) + "A,0.95,1000,30,80,130" + kSolved +
+                         "\nS,\"0.95,1000,30,80,130\",,,,,,,30,\"unclosed quote opened at line 3, "
+                         "column 2\"\n";
+  for (int i = 0; i < 50000; ++i) {
+    const std::string row =
+        "r" + std::to_string(i) + (i % 1000 == 999 ? ",0.95,1000,30,80,z" : ",0.95,1000,30,80,130");
+    input += row + "\n";
+    expected += row +
+                (i % 1000 == 999
+                     ? ",,,30,\"line " + std::to_string(i + 4) + ", column 6 (w50): not a number\""
+                     : std::string(kSolved)) +
+                "\n";
+  }
+  ASSERT_GT(input.size(), 1u << 20);
+  for (const unsigned threads : {1u, 4u}) {
+    TableOptions options;
+    options.threads = threads;
+    const Outcome got = Run(input, options);
+    EXPECT_TRUE(got.out == expected) << threads << " threads";
+    EXPECT_EQ(got.err, "dorvel-cli: 51 of 50002 rows failed\n");
+  }
+}
+
+// The limit counts a row's bytes with its line ending (1 MiB and 100
+// bytes): a 1 MiB name with its five numbers and CR LF is read; a longer
+// row is not, whether it is the first row, one in the middle or the last
+// without an ending; the rows around it come back.
+TEST_F(TableTest, RowLimitIsExactAndTheSameForTheFirstRow) {
+  const std::string name(1 << 20, 'n');
+  const std::string read = name + ",0.95,1000,30,80,130\r\n";  // 1,048,598 bytes
+  const std::string skipped = name + std::string(98, 'm') + ",0.95,1000,30,80,130";  // 1,048,694
+  ASSERT_EQ(read.size(), 1048598u);
+  ASSERT_EQ(skipped.size(), 1048694u);
+  const std::string row = "a,0.95,1000,30,80,130";
+  const std::string too_long = ",,,,,,,,30,\"line N: longer than 1048676 bytes, not read\"\r\n";
+  auto at_line = [&](int line) {
+    std::string text = too_long;
+    text.replace(text.find('N'), 1, std::to_string(line));
+    return text;
+  };
+  TableOptions no_header;
+  no_header.no_header = true;
+  no_header.columns = {"accuracy=2,circles=3,w300=4,w100=5,w50=6"};
+  const Outcome got =
+      Run(skipped + "\r\n" + row + "\r\n" + read + skipped + "\r\n" + row + "\r\n" + skipped,
+          no_header);
+  EXPECT_TRUE(got.out == at_line(1) + row + kSolved + "\r\n" + name + ",0.95,1000,30,80,130" +
+                             kSolved + "\r\n" + at_line(4) + row + kSolved + "\r\n" + at_line(6))
+      << got.out.substr(0, 300);
+  EXPECT_EQ(got.err, "dorvel-cli: 3 of 6 rows failed\n");
+  EXPECT_EQ(got.status, 1);
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
-// Fuzzes the table reader and the row handling: arbitrary bytes as a CSV
-// or TSV table, cut into stretches by the streaming reader with short reads
-// and small stretches, must give byte for byte the output of the whole text
-// read at once; every input row comes out once, as a full row, with a
+// Fuzzes the table reader and the row handling: arbitrary bytes as a table
+// with any of the separators, perhaps UTF-16, cut into stretches by the
+// streaming reader with short reads, small stretches and a small row
+// limit, must give byte for byte the output of the whole text read at
+// once; every input row comes out once, in order, as a full row, with a
 // status that fits its x.
 //
-// Input: byte 0 holds the flags (bit 0 TSV, bit 1 exact numbers), byte 1
-// the stretch size, byte 2 the length of the reads; the rest is the table.
+// Input: byte 0 holds the flags (bits 0-1 the separator: , ; tab |; bit 2
+// exact numbers; bit 3 decimal comma; bit 4 percent), byte 1 the stretch
+// size, byte 2 the length of the reads, byte 3 the row limit; the rest is
+// the table.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -45,87 +48,103 @@ class Collect : public cli::ByteSink {
   std::string text;
 };
 
-std::size_t CountRows(cli::Dialect dialect, const std::string& text, cli::Row* row) {
-  std::size_t rows = 0;
-  const char* end = text.data() + text.size();
-  for (const char* p = text.data(); p != end; p = row->next) {
-    cli::ReadRow(dialect, p, end, row);
-    ++rows;
+// The whole text decoded, as the streaming reader sees it.
+std::string Decoded(std::string_view text) {
+  ShortReads raw(text, text.size() + 1);
+  cli::TextSource source(&raw);
+  std::string decoded;
+  char buffer[4096];
+  for (std::ptrdiff_t got; (got = source.Read(buffer, sizeof buffer)) > 0;) {
+    decoded.append(buffer, static_cast<std::size_t>(got));
   }
-  return rows;
+  return decoded;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 3) return 0;
+  if (size < 4) return 0;
   const uint8_t flags = data[0];
   const std::size_t stretch_bytes = 1 + data[1];
   const std::size_t read_bytes = 1 + data[2] % 64;
-  std::string text(reinterpret_cast<const char*>(data) + 3, size - 3);
+  const std::size_t max_row_bytes = 1 + data[3];
+  const std::string text(reinterpret_cast<const char*>(data) + 4, size - 4);
 
+  constexpr char kSeparators[] = {',', ';', '\t', '|'};
+  const cli::Tokenizer tokenizer(cli::DialectOf(kSeparators[flags & 3]), max_row_bytes);
   cli::TableLayout layout;
-  layout.dialect = (flags & 1) != 0 ? cli::Dialect::kTsv : cli::Dialect::kCsv;
-  layout.exact = (flags & 2) != 0;
+  layout.dialect = tokenizer.dialect();
+  layout.exact = (flags & 4) != 0;
+  layout.decimal_comma = (flags & 8) != 0;
+  layout.percent = (flags & 16) != 0;
+  layout.max_row_bytes = max_row_bytes;
   layout.has_header = false;
   layout.columns = {0, 1, 2, 3, 4};
-  std::string body = text;
+  std::string body = Decoded(text);
   if (body.compare(0, 3, "\xEF\xBB\xBF") == 0) body.erase(0, 3);
-  cli::Row row;
-  if (!body.empty()) {
-    cli::ReadRow(layout.dialect, body.data(), body.data() + body.size(), &row);
-    layout.width = row.fields.size();
-  }
+  cli::Tokens tokens;
+  cli::TokenizeAll(tokenizer, body, 1, &tokens);
+  layout.width = tokens.rows.empty() ? 5 : std::max<std::size_t>(tokens.rows[0].field_count, 5);
 
   // The whole text at once.
   cli::RowScratch scratch;
   std::string whole;
-  const cli::RowCounts counts =
-      cli::ProcessRows(layout, body.data(), body.data() + body.size(), 1, &scratch, &whole);
+  const cli::RowCounts counts = cli::ProcessRows(layout, body, tokens, &scratch, &whole);
 
   // The same text streamed.
-  ShortReads source(text, read_bytes);
-  cli::RowChunker chunker(&source, layout.dialect, stretch_bytes, 1 << 20);
+  ShortReads raw(text, read_bytes);
+  cli::TextSource source(&raw);
+  cli::RowChunker chunker(&source, stretch_bytes);
+  chunker.SetTokenizer(tokenizer);
   Collect sink;
+  std::uint64_t rows_streamed = 0;
   auto next = [&](cli::Stretch* stretch) {
-    std::uint64_t line = 0;
-    const cli::RowChunker::Next got = chunker.NextRows(&stretch->input, &line);
+    const cli::RowChunker::Next got = chunker.NextRows(&stretch->input, &stretch->tokens);
     FUZZ_CHECK(got == cli::RowChunker::Next::kRows || got == cli::RowChunker::Next::kEnd);
     stretch->kind = cli::Stretch::Kind::kRows;
     stretch->layout = &layout;
-    stretch->first_line = line;
+    rows_streamed += stretch->tokens.rows.size();
     return got == cli::RowChunker::Next::kRows;
   };
   const cli::TableTotals totals = cli::RunTable(next, &sink, 1, nullptr);
   FUZZ_CHECK(sink.text == whole);
   FUZZ_CHECK(totals.rows == counts.rows);
   FUZZ_CHECK(totals.failed == counts.failed);
+  FUZZ_CHECK(totals.blank == counts.blank);
+  FUZZ_CHECK(rows_streamed == tokens.rows.size());
+  FUZZ_CHECK(counts.rows + counts.blank == tokens.rows.size());
 
-  // One output row for each input row, each with the four columns added
-  // to the full width (or to all of a row's fields, when it has more).
-  FUZZ_CHECK(CountRows(layout.dialect, body, &row) == counts.rows);
-  FUZZ_CHECK(CountRows(layout.dialect, whole, &row) == counts.rows);
-  const char* end = whole.data() + whole.size();
+  // Rows in order of their lines; each one written as a row with the four
+  // columns added to the full width (or after it, before its extra fields).
+  for (std::size_t i = 1; i < tokens.rows.size(); ++i) {
+    FUZZ_CHECK(tokens.rows[i].line > tokens.rows[i - 1].line);
+  }
+  cli::Tokens written;
+  cli::TokenizeAll(cli::Tokenizer(layout.dialect, whole.size() + 1), whole, 1, &written);
+  std::size_t solved_rows = 0;
   std::string scratch_text;
-  for (const char* p = whole.data(); p != end; p = row.next) {
-    cli::ReadRow(layout.dialect, p, end, &row);
-    FUZZ_CHECK(!row.unclosed_quote);
-    FUZZ_CHECK(row.fields.size() >= layout.width + 4);
-    const std::size_t n = row.fields.size();
+  for (const cli::RowRecord& row : written.rows) {
+    FUZZ_CHECK(row.kind == cli::RowRecord::Kind::kComplete);
+    if (row.field_count == 1 && row.content_end == row.begin) continue;  // a blank line
+    ++solved_rows;
+    FUZZ_CHECK(row.field_count >= layout.width + 4);
     auto field = [&](std::size_t i) {
-      return std::string(cli::FieldText(row.fields[i], layout.dialect, &scratch_text));
+      return std::string(cli::FieldText(whole, written.fields[row.first_field + i], &scratch_text));
     };
-    const std::string status = field(n - 2);
-    const std::string x = field(n - 4);
+    const std::size_t added = layout.width;
+    const std::string x = field(added);
+    const std::string status = field(added + 2);
     double value;
     if (status == "0") {
       FUZZ_CHECK(cli::ReadNumber(x, &value));
-      FUZZ_CHECK(field(n - 1).empty());
+      FUZZ_CHECK(field(added + 3).empty());
     } else {
-      FUZZ_CHECK(x.empty() && field(n - 3).empty());
-      FUZZ_CHECK(!field(n - 1).empty());
-      FUZZ_CHECK(status == "30" || status == "21" || status == "22" || status == "23");
+      FUZZ_CHECK(x.empty() && field(added + 1).empty());
+      FUZZ_CHECK(!field(added + 3).empty());
+      FUZZ_CHECK(status == "30" || status == "21" || status == "22" || status == "23" ||
+                 status == "24");
     }
   }
+  FUZZ_CHECK(solved_rows == counts.rows);
   return 0;
 }

@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "dorvel/dorvel.h"
-#include "dorvel/solver.h"
 #include "float_state.h"
 #include "module_state.h"
+#include "solve_one.h"
 #include "thread_context.h"
 
 namespace dorvel_library {
@@ -77,7 +77,7 @@ extern "C" DORVEL_API int32_t dorvel_bound(double accuracy, double circles, doub
   const RuntimeContext context = call.get();
   const ConsoleFloatState float_state;
   double x;
-  if (const int32_t status = dorvel(context, accuracy, circles, w300, w100, w50, &x);
+  if (const int32_t status = SolveOne(context, accuracy, circles, w300, w100, w50, &x);
       status != DORVEL_OK) {
     return status;
   }

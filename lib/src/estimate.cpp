@@ -3,8 +3,9 @@
 // A grid of t from a deviation of 2^64 times the 50 window (where the
 // hits-only likelihood has settled at its limit for unbounded deviations)
 // to a 64th of the 300 window (where every probability but P300 has
-// underflowed) brackets the peak at its best point; a golden-section
-// search then closes in on it, and bisection finds each end of the range.
+// underflowed) brackets the peak at its best point; bisection on the sign
+// of the likelihood's slope then closes in on it, and bisection on the
+// likelihood finds each end of the range.
 // Each search narrows a bracket and cannot fail to end. They rely on the
 // likelihood having one peak, which held on every play tried (see the
 // README).
@@ -42,21 +43,16 @@ struct Peak {
   int index;
 };
 
-double GoldenSectionTop(const Likelihood& likelihood, double a, double b, double* top) {
-  const double shrink = (std::sqrt(5.0) - 1) / 2;
-  double c = b - shrink * (b - a), d = a + shrink * (b - a);
-  double fc = likelihood.At(c), fd = likelihood.At(d);
-  for (int step = 0; step < 200 && b - a > 1e-15 * (1 + std::fabs(a) + std::fabs(b)); ++step) {
-    if (fc >= fd) {
-      b = d, d = c, fd = fc;
-      c = b - shrink * (b - a), fc = likelihood.At(c);
-    } else {
-      a = c, c = d, fc = fd;
-      d = a + shrink * (b - a), fd = likelihood.At(d);
-    }
+// Bisects [a, b], where the likelihood rises at a and falls at b, on the
+// sign of its slope down to neighbouring doubles. (A golden-section search
+// on the likelihood itself stops some 1e-8 short: the top is flat to
+// within rounding over that width.)
+double TopBetween(const Likelihood& likelihood, double a, double b) {
+  for (;;) {
+    const double middle = a + (b - a) / 2;
+    if (middle == a || middle == b) return middle;
+    (likelihood.SlopeAt(middle) > 0 ? a : b) = middle;
   }
-  *top = fc >= fd ? fc : fd;
-  return fc >= fd ? c : d;
 }
 
 Peak FindPeak(const Likelihood& likelihood, const Grid& grid, const Counts& counts,
@@ -81,9 +77,8 @@ Peak FindPeak(const Likelihood& likelihood, const Grid& grid, const Counts& coun
     return {-INFINITY, limit, 0};
   }
   if (best == grid.points - 1) return {INFINITY, best_value, best};
-  double top;
-  const double t = GoldenSectionTop(likelihood, grid.At(best - 1), grid.At(best + 1), &top);
-  return {t, top, best};
+  const double t = TopBetween(likelihood, grid.At(best - 1), grid.At(best + 1));
+  return {t, likelihood.At(t), best};
 }
 
 // Bisects to the last t before the likelihood falls below level, from

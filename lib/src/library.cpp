@@ -6,15 +6,15 @@
 #include "float_state.h"
 #include "module_state.h"
 #include "search.h"
+#include "solve_one.h"
 #include "thread_context.h"
 
 using dorvel_library::CallContext;
 using dorvel_library::ConsoleFloatState;
+using dorvel_library::SolveOne;
 
-namespace {
+namespace dorvel_library {
 
-// The module's search, with its one answer that is no measurement, the
-// 10.0 of a search that made no secant step, given as a status instead.
 int32_t SolveOne(RuntimeContext context, double accuracy, double circles, double w300, double w100,
                  double w50, double* x) {
   double answer;
@@ -27,7 +27,7 @@ int32_t SolveOne(RuntimeContext context, double accuracy, double circles, double
   return DORVEL_OK;
 }
 
-}  // namespace
+}  // namespace dorvel_library
 
 extern "C" {
 

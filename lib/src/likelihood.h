@@ -17,6 +17,10 @@ class Likelihood {
   // where the counts are impossible (or the terms underflow).
   double At(double t) const;
 
+  // The derivative of At along t, in closed form: its sign tells on which
+  // side of the top t lies, to the last digits where At itself is flat.
+  double SlopeAt(double t) const;
+
  private:
   Counts counts_;
   bool count_misses_;

@@ -190,7 +190,7 @@ TEST(Estimate, AgreesWithTheReference) {
       case Top::kInside:
         top = p.Top(smallest, p.w50 * 1000);
         top_value = p.LogLikelihood(top);
-        EXPECT_NEAR(deviation, static_cast<double>(top), 1e-7 * deviation);
+        EXPECT_NEAR(deviation, static_cast<double>(top), 1e-9 * deviation);
         break;
       case Top::kAtZero:
         top = smallest, top_value = 0;
@@ -256,7 +256,7 @@ TEST(Estimate, ScalesWithTheWindows) {
     ASSERT_EQ(
         dorvel_estimate(900, 80, 15, 5, 30 * scale, 80 * scale, 130 * scale, 1, &d2, &l2, &h2),
         DORVEL_OK);
-    EXPECT_NEAR(d2, d1 * scale, 1e-7 * d2) << scale;
+    EXPECT_NEAR(d2, d1 * scale, 1e-9 * d2) << scale;
     EXPECT_NEAR(l2, l1 * scale, 1e-9 * l2) << scale;
     EXPECT_NEAR(h2, h1 * scale, 1e-9 * h2) << scale;
   }

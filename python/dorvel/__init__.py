@@ -13,9 +13,12 @@ solve() meets the target on, and solve_many() solves whole columns at once
 (numpy arrays too, when numpy is installed).
 
 The library is looked for, in this order: the file that the environment
-variable DORVEL_LIBRARY names; a copy inside this package (a wheel's); the
-library folder of the install that put this package there; the build
-tree of a source checkout (build/lib); the system's library path.
+variable DORVEL_LIBRARY names (a path; a relative one, even a bare file
+name, is taken from the current folder); a copy inside this package (a
+wheel's); the library folder of the install that put this package there;
+the build tree of a source checkout (build/lib); the system's library
+path. A library that cannot be found or loaded, or is not libdorvel,
+raises LibraryError.
 """
 
 import array
@@ -27,7 +30,11 @@ import sys
 import threading
 from pathlib import Path
 
+from ._arguments import columns as _columns
+from ._arguments import numbers_of as _numbers_of
+
 __all__ = [
+    "LibraryError",
     "SolveError",
     "accuracy",
     "library_path",
@@ -43,6 +50,11 @@ elif sys.platform == "darwin":
     _FILE_NAMES = ("libdorvel.1.dylib", "libdorvel.dylib")
 else:
     _FILE_NAMES = ("libdorvel.so.1", "libdorvel.so")
+
+
+class LibraryError(OSError):
+    """libdorvel could not be found or loaded, or the file loaded is not
+    libdorvel (it lacks one of its functions)."""
 
 
 class SolveError(Exception):
@@ -74,16 +86,26 @@ def _candidate_files():
     return [d / name for d in directories for name in _FILE_NAMES]
 
 
+def _load(path, named_by):
+    try:
+        return ctypes.CDLL(path)
+    except OSError as error:
+        raise LibraryError(f"dorvel: {named_by} could not be loaded: {error}") from None
+
+
 def _open_library():
     named = os.environ.get("DORVEL_LIBRARY")
     if named:
-        # An explicit choice is not second-guessed: it loads, or it is an error.
-        if not os.path.isfile(named):
-            raise OSError(f"dorvel: DORVEL_LIBRARY names {named!r}, which is not a file")
-        return ctypes.CDLL(named), named
+        # An explicit choice is not second-guessed: it loads, or it is an
+        # error. It is a path, so the loader's own search never enters: the
+        # file checked is the file loaded.
+        path = os.path.abspath(named)
+        if not os.path.isfile(path):
+            raise LibraryError(f"dorvel: DORVEL_LIBRARY names {named!r}, which is not a file")
+        return _load(path, f"DORVEL_LIBRARY's {named!r}"), path
     for path in _candidate_files():
         if path.is_file():
-            return ctypes.CDLL(str(path)), str(path)
+            return _load(str(path), str(path)), str(path)
     for name in _FILE_NAMES + (ctypes.util.find_library("dorvel"),):
         if not name:
             continue
@@ -91,7 +113,7 @@ def _open_library():
             return ctypes.CDLL(name), name
         except OSError:
             pass
-    raise OSError(
+    raise LibraryError(
         "dorvel: libdorvel was not found (set DORVEL_LIBRARY to its path, "
         "or install it where the system's loader looks)"
     )
@@ -108,13 +130,20 @@ def _lib():
         with _lock:
             if _library is None:
                 library, path = _open_library()
-                _declare(library)
+                _declare(library, path)
                 _library_path = path
                 _library = library
     return _library
 
 
-def _declare(library):
+def _declare(library, path):
+    try:
+        _declare_functions(library)
+    except AttributeError as error:
+        raise LibraryError(f"dorvel: {path} is not libdorvel: {error}") from None
+
+
+def _declare_functions(library):
     double, double_p = ctypes.c_double, ctypes.POINTER(ctypes.c_double)
     int32, int32_p = ctypes.c_int32, ctypes.POINTER(ctypes.c_int32)
     library.dorvel_solve.argtypes = [double] * 5 + [double_p]
@@ -148,9 +177,11 @@ def status_text(status):
 def solve(accuracy, circles, w300, w100, w50):
     """The x at which the accuracy model meets the target accuracy (a
     fraction) over this many circles with these 300, 100 and 50 windows in
-    ms; 1/x is the timing deviation in ms. Raises SolveError."""
+    ms; 1/x is the timing deviation in ms. Raises SolveError, and
+    TypeError for an argument that is not a number."""
+    values = _numbers_of("solve", _SOLVE_ARGUMENTS, (accuracy, circles, w300, w100, w50))
     x = ctypes.c_double()
-    status = _lib().dorvel_solve(accuracy, circles, w300, w100, w50, ctypes.byref(x))
+    status = _lib().dorvel_solve(*values, ctypes.byref(x))
     if status != 0:
         raise SolveError(status, status_text(status))
     return x.value
@@ -159,61 +190,49 @@ def solve(accuracy, circles, w300, w100, w50):
 def accuracy(x, circles, w300, w100, w50):
     """The model's value at x: the one-sided 99% upper limit of the average
     score over this many circles, the accuracy that a deviation of 1/x ms
-    corresponds to. Raises SolveError."""
+    corresponds to. Raises SolveError, and TypeError for an argument that
+    is not a number."""
+    values = _numbers_of("accuracy", ("x",) + _SOLVE_ARGUMENTS[1:], (x, circles, w300, w100, w50))
     value = ctypes.c_double()
-    status = _lib().dorvel_accuracy(x, circles, w300, w100, w50, ctypes.byref(value))
+    status = _lib().dorvel_accuracy(*values, ctypes.byref(value))
     if status != 0:
         raise SolveError(status, status_text(status))
     return value.value
 
 
-def _numpy_if_used(columns):
-    """numpy, when it is installed and one of the columns is a numpy array."""
-    numpy = sys.modules.get("numpy")
-    if numpy is None or not any(isinstance(c, numpy.ndarray) for c in columns):
-        return None
-    return numpy
-
-
-def _same_length(columns):
-    lengths = {len(c) for c in columns}
-    if len(lengths) != 1:
-        raise ValueError(f"dorvel.solve_many: the columns differ in length: {sorted(lengths)}")
-    return lengths.pop()
+_SOLVE_ARGUMENTS = ("accuracy", "circles", "w300", "w100", "w50")
 
 
 def solve_many(accuracy, circles, w300, w100, w50):
-    """Solves row by row over five columns of equal length (sequences of
-    numbers, or numpy arrays). Returns (x, status): the answers, NaN where
-    a row failed, and each row's status (0 where it succeeded). Both are
-    numpy arrays (float64, int32) when a column is one, else lists."""
-    columns = (accuracy, circles, w300, w100, w50)
+    """Solves row by row over five columns (sequences of numbers, or numpy
+    arrays) of one shape; a single number stands for a whole column.
+    Returns (x, status): the answers, NaN where a row failed, and each
+    row's status (0 where it succeeded). Both are numpy arrays (float64,
+    int32) of the columns' shape when a column is one, else lists. Raises
+    TypeError for a column that is not of numbers (strings, None, complex
+    numbers, masked arrays) and ValueError for columns of different shapes,
+    naming them."""
+    read = _columns("solve_many", _SOLVE_ARGUMENTS, (accuracy, circles, w300, w100, w50))
     library = _lib()
-    double_p = ctypes.POINTER(ctypes.c_double)
-    int32_p = ctypes.POINTER(ctypes.c_int32)
-    numpy = _numpy_if_used(columns)
+    n, numpy = read.n, read.numpy
     if numpy is not None:
-        inputs = [numpy.ascontiguousarray(c, dtype=numpy.float64).reshape(-1) for c in columns]
-        n = _same_length(inputs)
-        x = numpy.full(n, math.nan)
-        status = numpy.zeros(n, dtype=numpy.int32)
+        x = numpy.full(read.shape, math.nan)
+        status = numpy.zeros(read.shape, dtype=numpy.int32)
+        double_p = ctypes.POINTER(ctypes.c_double)
         library.dorvel_solve_array(
             n,
-            *(c.ctypes.data_as(double_p) for c in inputs),
-            x.ctypes.data_as(double_p),
-            status.ctypes.data_as(int32_p),
+            *(c.ctypes.data_as(double_p) for c in read.values),
+            x.reshape(-1).ctypes.data_as(double_p),
+            status.reshape(-1).ctypes.data_as(ctypes.POINTER(ctypes.c_int32)),
         )
         return x, status
 
-    inputs = [c if isinstance(c, array.array) and c.typecode == "d" else array.array("d", c)
-              for c in columns]
-    n = _same_length(inputs)
     x = array.array("d", [math.nan]) * n
     status = array.array(_INT32_CODE, [0]) * n
     if n > 0:
         library.dorvel_solve_array(
             n,
-            *((ctypes.c_double * n).from_buffer(c) for c in inputs),
+            *((ctypes.c_double * n).from_buffer(c) for c in read.values),
             (ctypes.c_double * n).from_buffer(x),
             (ctypes.c_int32 * n).from_buffer(status),
         )

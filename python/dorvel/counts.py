@@ -5,7 +5,7 @@ to with its 99% range, and the model's exact crossing with a target.
     >>> dorvel.counts_accuracy(950, 40, 5, 5)
     (0.9641666666666666, 1000.0)
     >>> dorvel.estimate(950, 40, 5, 5, 30, 80, 130)
-    Estimate(deviation=16.49533366200746, low=15.343997598725364, high=17.751134234962908)
+    Estimate(deviation=16.495333512249083, low=15.343997598725364, high=17.751134234962908)
     >>> dorvel.bound(0.95, 1000, 30, 80, 130)       # solve() answers 1/17.908436
     17.907832451683554
 """
@@ -13,11 +13,11 @@ to with its 99% range, and the model's exact crossing with a target.
 import array
 import ctypes
 import math
-import numbers
-import sys
 from collections import namedtuple
 
-from . import SolveError, _lib, status_text
+from . import LibraryError, SolveError, _lib, library_path, status_text, version
+from ._arguments import columns as _read_columns
+from ._arguments import numbers_of as _numbers
 
 Estimate = namedtuple("Estimate", ["deviation", "low", "high"])
 Estimate.__doc__ = """The deviation (ms) that the counts point to and the ends
@@ -41,6 +41,10 @@ def _library():
     """The library, with the counts functions declared on it once."""
     library = _lib()
     if id(library) not in _declared:
+        if not all(hasattr(library, name)
+                   for name in ("dorvel_counts_accuracy", "dorvel_estimate", "dorvel_bound")):
+            raise LibraryError(f"dorvel: {library_path()} (libdorvel {version()}) has no counts "
+                               "functions: they need libdorvel 1.1 or later")
         double, double_p = ctypes.c_double, ctypes.POINTER(ctypes.c_double)
         library.dorvel_counts_accuracy.argtypes = [double] * 4 + [double_p] * 2
         library.dorvel_counts_accuracy.restype = ctypes.c_int32
@@ -50,18 +54,6 @@ def _library():
         library.dorvel_bound.restype = ctypes.c_int32
         _declared.add(id(library))
     return library
-
-
-def _number(function, name, value):
-    """value as a float, or a TypeError that names the argument."""
-    if isinstance(value, numbers.Real):
-        return float(value)
-    raise TypeError(
-        f"dorvel.{function}: {name} must be a number, not {type(value).__name__}")
-
-
-def _numbers(function, names, values):
-    return [_number(function, name, value) for name, value in zip(names, values)]
 
 
 _COUNTS = ("n300", "n100", "n50", "nmiss")
@@ -114,33 +106,15 @@ def bound(accuracy, circles, w300, w100, w50):
     return deviation.value
 
 
-def _columns(names, values):
-    """Each argument as a list of floats, single numbers repeated to the
-    length of the others; and numpy, when an argument is a numpy array."""
-    numpy = sys.modules.get("numpy")
-    uses_numpy = numpy is not None and any(isinstance(v, numpy.ndarray) for v in values)
-    lengths = {len(v) for v in values if not isinstance(v, numbers.Real)}
-    if len(lengths) > 1:
-        raise ValueError(f"dorvel.estimate_many: the columns differ in length: {sorted(lengths)}")
-    n = lengths.pop() if lengths else 1
-    columns = []
-    for name, value in zip(names, values):
-        if isinstance(value, numbers.Real):
-            columns.append([_number("estimate_many", name, value)] * n)
-        elif uses_numpy and isinstance(value, numpy.ndarray):
-            columns.append(numpy.asarray(value, dtype=numpy.float64).reshape(-1).tolist())
-        else:
-            columns.append([_number("estimate_many", name, v) for v in value])
-    return columns, n, numpy if uses_numpy else None
-
-
 def estimate_many(n300, n100, n50, nmiss, w300, w100, w50, count_misses=False):
-    """estimate() row by row over columns of equal length (sequences or
+    """estimate() row by row over columns of one shape (sequences or
     numpy arrays; a single number stands for a whole column). Returns
     (deviation, low, high, status): NaN where a row has no estimate, and each
     row's status (0 where it has one). numpy arrays (float64, int32) when an
     argument is one, else lists."""
-    columns, n, numpy = _columns(_COUNTS + _WINDOWS, (n300, n100, n50, nmiss, w300, w100, w50))
+    read = _read_columns("estimate_many", _COUNTS + _WINDOWS,
+                         (n300, n100, n50, nmiss, w300, w100, w50))
+    columns, n, numpy = read.values, read.n, read.numpy
     library = _library()
     deviation, low, high = (array.array("d", [math.nan]) * n for _ in range(3))
     status = [0] * n
@@ -150,6 +124,7 @@ def estimate_many(n300, n100, n50, nmiss, w300, w100, w50, count_misses=False):
         if row_status == 0:
             deviation[i], low[i], high[i] = d, lo, hi
     if numpy is not None:
-        return (numpy.array(deviation, dtype=numpy.float64), numpy.array(low, dtype=numpy.float64),
-                numpy.array(high, dtype=numpy.float64), numpy.array(status, dtype=numpy.int32))
+        return tuple(numpy.array(c, dtype=numpy.float64).reshape(read.shape)
+                     for c in (deviation, low, high)) + (
+                         numpy.array(status, dtype=numpy.int32).reshape(read.shape),)
     return deviation.tolist(), low.tolist(), high.tolist(), status

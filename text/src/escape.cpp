@@ -28,4 +28,10 @@ std::string Quoted(std::string_view text) {
   return quoted + '"';
 }
 
+std::string Shown(std::string_view text) {
+  std::string shown;
+  AppendEscaped(&shown, text, '\0', false);
+  return shown;
+}
+
 }  // namespace dorvel_text

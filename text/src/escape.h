@@ -17,4 +17,9 @@ void AppendEscaped(std::string* out, std::string_view text, char quote, bool asc
 // The text between double quotes, escaped, its UTF-8 kept: "0,95\r".
 std::string Quoted(std::string_view text);
 
+// The text as it stands in a message without quotes (a file name, a
+// message that quotes its own): control bytes escaped, UTF-8 and
+// backslashes kept.
+std::string Shown(std::string_view text);
+
 }  // namespace dorvel_text

@@ -53,6 +53,7 @@ TEST(Escape, ShowsEveryByteATerminalWouldHide) {
   EXPECT_EQ(Quoted("a\tb\nc\x01\x7f\x1b[31m"), "\"a\\tb\\nc\\x01\\x7f\\x1b[31m\"");
   EXPECT_EQ(Quoted("say \"hi\" \\ Zo\xC3\xAB"), "\"say \\\"hi\\\" \\\\ Zo\xC3\xAB\"");
   EXPECT_EQ(Quoted(std::string_view("a\0b", 3)), "\"a\\x00b\"");
+  EXPECT_EQ(Shown("C:\\plays\r.csv \"x\""), "C:\\plays\\r.csv \"x\"");
   std::string ascii;
   AppendEscaped(&ascii, "\xC3\xA9'\"", '\'', true);
   EXPECT_EQ(ascii, "\\xc3\\xa9\\'\"");

@@ -1,0 +1,174 @@
+#include "table_inputs.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "exit_codes.h"
+
+namespace cli {
+namespace {
+
+std::string OpenFailure(int error) {
+  switch (error) {
+    case ENOENT:
+      return "no such file";
+    case EACCES:
+    case EPERM:
+      return "permission denied";
+    case EISDIR:
+      return "is a folder";
+    default:
+      return std::strerror(error);
+  }
+}
+
+bool IsFolder(std::FILE* file) {
+  struct stat status {};
+  return fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// Opens the input; the message when it cannot be.
+bool OpenInput(const std::string& path, Input* input, std::string* error) {
+  if (path == "-") {
+    input->name = "standard input";
+    input->file = stdin;
+    UseBinaryMode(stdin);
+  } else {
+    input->name = path;
+    errno = 0;
+    input->file = std::fopen(path.c_str(), "rb");
+    if (input->file == nullptr) {
+      *error = path + ": cannot be opened: " + OpenFailure(errno);
+      return false;
+    }
+    if (IsFolder(input->file)) {
+      *error = path + ": cannot be opened: is a folder";
+      return false;
+    }
+  }
+  input->file_source = std::make_unique<FileSource>(input->file);
+  input->text_source = std::make_unique<TextSource>(input->file_source.get());
+  return true;
+}
+
+std::string LineEnding(const Input& input) {
+  if (input.first_tokens.rows.empty()) return "\n";
+  const RowRecord& row = input.first_tokens.rows.front();
+  const std::string ending =
+      row.kind == RowRecord::Kind::kTooLong
+          ? LineBreakText(row.skipped_break)
+          : input.first_text.substr(row.content_end, row.next - row.content_end);
+  return ending.empty() ? "\n" : ending;
+}
+
+// The separator, the first row and its layout; the exit status.
+int ReadFirstRow(const TableOptions& options, const ColumnChoice& choice, Input* input,
+                 std::string* error) {
+  input->chunker = std::make_unique<RowChunker>(input->text_source.get(), options.stretch_bytes);
+  char separator = options.separator;
+  if (separator == 0) {
+    std::string line;
+    if (input->chunker->FirstLine(options.max_row_bytes, &line) == RowChunker::Next::kReadError) {
+      *error = input->name + ": read error";
+      return kExitInputOutput;
+    }
+    separator = GuessSeparator(line);
+  }
+  input->chunker->SetTokenizer(Tokenizer(DialectOf(separator), options.max_row_bytes));
+  const RowChunker::Next first =
+      input->chunker->NextRows(&input->first_text, &input->first_tokens, 1);
+  if (first == RowChunker::Next::kReadError) {
+    *error = input->name + ": read error";
+    return kExitInputOutput;
+  }
+  input->empty = first == RowChunker::Next::kEnd;
+
+  TableLayout& layout = input->layout;
+  layout.dialect = DialectOf(separator);
+  layout.exact = options.exact;
+  layout.has_header = !options.no_header;
+  layout.decimal_comma = options.decimal_comma || separator == ';';
+  layout.percent = options.percent;
+  layout.max_row_bytes = options.max_row_bytes;
+  layout.line_ending = LineEnding(*input);
+  if (input->empty) return kExitSuccess;
+  if (options.no_header) {
+    LayoutByPosition(input->first_tokens, choice, &layout);
+    return kExitSuccess;
+  }
+  if (input->first_tokens.rows.front().kind == RowRecord::Kind::kTooLong) {
+    *error = input->name + ": the header is longer than " + std::to_string(options.max_row_bytes) +
+             " bytes";
+    return kExitInputOutput;
+  }
+  if (!LayoutFromHeader(input->first_text, input->first_tokens, choice, &layout, error)) {
+    *error = input->name + ": " + *error;
+    return kExitUsage;
+  }
+  return kExitSuccess;
+}
+
+}  // namespace
+
+void Report(std::FILE* err, const std::string& message) {
+  std::fprintf(err, "dorvel-cli: %s\n", message.c_str());
+}
+
+int PrepareInputs(const TableOptions& options, const ColumnChoice& choice,
+                  std::deque<Input>* inputs, std::FILE* err) {
+  std::vector<std::string> paths = options.files;
+  if (paths.empty()) paths.push_back("-");
+  std::string error;
+  for (const std::string& path : paths) {
+    Input& input = inputs->emplace_back();
+    if (!OpenInput(path, &input, &error)) {
+      Report(err, error);
+      return kExitInputOutput;
+    }
+    const int status = ReadFirstRow(options, choice, &input, &error);
+    if (status != kExitSuccess) {
+      Report(err, error);
+      return status;
+    }
+    const Input& first = inputs->front();
+    if (paths.size() > 1) input.layout.message_prefix = input.name + ": ";
+    if (&input == &first) {
+      if (input.empty && !options.no_header) {
+        Report(err, input.name + ": empty, so there is no header");
+        return kExitInputOutput;
+      }
+      continue;
+    }
+    // One table: every input is written as the first one is.
+    input.layout.line_ending = first.layout.line_ending;
+    const bool same_columns = options.no_header || (input.layout.columns == first.layout.columns &&
+                                                    input.layout.width == first.layout.width);
+    if (!input.empty &&
+        (!same_columns || input.layout.dialect.separator != first.layout.dialect.separator)) {
+      Report(err, input.name + ": its columns are not those of " + first.name);
+      return kExitUsage;
+    }
+  }
+  return kExitSuccess;
+}
+
+void CloseInputs(std::deque<Input>* inputs) {
+  for (Input& input : *inputs) {
+    if (input.file != nullptr && input.file != stdin) std::fclose(input.file);
+    input.file = nullptr;
+  }
+}
+
+std::optional<std::uint64_t> TotalInputBytes(const std::deque<Input>& inputs) {
+  std::uint64_t total = 0;
+  for (const Input& input : inputs) {
+    const std::optional<std::uint64_t> size = RegularFileSize(input.file);
+    if (!size) return std::nullopt;
+    total += *size;
+  }
+  return total;
+}
+
+}  // namespace cli

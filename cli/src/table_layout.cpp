@@ -1,0 +1,202 @@
+#include "table_layout.h"
+
+#include <algorithm>
+
+#include "numbers.h"
+
+namespace cli {
+namespace {
+
+constexpr char kSeparators[] = {',', ';', '\t', '|'};
+
+std::string Lowercase(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+// A position from 1, as written in --columns with --no-header.
+bool ReadPosition(std::string_view text, std::size_t* position) {
+  *position = 0;
+  if (text.empty() || text.size() > 9) return false;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    *position = *position * 10 + static_cast<std::size_t>(c - '0');
+  }
+  return *position != 0;
+}
+
+bool ParseMapping(std::string_view mapping, bool no_header, ColumnChoice* choice,
+                  std::string* error) {
+  const std::size_t equals = mapping.find('=');
+  const std::string input = Lowercase(TrimBlanks(mapping.substr(0, equals)));
+  const auto known = std::find(kInputNames.begin(), kInputNames.end(), input);
+  if (equals == std::string_view::npos || known == kInputNames.end()) {
+    *error = "--columns: \"" + std::string(mapping) +
+             "\" is not INPUT=COLUMN with INPUT one of accuracy, circles, w300, w100, w50";
+    return false;
+  }
+  const auto index = static_cast<std::size_t>(known - kInputNames.begin());
+  const std::string_view column = TrimBlanks(mapping.substr(equals + 1));
+  if (no_header) {
+    if (!ReadPosition(column, &choice->positions[index])) {
+      *error = "--columns: \"" + std::string(mapping) +
+               "\": with --no-header a column is a position from 1";
+      return false;
+    }
+  } else if (column.empty()) {
+    *error = "--columns: \"" + std::string(mapping) + "\" names no column";
+    return false;
+  } else {
+    choice->names[index] = column;
+  }
+  return true;
+}
+
+// The header's names as compared: trimmed, in lower case.
+std::vector<std::string> HeaderNames(std::string_view text, const Tokens& tokens,
+                                     std::size_t count) {
+  std::vector<std::string> names;
+  std::string scratch;
+  const RowRecord& row = tokens.rows.front();
+  for (std::size_t i = 0; i < count; ++i) {
+    names.push_back(
+        Lowercase(TrimBlanks(FieldText(text, tokens.fields[row.first_field + i], &scratch))));
+  }
+  return names;
+}
+
+// The header's fields up to its last named one: a trailing separator adds
+// no column.
+std::size_t HeaderWidth(std::string_view text, const Tokens& tokens) {
+  const RowRecord& row = tokens.rows.front();
+  std::size_t width = row.field_count;
+  while (width > 1 &&
+         TrimBlanks(RawField(text, tokens.fields[row.first_field + width - 1])).empty())
+    --width;
+  return width;
+}
+
+// "player;accuracy;…": the start of a long text.
+std::string Shortened(std::string_view text) {
+  constexpr std::size_t kShown = 40;
+  if (text.size() <= kShown) return std::string(text);
+  std::size_t cut = kShown;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // whole UTF-8
+  return std::string(text.substr(0, cut)) + "\xE2\x80\xA6";
+}
+
+std::string MissingColumnsMessage(std::string_view text, const Tokens& tokens,
+                                  const std::vector<std::string>& missing, char separator) {
+  const RowRecord& row = tokens.rows.front();
+  const std::string_view line = text.substr(row.begin, row.content_end - row.begin);
+  if (HeaderWidth(text, tokens) == 1) {
+    std::size_t fields = 0;
+    const char guess = GuessSeparator(line, &fields);
+    if (guess != separator && fields > 1) {
+      return "the header has one column \"" + Shortened(line) + "\": is the separator " +
+             SeparatorName(guess) + "? (--separator)";
+    }
+  }
+  std::string message =
+      missing.size() == 1 ? "the header has no column " : "the header has no columns ";
+  for (std::size_t i = 0; i < missing.size(); ++i) {
+    message += (i == 0 ? "\"" : ", \"") + missing[i] + "\"";
+  }
+  message += " (it has ";
+  std::string scratch;
+  for (std::size_t i = 0; i < HeaderWidth(text, tokens); ++i) {
+    message +=
+        (i == 0 ? "\"" : ", \"") +
+        Shortened(TrimBlanks(FieldText(text, tokens.fields[row.first_field + i], &scratch))) + "\"";
+  }
+  return message + "; see --columns and --no-header)";
+}
+
+}  // namespace
+
+bool ParseColumns(const std::vector<std::string>& values, bool no_header, ColumnChoice* choice,
+                  std::string* error) {
+  for (int i = 0; i < kInputCount; ++i) {
+    choice->names[i] = kInputNames[static_cast<std::size_t>(i)];
+    choice->positions[i] = static_cast<std::size_t>(i) + 1;
+  }
+  for (const std::string& value : values) {
+    std::string_view rest = value;
+    for (;;) {
+      const std::size_t comma = rest.find(',');
+      if (!ParseMapping(rest.substr(0, comma), no_header, choice, error)) return false;
+      if (comma == std::string_view::npos) break;
+      rest.remove_prefix(comma + 1);
+    }
+  }
+  return true;
+}
+
+char GuessSeparator(std::string_view line, std::size_t* fields_found) {
+  char best = ',';
+  std::size_t most = 0;
+  for (const char separator : kSeparators) {
+    Tokens tokens;
+    TokenizeAll(Tokenizer(DialectOf(separator), line.size() + 1), line, 1, &tokens);
+    const std::size_t fields = tokens.rows.empty() ? 0 : tokens.rows.front().field_count;
+    if (fields > most) {
+      most = fields;
+      best = separator;
+    }
+  }
+  if (fields_found != nullptr) *fields_found = most;
+  return best;
+}
+
+std::string SeparatorName(char separator) {
+  return separator == '\t' ? "tab" : std::string("'") + separator + "'";
+}
+
+bool LayoutFromHeader(std::string_view text, const Tokens& tokens, const ColumnChoice& choice,
+                      TableLayout* layout, std::string* error) {
+  const RowRecord& row = tokens.rows.front();
+  if (row.kind == RowRecord::Kind::kUnclosedQuote) {
+    *error = "the header has a quote that is never closed (line 1, column " +
+             std::to_string(row.quote_column) + ")";
+    return false;
+  }
+  layout->width = HeaderWidth(text, tokens);
+  const std::vector<std::string> names = HeaderNames(text, tokens, layout->width);
+  std::vector<std::string> missing;
+  for (int i = 0; i < kInputCount; ++i) {
+    const auto found = std::find(names.begin(), names.end(), Lowercase(choice.names[i]));
+    if (found == names.end()) missing.push_back(choice.names[i]);
+    layout->columns[static_cast<std::size_t>(i)] = static_cast<std::size_t>(found - names.begin());
+  }
+  if (missing.empty()) return true;
+  *error = MissingColumnsMessage(text, tokens, missing, layout->dialect.separator);
+  return false;
+}
+
+void LayoutByPosition(const Tokens& first_row, const ColumnChoice& choice, TableLayout* layout) {
+  const std::size_t first_width = first_row.rows.front().field_count;
+  layout->width = first_width;
+  for (int i = 0; i < kInputCount; ++i) {
+    layout->columns[static_cast<std::size_t>(i)] = choice.positions[i] - 1;
+    // A first row too long to read still gives the inputs their places.
+    if (first_width == 0) layout->width = std::max(layout->width, choice.positions[i]);
+  }
+}
+
+std::string OutputHeader(const TableLayout& layout, std::string_view text, const Tokens& tokens) {
+  const RowRecord& row = tokens.rows.front();
+  const std::vector<std::string> names = HeaderNames(text, tokens, layout.width);
+  const std::size_t end = tokens.fields[row.first_field + layout.width - 1].end;
+  std::string header(text.substr(row.begin, end - row.begin));
+  for (const char* added : kAddedNames) {
+    header.push_back(layout.dialect.separator);
+    if (std::find(names.begin(), names.end(), added) != names.end()) header += "dorvel_";
+    header += added;
+  }
+  return header + layout.line_ending;
+}
+
+}  // namespace cli

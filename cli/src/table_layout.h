@@ -1,0 +1,48 @@
+// Where each input's column is: by header name or by position, from the
+// --columns choices; the separator found from the header line; and the
+// header written back with the added columns.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "csv.h"
+#include "table_rows.h"
+
+namespace cli {
+
+// The column each input is found by: a header name, or with --no-header a
+// position from 1.
+struct ColumnChoice {
+  std::string names[kInputCount];
+  std::size_t positions[kInputCount];
+};
+
+// Reads the --columns values (each INPUT=COLUMN[,INPUT=COLUMN...]).
+bool ParseColumns(const std::vector<std::string>& values, bool no_header, ColumnChoice* choice,
+                  std::string* error);
+
+// The separator that splits the line into the most fields, of , ; tab and
+// | (ties go to the earlier, so to ','); *fields, when given, how many.
+char GuessSeparator(std::string_view line, std::size_t* fields = nullptr);
+
+// The candidates' names in messages and options: ',' ';' tab '|'.
+std::string SeparatorName(char separator);
+
+// Finds the inputs' columns in the header row (the one row of `tokens`)
+// and sets the layout's columns and width; the message on failure names
+// every missing column and the header's own.
+bool LayoutFromHeader(std::string_view text, const Tokens& tokens, const ColumnChoice& choice,
+                      TableLayout* layout, std::string* error);
+
+// The inputs' columns by position; the width from the first row.
+void LayoutByPosition(const Tokens& first_row, const ColumnChoice& choice, TableLayout* layout);
+
+// The header as written: its own columns, then the added ones (named
+// dorvel_x and so on where the header already has that name), and the
+// line ending.
+std::string OutputHeader(const TableLayout& layout, std::string_view text, const Tokens& tokens);
+
+}  // namespace cli

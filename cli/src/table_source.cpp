@@ -1,0 +1,211 @@
+#include "table_source.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace cli {
+namespace {
+
+constexpr std::size_t kMinRead = 64 * 1024;
+constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
+
+void AppendUtf8(std::uint32_t code, std::string* out) {
+  if (code < 0x80) {
+    out->push_back(static_cast<char>(code));
+  } else if (code < 0x800) {
+    out->push_back(static_cast<char>(0xC0 | (code >> 6)));
+    out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else if (code < 0x10000) {
+    out->push_back(static_cast<char>(0xE0 | (code >> 12)));
+    out->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else {
+    out->push_back(static_cast<char>(0xF0 | (code >> 18)));
+    out->push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  }
+}
+
+constexpr std::uint32_t kReplacement = 0xFFFD;  // for a lone surrogate or a last odd byte
+
+}  // namespace
+
+bool TextSource::Detect() {
+  while (held_.size() < 2) {
+    char byte[2];
+    const std::ptrdiff_t got = raw_->Read(byte, 2 - held_.size());
+    if (got < 0) return false;
+    if (got == 0) break;
+    held_.append(byte, static_cast<std::size_t>(got));
+  }
+  encoding_ = held_ == "\xFF\xFE"   ? Encoding::kUtf16Le
+              : held_ == "\xFE\xFF" ? Encoding::kUtf16Be
+                                    : Encoding::kBytes;
+  if (encoding_ != Encoding::kBytes) {
+    held_.clear();
+    decoded_ = kUtf8Mark;  // the mark, decoded like the rest
+  }
+  return true;
+}
+
+std::ptrdiff_t TextSource::Read(char* data, std::size_t size) {
+  if (encoding_ == Encoding::kUnknown && !Detect()) return -1;
+  if (encoding_ != Encoding::kBytes) return ReadUtf16(data, size);
+  if (held_.empty()) return raw_->Read(data, size);
+  const std::size_t n = std::min(size, held_.size());
+  std::memcpy(data, held_.data(), n);
+  held_.erase(0, n);
+  return static_cast<std::ptrdiff_t>(n);
+}
+
+std::ptrdiff_t TextSource::ReadUtf16(char* data, std::size_t size) {
+  const bool little = encoding_ == Encoding::kUtf16Le;
+  std::string raw;
+  while (decoded_.empty()) {
+    raw.resize(held_.size() + std::max<std::size_t>(size, 2));
+    std::memcpy(raw.data(), held_.data(), held_.size());
+    const std::ptrdiff_t got = raw_->Read(raw.data() + held_.size(), raw.size() - held_.size());
+    if (got < 0) return -1;
+    raw.resize(held_.size() + static_cast<std::size_t>(got));
+    held_.clear();
+    if (got == 0) {
+      // The end: what is left over cannot be a character.
+      if (high_surrogate_ != 0 || !raw.empty()) AppendUtf8(kReplacement, &decoded_);
+      high_surrogate_ = 0;
+      if (decoded_.empty()) return 0;
+      break;
+    }
+    std::size_t i = 0;
+    for (; i + 1 < raw.size(); i += 2) {
+      const auto b0 = static_cast<unsigned char>(raw[i]);
+      const auto b1 = static_cast<unsigned char>(raw[i + 1]);
+      const std::uint32_t unit = little ? (b0 | (b1 << 8)) : ((b0 << 8) | b1);
+      if (unit >= 0xDC00 && unit <= 0xDFFF && high_surrogate_ != 0) {
+        AppendUtf8(0x10000 + ((high_surrogate_ - 0xD800) << 10) + (unit - 0xDC00), &decoded_);
+        high_surrogate_ = 0;
+        continue;
+      }
+      if (high_surrogate_ != 0) AppendUtf8(kReplacement, &decoded_);
+      high_surrogate_ = 0;
+      if (unit >= 0xD800 && unit <= 0xDBFF) {
+        high_surrogate_ = unit;
+      } else {
+        AppendUtf8(unit >= 0xDC00 && unit <= 0xDFFF ? kReplacement : unit, &decoded_);
+      }
+    }
+    held_.assign(raw, i, std::string::npos);
+  }
+  const std::size_t n = std::min(size, decoded_.size());
+  std::memcpy(data, decoded_.data(), n);
+  decoded_.erase(0, n);
+  return static_cast<std::ptrdiff_t>(n);
+}
+
+RowChunker::RowChunker(ByteSource* source, std::size_t stretch_bytes)
+    : source_(source), stretch_bytes_(std::max<std::size_t>(stretch_bytes, 1)) {}
+
+bool RowChunker::ReadMore(std::size_t size) {
+  const std::size_t old_size = pending_.size();
+  pending_.resize(old_size + size);
+  const std::ptrdiff_t got = source_->Read(pending_.data() + old_size, size);
+  pending_.resize(old_size + static_cast<std::size_t>(std::max<std::ptrdiff_t>(got, 0)));
+  if (got < 0) return false;
+  if (got == 0) end_ = true;
+  bytes_read_ += static_cast<std::uint64_t>(got);
+  return true;
+}
+
+// The first bytes: a byte-order mark, when there is one, is not text.
+bool RowChunker::Start() {
+  started_ = true;
+  while (!end_ && pending_.size() < 3) {
+    if (!ReadMore(3 - pending_.size())) return false;
+  }
+  if (pending_.compare(0, 3, kUtf8Mark) == 0) {
+    pending_.erase(0, 3);
+    had_mark_ = true;
+  }
+  return true;
+}
+
+RowChunker::Next RowChunker::FirstLine(std::size_t limit, std::string* line) {
+  if (!started_ && !Start()) return Next::kReadError;
+  for (;;) {
+    const std::size_t length = std::min(pending_.find_first_of("\r\n"), limit);
+    if (length <= pending_.size() || end_) {
+      line->assign(pending_, 0, length);
+      return pending_.empty() ? Next::kEnd : Next::kRows;
+    }
+    if (!ReadMore(kMinRead)) return Next::kReadError;
+  }
+}
+
+// Hands out pending_'s first `cut` bytes; what follows `resume` stays.
+void RowChunker::HandOut(std::size_t cut, std::size_t resume, std::string* text) {
+  text->swap(pending_);
+  pending_.assign(*text, resume, std::string::npos);
+  text->resize(cut);
+}
+
+// Drops what is left of a line too long to read, up to its line break,
+// which *line_break tells.
+bool RowChunker::SkipRestOfLine(bool cr_pending, LineBreak* line_break) {
+  for (;;) {
+    pending_.clear();
+    if (!ReadMore(kMinRead)) return false;
+    if (end_) {
+      *line_break = cr_pending ? LineBreak::kCr : LineBreak::kNone;
+      return true;
+    }
+    if (cr_pending) {
+      *line_break = pending_[0] == '\n' ? LineBreak::kCrLf : LineBreak::kCr;
+      if (pending_[0] == '\n') pending_.erase(0, 1);
+      return true;
+    }
+    const std::size_t end = FindLineEnd(pending_, 0, false, &cr_pending);
+    if (end != std::string::npos) {
+      *line_break = BreakBefore(pending_, end);
+      pending_.erase(0, end);
+      return true;
+    }
+  }
+}
+
+RowChunker::Next RowChunker::NextRows(std::string* text, Tokens* tokens, std::size_t max_rows) {
+  if (!started_ && !Start()) return Next::kReadError;
+  tokens->clear();
+  std::size_t pos = 0;
+  while (pos < stretch_bytes_ && tokens->rows.size() < max_rows) {
+    if (pos == pending_.size()) {
+      if (end_) break;
+      if (!ReadMore(std::max(kMinRead, stretch_bytes_ - pos))) return Next::kReadError;
+      continue;
+    }
+    const Tokenizer::Result result = tokenizer_->ReadRow(pending_, pos, end_, line_, tokens);
+    if (result == Tokenizer::Result::kMore) {
+      // A long row: read as much again, so that it is scanned only a few times.
+      if (!ReadMore(std::max(kMinRead, pending_.size() - pos))) return Next::kReadError;
+      continue;
+    }
+    const RowRecord& row = tokens->rows.back();
+    line_ = row.next_line;
+    if (row.kind == RowRecord::Kind::kTooLong) {
+      // Its bytes go no further: the stretch ends before them.
+      if (result == Tokenizer::Result::kRow) {
+        HandOut(row.begin, row.next, text);
+        return Next::kRows;
+      }
+      const bool cr_pending = pending_.back() == '\r';
+      HandOut(row.begin, pending_.size(), text);
+      return SkipRestOfLine(cr_pending, &tokens->rows.back().skipped_break) ? Next::kRows
+                                                                            : Next::kReadError;
+    }
+    pos = row.next;
+  }
+  if (tokens->rows.empty()) return Next::kEnd;
+  HandOut(pos, pos, text);
+  return Next::kRows;
+}
+
+}  // namespace cli

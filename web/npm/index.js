@@ -1,0 +1,131 @@
+// dorvel for JavaScript: the solve of the dorvel console program, compiled
+// to WebAssembly, for browsers, bundlers and Node. Every function but ready
+// throws until the module is loaded: await ready first.
+//
+//   import * as dorvel from 'dorvel';
+//   await dorvel.ready;
+//   dorvel.solve(0.95, 1000, 30, 80, 130);   // {status: 0, x: 0.05583960591663185}
+import createDorvelModule from './dorvel_core.js';
+
+const WASM_FILE = new URL('./dorvel_core.wasm', import.meta.url);
+
+let module = null;
+
+function inNode() {
+  return typeof process === 'object' && typeof process.versions?.node === 'string';
+}
+
+// Node's fetch reads no file: URL, so there the bytes are read from disk;
+// browsers and bundlers fetch the file beside this one.
+async function loaderOptions() {
+  if (!inNode()) return {locateFile: () => WASM_FILE.href};
+  const {readFile} = await import(/* webpackIgnore: true */ 'node:fs/promises');
+  return {wasmBinary: await readFile(WASM_FILE)};
+}
+
+function loaded() {
+  if (module === null) throw new Error('dorvel: the module is not loaded yet; await dorvel.ready');
+  return module;
+}
+
+// The arguments as the library takes them: numbers (NaN and the infinities
+// included). A missing or non-numeric argument is the caller's mistake, not
+// a status of the model.
+function numbers(name, names, values) {
+  if (values.length !== names.length) {
+    throw new TypeError(
+        `dorvel.${name} takes ${names.length} numbers (${names.join(', ')}), ` +
+        `not ${values.length}`);
+  }
+  values.forEach((value, i) => {
+    if (typeof value !== 'number') {
+      throw new TypeError(`dorvel.${name}: ${names[i]} must be a number, not ${typeof value}`);
+    }
+  });
+  return values;
+}
+
+const SOLVE_ARGUMENTS = ['accuracy', 'circles', 'w300', 'w100', 'w50'];
+const ACCURACY_ARGUMENTS = ['x', 'circles', 'w300', 'w100', 'w50'];
+const COUNTS = ['n300', 'n100', 'n50', 'nmiss'];
+const ESTIMATE_ARGUMENTS = [...COUNTS, 'w300', 'w100', 'w50'];
+
+// {status, name: value, ...}: the values the call left in the module's
+// results, in order, or null for each when the status is not 0.
+function outcome(status, names) {
+  const m = loaded();
+  const result = {status};
+  names.forEach((name, i) => {
+    result[name] = status === 0 ? m._dorvel_module_result(i) : null;
+  });
+  return result;
+}
+
+// The library's dorvel_solve: {status, x}, x the exact double when the
+// status is 0, else null. 1 / x is the timing deviation in ms.
+export function solve(...values) {
+  const m = loaded();
+  const status = m._dorvel_solve_for_page(...numbers('solve', SOLVE_ARGUMENTS, values));
+  return {status, x: status === 0 ? m._dorvel_solved_x() : null};
+}
+
+// The model at x (the one-sided 99% upper limit of the average score over
+// that many circles): {status, accuracy}.
+export function accuracy(...values) {
+  const status =
+      loaded()._dorvel_accuracy_for_module(...numbers('accuracy', ACCURACY_ARGUMENTS, values));
+  return outcome(status, ['accuracy']);
+}
+
+// A play's accuracy and number of circles from its judgement counts:
+// {status, accuracy, circles}.
+export function countsAccuracy(...values) {
+  const status =
+      loaded()._dorvel_counts_accuracy_for_module(...numbers('countsAccuracy', COUNTS, values));
+  return outcome(status, ['accuracy', 'circles']);
+}
+
+// The deviation (ms) that the judgement counts point to, with the ends of
+// its 99% range: {status, deviation, low, high}. By default only the hits
+// count; {countMisses: true} counts the misses too.
+export function estimate(...values) {
+  const options = values.length === ESTIMATE_ARGUMENTS.length + 1 ? values.pop() : {};
+  if (typeof options !== 'object' || options === null) {
+    throw new TypeError('dorvel.estimate: the options must be an object ({countMisses})');
+  }
+  const countMisses = options.countMisses ?? false;
+  if (typeof countMisses !== 'boolean') {
+    throw new TypeError('dorvel.estimate: countMisses must be true or false');
+  }
+  const status = loaded()._dorvel_estimate_for_module(
+      ...numbers('estimate', ESTIMATE_ARGUMENTS, values), countMisses ? 1 : 0);
+  return outcome(status, ['deviation', 'low', 'high']);
+}
+
+// The deviation (ms) at which the model equals the target exactly, the
+// crossing that solve's answer lies near: {status, deviation}.
+export function bound(...values) {
+  const status = loaded()._dorvel_bound_for_module(...numbers('bound', SOLVE_ARGUMENTS, values));
+  return outcome(status, ['deviation']);
+}
+
+// What a status means, in the console program's words.
+export function statusText(status) {
+  const [code] = numbers('statusText', ['status'], [status]);
+  const m = loaded();
+  return m.UTF8ToString(m._dorvel_status_text(code | 0));
+}
+
+// The module's library version, "MAJOR.MINOR.PATCH".
+export function version() {
+  const m = loaded();
+  return m.UTF8ToString(m._dorvel_version());
+}
+
+const api = Object.freeze({solve, accuracy, countsAccuracy, estimate, bound, statusText, version});
+
+// Resolves to the functions above once the module is loaded.
+export const ready = loaderOptions().then(createDorvelModule).then((instance) => {
+  module = instance;
+  return api;
+});

@@ -1,0 +1,155 @@
+// The npm package as a Node project uses it (import 'dorvel'), against the
+// native dorvel-cli of the same tree: the same statuses, texts and doubles
+// for a grid of plays and the failures, the model along a curve, and a
+// TypeError for arguments that are not five numbers.
+//   DORVEL_CLI=build/dorvel-cli node --test module_test.mjs
+import * as dorvel from 'dorvel';
+import assert from 'node:assert/strict';
+import {spawnSync} from 'node:child_process';
+import {readFileSync} from 'node:fs';
+import {createRequire} from 'node:module';
+import {test} from 'node:test';
+
+// Before the module has loaded, a call says so instead of answering.
+const early = (() => {
+  try {
+    dorvel.solve(0.95, 1000, 30, 80, 130);
+    return null;
+  } catch (error) {
+    return error;
+  }
+})();
+
+const cli = process.env.DORVEL_CLI;
+await dorvel.ready;
+
+function native(args, input) {
+  const run = spawnSync(cli, args, {input, encoding: 'utf8'});
+  assert.ok(
+      run.status === 0 || run.status === 1, `${cli} ${args.join(' ')}: ${run.error ?? run.stderr}`);
+  return run.stdout.trimEnd().split('\n').map((line) => line.split('\t'));
+}
+
+function plays() {
+  const rows = [
+    [0, 1000, 30, 80, 130], [-0.5, 1000, 30, 80, 130], [1.5, 1000, 10, 20, 30],
+    [0.95, 1000, 30, 80, NaN], [0.95, 0, 30, 80, 130], [0.95, Infinity, 30, 80, 130]
+  ];
+  for (const accuracy of [0.5, 0.8, 0.9, 0.95, 0.975, 0.99, 0.999]) {
+    for (const circles of [1, 37, 500, 1000, 2500.5, 10000]) {
+      for (const [w300, w100, w50] of [[30, 80, 130], [16, 50, 90], [25.5, 70, 115]]) {
+        rows.push([accuracy, circles, w300, w100, w50]);
+      }
+    }
+  }
+  return rows;
+}
+
+test('before ready, a call throws instead of answering', () => {
+  assert.ok(early instanceof Error);
+  assert.match(early.message, /await dorvel\.ready/);
+});
+
+test('solve gives the native program\'s statuses, texts and exact doubles', () => {
+  const rows = plays();
+  const text = rows.map((r) => r.join('\t')).join('\n') + '\n';
+  const answers = native(['table', '--tsv', '--no-header', '--exact'], text);
+  assert.equal(answers.length, rows.length);
+  rows.forEach((row, i) => {
+    const [x, , status, message] = answers[i].slice(5);
+    const got = dorvel.solve(...row);
+    assert.deepEqual(
+        got, {status: Number(status), x: status === '0' ? Number(x) : null},
+        `row ${row.join(' ')}`);
+    if (got.status !== 0) assert.equal(dorvel.statusText(got.status), message);
+  });
+});
+
+test('accuracy is the native model along a curve', () => {
+  const points = native(['curve', '1000', '30', '80', '130', '--points', '25', '--exact'], '')
+                     .slice(1)
+                     .map((line) => line[0].split(','));
+  assert.equal(points.length, 25);
+  for (const [deviation, value] of points) {
+    assert.deepEqual(
+        dorvel.accuracy(1 / Number(deviation), 1000, 30, 80, 130),
+        {status: 0, accuracy: Number(value)}, `deviation ${deviation}`);
+  }
+});
+
+test('the counts, the estimate and the bound agree with the native program', () => {
+  const plays = [[950, 40, 5, 5], [1, 0, 0, 0], [300, 120, 30, 50], [0, 0, 0, 7], [10.5, 1, 0, 0]];
+  for (const counts of plays) {
+    for (const countMisses of [false, true]) {
+      const args = [
+        'estimate', ...counts.map(String), '30', '80', '130', '--format', 'csv', '--exact',
+        ...(countMisses ? ['--count-misses'] : [])
+      ];
+      const [deviation, low, high, status] = native(args, '')[1][0].split(',');
+      const number = (text) => status !== '0' ? null : text === 'inf' ? Infinity : Number(text);
+      // The estimate's search runs on the web's erf and log, which differ from
+      // glibc's in the last bits, and the likelihood is flat at its maximum:
+      // the deviation moves by up to about 1e-8 of itself (62.0266615 against
+      // 62.0266609 native for 300 120 30 50 with the misses), not bit for bit.
+      const got = dorvel.estimate(...counts, 30, 80, 130, {countMisses});
+      const what = `estimate ${counts} countMisses ${countMisses}`;
+      assert.equal(got.status, Number(status), what);
+      for (const [name, text] of [['deviation', deviation], ['low', low], ['high', high]]) {
+        const want = number(text);
+        if (want === null || !Number.isFinite(want) || want === 0) {
+          assert.equal(got[name], want, `${what}: ${name}`);
+        } else {
+          assert.ok(Math.abs(got[name] - want) <= 1e-7 * want, `${what}: ${name} ${got[name]}`);
+        }
+      }
+    }
+    const line = native(
+                     [
+                       'solve', '--counts', ...counts.map(String), '30', '80', '130', '--format',
+                       'csv', '--exact'
+                     ],
+                     '')[1][0]
+                     .split(',');
+    const {status, accuracy: target, circles} = dorvel.countsAccuracy(...counts);
+    if (status !== 0) {
+      assert.equal(String(status), line[2], `counts ${counts}`);
+      continue;
+    }
+    const solved = dorvel.solve(target, circles, 30, 80, 130);
+    assert.equal(String(solved.status), line[2], `counts ${counts}`);
+    if (solved.status === 0) assert.equal(solved.x, Number(line[0]), `counts ${counts}`);
+  }
+  const {status, deviation} = dorvel.bound(0.95, 1000, 30, 80, 130);
+  assert.equal(status, 0);
+  const model = dorvel.accuracy(1 / deviation, 1000, 30, 80, 130).accuracy;
+  assert.ok(Math.abs(model - 0.95) < 1e-12, `the model at the bound is ${model}`);
+  assert.deepEqual(
+      dorvel.bound(-0.5, 1000, 30, 80, 130),
+      {status: dorvel.solve(-0.5, 1000, 30, 80, 130).status, deviation: null});
+});
+
+test('arguments that are not five numbers are a TypeError, NaN is a status', () => {
+  const bad = [
+    [], [0.95, 1000, 30, 80], [0.95, 1000, 30, 80, 130, 1], ['0.95', 1000, 30, 80, 130],
+    [0.95, undefined, 30, 80, 130], [0.95, 1000, null, 80, 130], [0.95, 1000, 30, 80n, 130],
+    [0.95, 1000, 30, 80, {valueOf: () => 130}]
+  ];
+  for (const args of bad) {
+    assert.throws(() => dorvel.solve(...args), TypeError, `solve(${args.map(String)})`);
+    assert.throws(() => dorvel.accuracy(...args), TypeError, `accuracy(${args.map(String)})`);
+  }
+  assert.throws(() => dorvel.statusText('21'), TypeError);
+  assert.throws(() => dorvel.countsAccuracy(950, 40, 5), TypeError);
+  assert.throws(() => dorvel.estimate(950, 40, 5, 5, 30, 80, '130'), TypeError);
+  assert.throws(() => dorvel.estimate(950, 40, 5, 5, 30, 80, 130, {countMisses: 1}), TypeError);
+  assert.throws(() => dorvel.bound(0.95, 1000, 30, 80), TypeError);
+  assert.deepEqual(dorvel.solve(NaN, 1000, 30, 80, 130), {status: 23, x: null});
+});
+
+test('version and ready agree with the package', async () => {
+  const packageJson = createRequire(import.meta.url).resolve('dorvel/package.json');
+  const {version} = JSON.parse(readFileSync(packageJson, 'utf8'));
+  assert.equal(dorvel.version(), version);
+  const api = await dorvel.ready;
+  assert.equal(api.solve, dorvel.solve);
+});
