@@ -35,8 +35,9 @@ ROWS, FILES = 1_000_000, 4
 
 def write_plays(folder):
     """FILES files of realistic plays (accuracies of ranked scores, the
-    windows of overall difficulties 5 to 10), with rows beyond the model's
-    reach, below it, and without a number among them."""
+    windows of overall difficulties 5 to 10), with rows of 0% (which every
+    deviation meets), below the model at every x, and without a number
+    among them."""
     rng = numpy.random.default_rng(24)
     od = numpy.round(rng.uniform(5, 10, ROWS), 1)
     df = pandas.DataFrame({
@@ -47,7 +48,7 @@ def write_plays(folder):
         "w100": numpy.round(140 - 8 * od, 1),
         "w50": numpy.round(200 - 10 * od, 1),
     })
-    df.loc[::1009, ["accuracy", "w300", "w100", "w50"]] = [1.5, 10, 20, 30]
+    df.loc[::1009, "accuracy"] = 0.0
     df.loc[::997, "accuracy"] = -0.5
     df.loc[::10007, "w50"] = math.nan
     paths = []
@@ -92,7 +93,7 @@ class DaskTest(unittest.TestCase):
         self.assertEqual(list(got["status"]), list(want["status"]))
         self.assertEqual(bits(got["x"]), bits(want["x"]))
         self.assertEqual(bits(got["deviation"]), bits(want["deviation"]))
-        self.assertEqual(set(got["status"]), {0, 21, 22, 23})
+        self.assertEqual(set(got["status"]), {0, 21, 23, 24})
 
 
 if __name__ == "__main__":
