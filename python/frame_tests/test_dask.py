@@ -11,7 +11,6 @@ Exits 77 (skipped) when pandas, Dask or distributed is missing."""
 import logging
 import math
 import os
-import struct
 import subprocess
 import sys
 import tempfile
@@ -60,8 +59,9 @@ def write_plays(folder):
 
 def bits(column):
     """Each double's bits, every NaN alike."""
-    values = column.to_numpy(dtype=numpy.float64)
-    return [None if math.isnan(v) else struct.pack("<d", v) for v in values]
+    values = column.to_numpy(dtype=numpy.float64, copy=True)
+    values[numpy.isnan(values)] = math.nan
+    return values.view(numpy.uint64)
 
 
 class DaskTest(unittest.TestCase):
@@ -89,10 +89,12 @@ class DaskTest(unittest.TestCase):
             self.assertTrue(any(used.values()))
         self.assertEqual(len(got), ROWS)
         got = got.reset_index(drop=True)
-        self.assertEqual(list(got["player"]), list(want["player"]))
-        self.assertEqual(list(got["status"]), list(want["status"]))
-        self.assertEqual(bits(got["x"]), bits(want["x"]))
-        self.assertEqual(bits(got["deviation"]), bits(want["deviation"]))
+        for name, column in (("player", lambda c: c.to_numpy()), ("status", lambda c: c.to_numpy()),
+                             ("x", bits), ("deviation", bits)):
+            mine, cli = column(got[name]), column(want[name])
+            differ = numpy.flatnonzero(mine != cli)
+            self.assertEqual(len(differ), 0, f"{name} differs first in row {differ[:1]}:"
+                             f" {got.iloc[differ[:1]]} against {want.iloc[differ[:1]]}")
         self.assertEqual(set(got["status"]), {0, 21, 23, 24})
 
 
