@@ -19,8 +19,8 @@ WEB_ENV = NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH}
 WEB_BENCH_CPU ?= $(shell echo $$(($$(nproc 2>/dev/null || echo 1) - 1)))
 
 .PHONY: all build build-asan build-general run test test-release test-asan test-general \
-	windows windows-build windows-for-tests install install-postgres bench bench-data bench-web fuzz fuzz-general \
-	test-fuzz build-tsan test-tsan web serve-web web-for-tests clean
+	windows windows-build windows-for-tests install install-postgres bench bench-data bench-web fuzz \
+	fuzz-general test-fuzz build-tsan test-tsan test-deps web serve-web web-for-tests dist clean
 
 all: build
 
@@ -107,15 +107,16 @@ web-for-tests:
 	fi
 
 test-release: build windows-for-tests web-for-tests
-	cd build && ctest --output-on-failure -j $(JOBS)
+	cd build && ctest --output-on-failure -j $(JOBS) --output-junit ctest-junit.xml
 
 test-asan: build-asan
-	cd build-asan && ctest --output-on-failure -j $(JOBS)
+	cd build-asan && ctest --output-on-failure -j $(JOBS) --output-junit ctest-junit.xml
 
 # Every test but those of the Windows programs, the page and the memcheck
 # run, which the plain build already runs on the same code paths.
 test-general: build-general
-	cd build-general && ctest --output-on-failure -j $(JOBS) -E 'windows|valgrind|web_page'
+	cd build-general && ctest --output-on-failure -j $(JOBS) --output-junit ctest-junit.xml \
+	  -E 'windows|valgrind|web_|install_|dist_'
 
 # Robustness: the fuzz targets (fuzz/, a clang build of its own, with the
 # short paths on and off) run for 15 seconds each, and the threaded tests
@@ -131,8 +132,8 @@ fuzz-general:
 	$(CMAKE) --build build-fuzz-general -j $(JOBS)
 
 test-fuzz: fuzz fuzz-general
-	cd build-fuzz && ctest --output-on-failure -j $(JOBS)
-	cd build-fuzz-general && ctest --output-on-failure -j $(JOBS)
+	cd build-fuzz && ctest --output-on-failure -j $(JOBS) --output-junit ctest-junit.xml
+	cd build-fuzz-general && ctest --output-on-failure -j $(JOBS) --output-junit ctest-junit.xml
 
 build-tsan:
 	$(CMAKE) -S . -B build-tsan -DCMAKE_BUILD_TYPE=Release -DDORVEL_TSAN=ON
@@ -140,9 +141,22 @@ build-tsan:
 	  cli_tests
 
 test-tsan: build-tsan
-	cd build-tsan && ctest --output-on-failure -R '^(ConcurrencyTest|LibraryThreads|TableTest)\.'
+	cd build-tsan && ctest --output-on-failure --output-junit ctest-junit.xml -R '^(ConcurrencyTest|LibraryThreads|TableTest)\.'
 
-test: test-release test-asan test-general test-fuzz test-tsan
+# make test installs what a fresh machine lacks first, when it may (root
+# with apt-get: .ci/install-deps), and ends with the tests that reported
+# themselves skipped, why, and the command that installs what is missing.
+TEST_TREES = build build-asan build-general build-fuzz build-fuzz-general build-tsan
+test: test-deps test-release test-asan test-general test-fuzz test-tsan
+	@if command -v python3 >/dev/null; then \
+	  python3 .ci/skip-summary.py "$$(bash .ci/install-deps --missing)" \
+	    $(addsuffix /ctest-junit.xml,$(TEST_TREES)); \
+	else \
+	  echo "make test: no python3, so no summary of skipped tests (ctest -V shows them)"; \
+	fi
+
+test-deps:
+	@bash .ci/install-deps
 
 # Benchmarks: the solve against its plain-double baseline, the library, then
 # the whole program against the floor program (see README). Not part of
@@ -163,6 +177,15 @@ bench-data: build
 # new answer and plot, on one CPU. Not part of `make test`.
 bench-web: build web
 	taskset -c $(WEB_BENCH_CPU) node web/bench/bench_page.mjs build
+
+# The release archives in dist/ (packaging/make_dist.sh): Linux, Windows,
+# the page and the npm package, with SHA256SUMS, from the Release, Windows
+# and page trees; the same bytes for the same commit (its time is the
+# archives' SOURCE_DATE_EPOCH). Not part of `make test`, whose dist_archives
+# test writes them from the same trees into a folder of its own.
+dist: build windows web
+	SOURCE_DATE_EPOCH=$${SOURCE_DATE_EPOCH:-$$(git log -1 --format=%ct)} \
+	  bash packaging/make_dist.sh dist . build build-windows build-web build-npm
 
 clean:
 	rm -rf build build-asan build-general build-windows build-fuzz build-fuzz-general build-tsan \

@@ -2,103 +2,148 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "arguments.h"
 #include "dorvel/dorvel.h"
+#include "escape.h"
 #include "exit_codes.h"
 #include "numbers.h"
 #include "output_file.h"
 #include "svg_plot.h"
 
 namespace cli {
+namespace {
+
+// The model at `points` evenly spaced deviations from `from` to `to` into
+// plot.points and, for the picture (with_mean), the average score (the
+// model over unlimited circles) into plot.mean, NaN where it gives none.
+// False, with the message written, when the model fails.
+bool SampleCurves(double from, double to, int points, bool with_mean, PlotInputs& plot,
+                  std::FILE* err) {
+  for (int i = 0; i < points; ++i) {
+    const double deviation = i == points - 1 ? to : from + (to - from) * i / (points - 1);
+    const double x = 1.0 / deviation;
+    double accuracy;
+    const int32_t status =
+        dorvel_accuracy(x, plot.circles, plot.w300, plot.w100, plot.w50, &accuracy);
+    if (status != DORVEL_OK) {
+      std::fprintf(err, "dorvel-cli: the model failed: status %d (%s)\n", static_cast<int>(status),
+                   dorvel_status_text(status));
+      return false;
+    }
+    plot.points.push_back({deviation, accuracy});
+    if (!with_mean) continue;
+    double mean;
+    if (dorvel_accuracy(x, INFINITY, plot.w300, plot.w100, plot.w50, &mean) != DORVEL_OK) {
+      mean = NAN;
+    }
+    plot.mean.push_back({deviation, mean});
+  }
+  return true;
+}
+
+// The plot's circles, windows and target from the arguments, and the solve
+// of the target; false, with the message written, for an argument that is
+// not a number. *solve_status is the solve's (DORVEL_OK without a target).
+bool ReadPlot(const CurveOptions& options, PlotInputs& plot, int32_t* solve_status,
+              std::FILE* err) {
+  if (!ReadArgument(options.circles, "CIRCLES", false, &plot.circles, err) ||
+      !ReadArgument(options.w300, "W300", false, &plot.w300, err) ||
+      !ReadArgument(options.w100, "W100", false, &plot.w100, err) ||
+      !ReadArgument(options.w50, "W50", false, &plot.w50, err)) {
+    return false;
+  }
+  *solve_status = DORVEL_OK;
+  if (!options.accuracy) return true;
+  double target;
+  if (!ReadArgument(*options.accuracy, "--accuracy", true, &target, err)) return false;
+  plot.target = target;
+  double x;
+  *solve_status = dorvel_solve(target, plot.circles, plot.w300, plot.w100, plot.w50, &x);
+  if (*solve_status == DORVEL_OK) {
+    plot.solved = 1.0 / x;
+    plot.solved_x = x;
+  } else {
+    plot.failure =
+        "status " + std::to_string(*solve_status) + ", " + dorvel_status_text(*solve_status);
+  }
+  return true;
+}
+
+// The deviations the curve runs over, [*from, *to]: by default from a tenth
+// of the 300 window to the 100 window, wide enough to show the solved
+// point; for the picture, from 0 to a round tick of its axis. False, with
+// the message written, for a bad --from or --to.
+bool ReadRange(const CurveOptions& options, const PlotInputs& plot, double* from, double* to,
+               std::FILE* err) {
+  *from = std::isfinite(plot.w300) && plot.w300 > 0 ? plot.w300 / 10 : 1.0;
+  *to = std::isfinite(plot.w100) && plot.w100 > *from ? plot.w100 : 10 * *from;
+  if (plot.solved && std::isfinite(*plot.solved) && *plot.solved > 0) {
+    *from = std::min(*from, *plot.solved / 2);
+    *to = std::max(*to, *plot.solved * 1.25);
+  }
+  if (options.from && !ReadArgument(*options.from, "--from", false, from, err)) return false;
+  if (options.to && !ReadArgument(*options.to, "--to", false, to, err)) return false;
+  if (!options.svg.empty()) {
+    if (!options.to && std::isfinite(*to) && *to > 0) *to = CurveAxisEnd(*to);
+    if (!options.from) *from = *to / options.points;  // one step after 0
+  }
+  if (!(*from > 0) || !(*to > *from) || !std::isfinite(*to)) {
+    std::fputs("dorvel-cli: the range needs 0 < --from < --to, both finite\n", err);
+    return false;
+  }
+  return true;
+}
+
+bool WriteCsv(const PlotInputs& plot, bool exact, std::FILE* out, std::FILE* err) {
+  std::string text = "deviation,accuracy\n";
+  for (const CurvePoint& p : plot.points) {
+    AppendNumber(text, p.deviation, exact);
+    text += ',';
+    AppendNumber(text, p.accuracy, exact);
+    text += '\n';
+  }
+  if (std::fputs(text.c_str(), out) < 0 || std::fflush(out) != 0) {
+    std::fputs("dorvel-cli: could not write to standard output\n", err);
+    return false;
+  }
+  return true;
+}
+
+// Written as -o writes a table: the old picture stays whole until the new
+// one is complete.
+bool WritePicture(const std::string& path, const std::string& svg, std::FILE* err) {
+  OutputFile file;
+  std::string error, note;
+  bool written = file.Open(path, &error, &note);
+  if (written) {
+    file.Write(svg.data(), svg.size());
+    written = file.Commit(&error);  // which names a failed write
+  }
+  // The file's name shown with its control bytes escaped, as in every message.
+  if (!note.empty()) std::fprintf(err, "dorvel-cli: %s\n", dorvel_text::Shown(note).c_str());
+  if (!written) std::fprintf(err, "dorvel-cli: %s\n", dorvel_text::Shown(error).c_str());
+  return written;
+}
+
+}  // namespace
 
 int RunCurveCommand(const CurveOptions& options, std::FILE* out, std::FILE* err) {
-  double circles, w300, w100, w50;
-  if (!ReadArgument(options.circles, "CIRCLES", false, &circles, err) ||
-      !ReadArgument(options.w300, "W300", false, &w300, err) ||
-      !ReadArgument(options.w100, "W100", false, &w100, err) ||
-      !ReadArgument(options.w50, "W50", false, &w50, err)) {
-    return kExitUsage;
-  }
-  std::optional<double> target;
-  if (options.accuracy) {
-    double value;
-    if (!ReadArgument(*options.accuracy, "--accuracy", true, &value, err)) return kExitUsage;
-    target = value;
-  }
+  PlotInputs plot{};
+  int32_t solve_status = DORVEL_OK;
+  if (!ReadPlot(options, plot, &solve_status, err)) return kExitUsage;
   if (options.points < 2 || options.points > 1000000) {
     std::fputs("dorvel-cli: --points: between 2 and 1000000\n", err);
     return kExitUsage;
   }
-
-  PlotInputs plot{circles, w300, w100, w50, {}, target, {}, {}};
-  int32_t solve_status = DORVEL_OK;
-  if (target) {
-    double x;
-    solve_status = dorvel_solve(*target, circles, w300, w100, w50, &x);
-    if (solve_status == DORVEL_OK) {
-      plot.solved = 1.0 / x;
-      plot.solved_x = x;
-    }
-  }
-
-  // By default from a tenth of the 300 window to the 100 window, wide
-  // enough to show the solved point.
-  double from = std::isfinite(w300) && w300 > 0 ? w300 / 10 : 1.0;
-  double to = std::isfinite(w100) && w100 > from ? w100 : 10 * from;
-  if (plot.solved && std::isfinite(*plot.solved) && *plot.solved > 0) {
-    from = std::min(from, *plot.solved / 2);
-    to = std::max(to, *plot.solved * 1.25);
-  }
-  if (options.from && !ReadArgument(*options.from, "--from", false, &from, err)) return kExitUsage;
-  if (options.to && !ReadArgument(*options.to, "--to", false, &to, err)) return kExitUsage;
-  if (!(from > 0) || !(to > from) || !std::isfinite(to)) {
-    std::fputs("dorvel-cli: the range needs 0 < --from < --to, both finite\n", err);
-    return kExitUsage;
-  }
-
-  const int n = options.points;
-  for (int i = 0; i < n; ++i) {
-    const double deviation = i == n - 1 ? to : from + (to - from) * i / (n - 1);
-    double accuracy;
-    const int32_t status = dorvel_accuracy(1.0 / deviation, circles, w300, w100, w50, &accuracy);
-    if (status != DORVEL_OK) {
-      std::fprintf(err, "dorvel-cli: the model failed: status %d (%s)\n", static_cast<int>(status),
-                   dorvel_status_text(status));
-      return kExitFailed;
-    }
-    plot.points.push_back({deviation, accuracy});
-  }
-
-  if (options.svg.empty()) {
-    std::string text = "deviation,accuracy\n";
-    for (const CurvePoint& p : plot.points) {
-      AppendNumber(text, p.deviation, options.exact);
-      text += ',';
-      AppendNumber(text, p.accuracy, options.exact);
-      text += '\n';
-    }
-    if (std::fputs(text.c_str(), out) < 0 || std::fflush(out) != 0) {
-      std::fputs("dorvel-cli: could not write to standard output\n", err);
-      return kExitInputOutput;
-    }
-  } else {
-    // Written as -o writes a table: the old picture stays whole until the
-    // new one is complete.
-    const std::string svg = CurveSvg(plot);
-    OutputFile file;
-    std::string error, note;
-    bool written = file.Open(options.svg, &error, &note);
-    if (written) {
-      file.Write(svg.data(), svg.size());
-      written = file.Commit(&error);  // which names a failed write
-    }
-    if (!note.empty()) std::fprintf(err, "dorvel-cli: %s\n", note.c_str());
-    if (!written) {
-      std::fprintf(err, "dorvel-cli: %s\n", error.c_str());
-      return kExitInputOutput;
-    }
-  }
+  double from, to;
+  if (!ReadRange(options, plot, &from, &to, err)) return kExitUsage;
+  const bool picture = !options.svg.empty();
+  if (!SampleCurves(from, to, options.points, picture, plot, err)) return kExitFailed;
+  const bool written = picture ? WritePicture(options.svg, CurveSvg(plot), err)
+                               : WriteCsv(plot, options.exact, out, err);
+  if (!written) return kExitInputOutput;
   if (solve_status != DORVEL_OK) {
     std::fprintf(err, "dorvel-cli: the solve failed: status %d (%s)\n",
                  static_cast<int>(solve_status), dorvel_status_text(solve_status));

@@ -152,8 +152,8 @@ void AddCurve(CLI::App& app, Commands* c) {
   command->add_option("W300", curve.w300, "300 window (ms)")->required();
   command->add_option("W100", curve.w100, "100 window (ms)")->required();
   command->add_option("W50", curve.w50, "50 window (ms)")->required();
-  c->from_option =
-      command->add_option("--from", c->from, "smallest deviation (ms; default W300/10)");
+  c->from_option = command->add_option(
+      "--from", c->from, "smallest deviation (ms; default W300/10, for --svg one step after 0)");
   c->to_option = command->add_option("--to", c->to, "largest deviation (ms; default W100)");
   command->add_option("--points", curve.points, "points on the curve (default 200)");
   c->accuracy_option = command->add_option("--accuracy", c->accuracy,

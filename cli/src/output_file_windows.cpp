@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "escape.h"
 #include "output_file.h"
 #include "signal_cleanup.h"
 
@@ -51,7 +50,7 @@ int ErrnoOf(DWORD failure) {
 }  // namespace
 
 std::string OutputFile::Reason(const char* what, int error_number) const {
-  return dorvel_text::Shown(name_) + ": " + what + ": " + std::strerror(error_number);
+  return name_ + ": " + what + ": " + std::strerror(error_number);
 }
 
 bool OutputFile::Open(const std::string& name, std::string* error, std::string* note) {

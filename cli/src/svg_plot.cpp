@@ -3,249 +3,218 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <utility>
+#include <cstdlib>
+#include <vector>
+
+#include "svg_frame.h"
+#include "svg_label.h"
 
 namespace cli {
 namespace {
 
-constexpr double kWidth = 800, kHeight = 500;
-constexpr double kLeft = 78, kRight = 28, kTop = 78, kBottom = 62;
-constexpr double kPlotWidth = kWidth - kLeft - kRight;
-constexpr double kPlotHeight = kHeight - kTop - kBottom;
+using namespace svg;  // the layout and its writers
 
-// Tick positions: a step of 1, 2 or 5 times a power of ten that gives
-// about `wanted` ticks over [low, high].
-struct Axis {
-  double low, high, step;
-};
+// The upper limit passes 100% by a hair where every hit is a 300; the note
+// speaks of it only from a tenth of a percent, the axis's last digit.
+constexpr double kAboveLimit = 1.0005;
 
-Axis NiceAxis(double low, double high, int wanted) {
-  if (!(high > low)) {
-    const double pad = std::max(std::fabs(low) * 0.05, 1e-3);
-    low -= pad;
-    high += pad;
-  }
-  const double rough = (high - low) / wanted;
-  const double power = std::pow(10.0, std::floor(std::log10(rough)));
-  double step = power;
-  for (const double factor : {1.0, 2.0, 5.0, 10.0}) {
-    step = factor * power;
-    if (step >= rough) break;
-  }
-  return {std::floor(low / step + 1e-9) * step, std::ceil(high / step - 1e-9) * step, step};
-}
-
-int DecimalsOf(double step) {
-  int decimals = 0;
-  while (decimals < 6 && std::fabs(step * std::pow(10.0, decimals) -
-                                   std::round(step * std::pow(10.0, decimals))) > 1e-6) {
-    ++decimals;
-  }
-  return decimals;
-}
-
-std::string Fixed(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
-
-// A number in the picture's coordinates.
-std::string At(double value) {
-  return Fixed(value, 1);
-}
-
-// A number as a label: up to six significant digits, no trailing zeros.
-std::string Short(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.6g", value);
-  return text;
-}
-
-}  // namespace
-
-std::string CurveSvg(const PlotInputs& plot) {
-  // The ranges: deviations from 0 to the curve's last, and its accuracies
-  // with the target.
-  constexpr double x_low = 0;
-  double x_high = plot.points.empty() ? 1 : plot.points.back().deviation;
-  double y_low = 1, y_high = 0;
-  for (const CurvePoint& p : plot.points) {
-    if (!std::isfinite(p.accuracy)) continue;
-    y_low = std::min(y_low, p.accuracy);
-    y_high = std::max(y_high, p.accuracy);
-  }
-  if (plot.target && std::isfinite(*plot.target)) {
-    y_low = std::min(y_low, *plot.target);
-    y_high = std::max(y_high, *plot.target);
-  }
-  if (y_low > y_high) y_low = 0, y_high = 1;
-  const Axis x_axis = NiceAxis(x_low, x_high, 8);
-  x_high = x_axis.high;
-  Axis y_axis = NiceAxis(y_low * 100, y_high * 100, 6);
-  // The upper limit may pass 100% by a hair where the curve is flat: the
-  // axis still ends at 100%, and the curve is clipped to the plot.
-  if (y_high <= 1.01 && y_axis.high > 100) y_axis.high = 100;
-
-  auto px = [&](double deviation) {
-    return kLeft + (deviation - x_low) / (x_high - x_low) * kPlotWidth;
-  };
-  auto py = [&](double accuracy) {
-    return kTop + (y_axis.high - accuracy * 100) / (y_axis.high - y_axis.low) * kPlotHeight;
-  };
-
-  std::string svg;
-  svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+std::string Header(const PlotInputs& plot) {
+  std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + At(kWidth) + "\" height=\"" +
          At(kHeight) + "\" viewBox=\"0 0 " + At(kWidth) + " " + At(kHeight) +
          "\" font-family=\"DejaVu Sans, Helvetica, Arial, sans-serif\">\n";
   svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+  svg += Text(kLeft, 32, "font-size=\"20\" font-weight=\"bold\" fill=\"#1f2933\"",
+              "The average score against timing deviation");
+  svg += Text(kLeft, 54, "font-size=\"13\" fill=\"#52606d\"",
+              "hit windows 300: \xC2\xB1" + Short(plot.w300) + " ms, 100: \xC2\xB1" +
+                  Short(plot.w100) + " ms, 50: \xC2\xB1" + Short(plot.w50) + " ms");
+  return svg;
+}
 
-  // Title and what the picture shows.
-  svg += "<text x=\"" + At(kLeft) +
-         "\" y=\"32\" font-size=\"20\" font-weight=\"bold\" "
-         "fill=\"#1f2933\">Accuracy against timing deviation</text>\n";
-  svg += "<text x=\"" + At(kLeft) + "\" y=\"54\" font-size=\"13\" fill=\"#52606d\">" +
-         Short(plot.circles) + " circles, hit windows 300: \xC2\xB1" + Short(plot.w300) +
-         " ms, 100: \xC2\xB1" + Short(plot.w100) + " ms, 50: \xC2\xB1" + Short(plot.w50) +
-         " ms; 99% upper limit of the average score</text>\n";
+// One entry of the legend: a stretch of the line's style, then its words.
+std::string LegendEntry(double x, const std::string& stroke, const std::string& words) {
+  return Line(x, 74, x + 26, 74, stroke) +
+         Text(x + 32, 78, "font-size=\"12\" fill=\"#1f2933\"", words);
+}
 
-  // Grid and ticks.
-  const int y_decimals = DecimalsOf(y_axis.step);
-  svg += "<g font-size=\"12\" fill=\"#52606d\">\n";
-  for (double tick = y_axis.low; tick <= y_axis.high + y_axis.step * 1e-6; tick += y_axis.step) {
-    const std::string y = At(py(tick / 100));
-    svg += "<line x1=\"" + At(kLeft) + "\" x2=\"" + At(kLeft + kPlotWidth) + "\" y1=\"" + y +
-           "\" y2=\"" + y + "\" stroke=\"#e4e7eb\"/>\n";
-    svg += "<text x=\"" + At(kLeft - 8) + "\" y=\"" + At(py(tick / 100) + 4) +
-           "\" text-anchor=\"end\">" + Fixed(tick, y_decimals) + "%</text>\n";
+std::string Legend(const PlotInputs& plot) {
+  const std::string circles = plot.circles == 1 ? "1 circle" : Short(plot.circles) + " circles";
+  std::string svg =
+      LegendEntry(kLeft, "stroke=\"" + std::string(kUpperColour) + "\" stroke-width=\"2.5\"",
+                  "its 99% upper limit over " + circles);
+  const double mean_x = kLeft + 60 + (26.0 + circles.size()) * 6.9;
+  svg += LegendEntry(
+      mean_x,
+      "stroke=\"" + std::string(kMeanColour) + "\" stroke-width=\"2\" stroke-dasharray=\"8 5\"",
+      "the average score");
+  if (TargetDrawn(plot)) {
+    svg += LegendEntry(mean_x + 170,
+                       "stroke=\"" + std::string(kTargetColour) +
+                           "\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\"",
+                       "the target, " + Short(*plot.target * 100) + "%");
   }
-  const int x_decimals = DecimalsOf(x_axis.step);
-  for (double tick = 0; tick <= x_high + x_axis.step * 1e-6; tick += x_axis.step) {
-    const std::string x = At(px(tick));
-    svg += "<line x1=\"" + x + "\" x2=\"" + x + "\" y1=\"" + At(kTop) + "\" y2=\"" +
-           At(kTop + kPlotHeight) + "\" stroke=\"#e4e7eb\"/>\n";
-    svg += "<text x=\"" + x + "\" y=\"" + At(kTop + kPlotHeight + 18) +
-           "\" text-anchor=\"middle\">" + Fixed(tick, x_decimals) + "</text>\n";
+  return svg;
+}
+
+std::string Grid(const Frame& frame) {
+  std::string svg = "<g font-size=\"12\" fill=\"#52606d\">\n";
+  const int y_decimals = DecimalsOf(frame.y.step);
+  for (double tick = frame.y.low; tick <= frame.y.high + frame.y.step * 1e-6;
+       tick += frame.y.step) {
+    const double y = frame.Py(tick / 100);
+    svg += Line(kLeft, y, kLeft + kPlotWidth, y, "stroke=\"#e4e7eb\"");
+    svg += Text(kLeft - 8, y + 4, "text-anchor=\"end\"", Fixed(tick, y_decimals) + "%");
+  }
+  const int x_decimals = DecimalsOf(frame.x.step);
+  for (double tick = 0; tick <= frame.x.high + frame.x.step * 1e-6; tick += frame.x.step) {
+    const double x = frame.Px(tick);
+    svg += Line(x, kTop, x, kTop + kPlotHeight, "stroke=\"#e4e7eb\"");
+    svg += Text(x, kTop + kPlotHeight + 18, "text-anchor=\"middle\"", Fixed(tick, x_decimals));
   }
   svg += "</g>\n";
-
-  // Axes and their labels.
   svg += "<rect x=\"" + At(kLeft) + "\" y=\"" + At(kTop) + "\" width=\"" + At(kPlotWidth) +
          "\" height=\"" + At(kPlotHeight) + "\" fill=\"none\" stroke=\"#9aa5b1\"/>\n";
-  svg += "<text x=\"" + At(kLeft + kPlotWidth / 2) + "\" y=\"" + At(kHeight - 16) +
-         "\" font-size=\"14\" fill=\"#1f2933\" text-anchor=\"middle\">timing deviation 1/x "
-         "(ms)</text>\n";
+  svg += Text(kLeft + kPlotWidth / 2, kHeight - 16,
+              "font-size=\"14\" fill=\"#1f2933\" text-anchor=\"middle\"", "timing deviation (ms)");
   svg += "<text transform=\"translate(20 " + At(kTop + kPlotHeight / 2) +
-         ") rotate(-90)\" font-size=\"14\" fill=\"#1f2933\" text-anchor=\"middle\">accuracy "
+         ") rotate(-90)\" font-size=\"14\" fill=\"#1f2933\" text-anchor=\"middle\">average score "
          "(%)</text>\n";
+  return svg;
+}
 
-  // The curve, broken where the model gives no number.
-  svg += "<clipPath id=\"plot\"><rect x=\"" + At(kLeft) + "\" y=\"" + At(kTop - 2) + "\" width=\"" +
-         At(kPlotWidth) + "\" height=\"" + At(kPlotHeight + 2) + "\"/></clipPath>\n";
-  svg +=
-      "<g clip-path=\"url(#plot)\" fill=\"none\" stroke=\"#2563eb\" stroke-width=\"2.5\" "
-      "stroke-linejoin=\"round\">\n";
-  std::string line;
+// A curve as polylines, broken where the model gives no number.
+std::string Polylines(const std::vector<CurvePoint>& points, const Frame& frame,
+                      const std::string& attributes) {
+  std::string svg, line;
   auto flush = [&] {
-    if (line.find(' ') != std::string::npos) svg += "<polyline points=\"" + line + "\"/>\n";
+    if (line.find(' ') != std::string::npos) {
+      svg += "<polyline " + attributes + " points=\"" + line + "\"/>\n";
+    }
     line.clear();
   };
-  for (const CurvePoint& p : plot.points) {
+  for (const CurvePoint& p : points) {
     if (!std::isfinite(p.accuracy)) {
       flush();
       continue;
     }
     if (!line.empty()) line += ' ';
-    line += At(px(p.deviation)) + "," + At(py(p.accuracy));
+    line += At(frame.Px(p.deviation)) + "," + At(frame.Py(p.accuracy));
   }
   flush();
-  svg += "</g>\n";
-
-  // The target, and where the curve meets it.
-  if (plot.target && std::isfinite(*plot.target)) {
-    const std::string y = At(py(*plot.target));
-    svg += "<line x1=\"" + At(kLeft) + "\" x2=\"" + At(kLeft + kPlotWidth) + "\" y1=\"" + y +
-           "\" y2=\"" + y +
-           "\" stroke=\"#dc2626\" stroke-width=\"1.5\" "
-           "stroke-dasharray=\"6 4\"/>\n";
-    svg += "<text x=\"" + At(kLeft + kPlotWidth - 6) + "\" y=\"" + At(py(*plot.target) - 6) +
-           "\" font-size=\"12\" fill=\"#dc2626\" text-anchor=\"end\">target " +
-           Short(*plot.target * 100) + "%</text>\n";
-    if (plot.solved && std::isfinite(*plot.solved) && *plot.solved <= x_high) {
-      const double cx = px(*plot.solved), cy = py(*plot.target);
-      svg += "<line x1=\"" + At(cx) + "\" x2=\"" + At(cx) + "\" y1=\"" + At(cy) + "\" y2=\"" +
-             At(kTop + kPlotHeight) +
-             "\" stroke=\"#dc2626\" stroke-width=\"1\" "
-             "stroke-dasharray=\"3 3\"/>\n";
-      svg += "<circle cx=\"" + At(cx) + "\" cy=\"" + At(cy) +
-             "\" r=\"5.5\" fill=\"#dc2626\" stroke=\"#ffffff\" stroke-width=\"1.5\"/>\n";
-      // The label in a box near the point, where it covers no part of the
-      // curve, with a leader line when it had to move away.
-      const std::string title =
-          Fixed(*plot.solved, 2) + " ms for " + Short(*plot.target * 100) + "%";
-      const std::string detail =
-          "x = " + Fixed(*plot.solved_x, 6) + ", 1/x = " + Fixed(*plot.solved, 6) + " ms";
-      const double box_width = std::max(title.size() * 8.6, detail.size() * 6.9) + 16;
-      const double box_height = 44;
-      std::vector<std::pair<double, double>> curve;
-      for (const CurvePoint& p : plot.points) {
-        if (std::isfinite(p.accuracy)) curve.emplace_back(px(p.deviation), py(p.accuracy));
-      }
-      auto fits = [&](double bx, double by) {
-        if (bx < kLeft + 4 || by < kTop + 4 || bx + box_width > kLeft + kPlotWidth - 4 ||
-            by + box_height > kTop + kPlotHeight - 4) {
-          return false;
-        }
-        for (std::size_t i = 0; i < curve.size(); ++i) {
-          // Each point and the middle of the segment after it, with a margin.
-          for (const double t : {0.0, 0.5}) {
-            const auto& a = curve[i];
-            const auto& b = i + 1 < curve.size() ? curve[i + 1] : curve[i];
-            const double x = a.first + (b.first - a.first) * t;
-            const double y = a.second + (b.second - a.second) * t;
-            if (x > bx - 6 && x < bx + box_width + 6 && y > by - 6 && y < by + box_height + 6) {
-              return false;
-            }
-          }
-        }
-        return true;
-      };
-      double bx = cx + 14, by = cy + 14;
-      bool placed = false;
-      for (const double shift : {14.0, 60.0, 120.0, 200.0, 300.0, 420.0}) {
-        for (const double dy : {14.0, -14.0 - box_height, 70.0, 130.0}) {
-          for (const bool right : {true, false}) {
-            const double x = right ? cx + shift : cx - shift - box_width;
-            if (!placed && fits(x, cy + dy)) {
-              bx = x;
-              by = cy + dy;
-              placed = true;
-            }
-          }
-        }
-      }
-      if (!placed) {
-        bx = std::min(std::max(cx + 14, kLeft + 4), kLeft + kPlotWidth - box_width - 4);
-        by = std::min(std::max(cy + 14, kTop + 4), kTop + kPlotHeight - box_height - 4);
-      }
-      const double nearest_x = std::clamp(cx, bx, bx + box_width);
-      const double nearest_y = std::clamp(cy, by, by + box_height);
-      if (std::hypot(nearest_x - cx, nearest_y - cy) > 30) {
-        svg += "<line x1=\"" + At(cx) + "\" y1=\"" + At(cy) + "\" x2=\"" + At(nearest_x) +
-               "\" y2=\"" + At(nearest_y) + "\" stroke=\"#9aa5b1\" stroke-width=\"1\"/>\n";
-      }
-      svg += "<rect x=\"" + At(bx) + "\" y=\"" + At(by) + "\" width=\"" + At(box_width) +
-             "\" height=\"" + At(box_height) +
-             "\" rx=\"4\" fill=\"#ffffff\" fill-opacity=\"0.92\" stroke=\"#cbd2d9\"/>\n";
-      svg += "<text x=\"" + At(bx + 8) + "\" y=\"" + At(by + 18) +
-             "\" font-size=\"14\" font-weight=\"bold\" fill=\"#1f2933\">" + title + "</text>\n";
-      svg += "<text x=\"" + At(bx + 8) + "\" y=\"" + At(by + 35) +
-             "\" font-size=\"12\" fill=\"#52606d\">" + detail + "</text>\n";
-    }
-  }
-  svg += "</svg>\n";
   return svg;
+}
+
+// The curves and the target's line, cut off at the plot's edges.
+std::string Curves(const PlotInputs& plot, const Frame& frame) {
+  std::string svg = "<clipPath id=\"plot\"><rect x=\"" + At(kLeft) + "\" y=\"" + At(kTop - 2) +
+                    "\" width=\"" + At(kPlotWidth) + "\" height=\"" + At(kPlotHeight + 2) +
+                    "\"/></clipPath>\n";
+  svg += "<g clip-path=\"url(#plot)\" fill=\"none\" stroke-linejoin=\"round\">\n";
+  svg += Polylines(plot.mean, frame,
+                   "class=\"mean\" stroke=\"" + std::string(kMeanColour) +
+                       "\" stroke-width=\"2\" stroke-dasharray=\"8 5\"");
+  svg += Polylines(
+      plot.points, frame,
+      "class=\"upper\" stroke=\"" + std::string(kUpperColour) + "\" stroke-width=\"2.5\"");
+  if (TargetDrawn(plot)) {
+    const double y = frame.Py(*plot.target);
+    svg += Line(kLeft, y, kLeft + kPlotWidth, y,
+                "stroke=\"" + std::string(kTargetColour) +
+                    "\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\"");
+  }
+  return svg + "</g>\n";
+}
+
+// Where the upper limit is above 100%, as the page says it: "6.5–32 ms",
+// "6.5 ms and beyond" when it stays above to the curve's end, "about 9
+// ms" at one point; empty when it is not.
+std::string AboveText(const std::vector<CurvePoint>& points) {
+  const CurvePoint* first = nullptr;
+  const CurvePoint* last = nullptr;
+  for (const CurvePoint& p : points) {
+    if (!(p.accuracy > kAboveLimit)) continue;
+    if (first == nullptr) first = &p;
+    last = &p;
+  }
+  if (first == nullptr) return "";
+  // Two significant digits, written without an exponent (1200, not 1.2e+03).
+  auto two_digits = [](double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2g", value);
+    return Short(std::strtod(text, nullptr));
+  };
+  const std::string low = two_digits(first->deviation), high = two_digits(last->deviation);
+  if (last == &points.back()) return low + " ms and beyond";
+  if (low == high) return "about " + low + " ms";
+  return low + "\xE2\x80\x93" + high + " ms";
+}
+
+// The line under the legend: where the upper limit leaves 100%, and a
+// solved point beyond the deviation axis (--to).
+std::string NoteLine(const PlotInputs& plot, const Frame& frame) {
+  std::string note;
+  const std::string above = AboveText(plot.points);
+  if (!above.empty()) note = "Upper limit above 100% at " + above + " (cut off).";
+  if (TargetDrawn(plot) && plot.solved && *plot.solved > frame.x.high) {
+    if (!note.empty()) note += ' ';
+    note += "The target is met at " + Fixed(*plot.solved, 2) + " ms, beyond the axis.";
+  }
+  if (note.empty()) return "";
+  return Text(kLeft, 98, "id=\"note\" font-size=\"12\" fill=\"#52606d\"", note);
+}
+
+// Text broken into lines of at most `width` characters, at blanks.
+std::vector<std::string> Wrapped(const std::string& text, std::size_t width) {
+  std::vector<std::string> lines{""};
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(start, end - start);
+    if (!lines.back().empty() && lines.back().size() + 1 + word.size() > width)
+      lines.emplace_back();
+    if (!lines.back().empty()) lines.back() += ' ';
+    lines.back() += word;
+    start = end + 1;
+  }
+  return lines;
+}
+
+// Why there is no point: a target the solve found no deviation for, in a
+// box in the middle of the plot.
+std::string FailureNote(const PlotInputs& plot) {
+  if (!plot.target || plot.failure.empty()) return "";
+  const std::vector<std::string> lines = Wrapped(
+      "No solution for a target of " + Short(*plot.target * 100) + "%: " + plot.failure + ".", 72);
+  std::size_t longest = 0;
+  for (const std::string& line : lines) longest = std::max(longest, line.size());
+  const double width = longest * 6.9 + 24, height = lines.size() * 17.0 + 14;
+  const double x = kLeft + (kPlotWidth - width) / 2, y = kTop + (kPlotHeight - height) / 2;
+  std::string svg = "<g id=\"failure\">\n<rect x=\"" + At(x) + "\" y=\"" + At(y) + "\" width=\"" +
+                    At(width) + "\" height=\"" + At(height) +
+                    "\" rx=\"4\" fill=\"#fef2f2\" stroke=\"" + kTargetColour + "\"/>\n";
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    svg += Text(x + 12, y + 21 + 17.0 * i, "font-size=\"12\" fill=\"#991b1b\"", Escaped(lines[i]));
+  }
+  return svg + "</g>\n";
+}
+
+}  // namespace
+
+double CurveAxisEnd(double deviation) {
+  return NiceAxis(0, deviation, 8).high;
+}
+
+std::string CurveSvg(const PlotInputs& plot) {
+  const Frame frame = MakeFrame(plot);
+  std::string svg =
+      Header(plot) + Legend(plot) + NoteLine(plot, frame) + Grid(frame) + Curves(plot, frame);
+  if (TargetDrawn(plot) && plot.solved && std::isfinite(*plot.solved) && *plot.solved > 0 &&
+      *plot.solved <= frame.x.high) {
+    svg += SolutionLabel(plot, frame);
+  }
+  return svg + FailureNote(plot) + "</svg>\n";
 }
 
 }  // namespace cli

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "escape.h"
 #include "exit_codes.h"
 
 namespace cli {
@@ -119,8 +120,10 @@ int ReadFirstRow(const TableOptions& options, const ColumnChoice& choice, Input*
 
 }  // namespace
 
+// The one place the table's messages go out: the file names and header
+// names in them are shown with their control bytes escaped.
 void Report(std::FILE* err, const std::string& message) {
-  std::fprintf(err, "dorvel-cli: %s\n", message.c_str());
+  std::fprintf(err, "dorvel-cli: %s\n", dorvel_text::Shown(message).c_str());
 }
 
 int PrepareInputs(const TableOptions& options, const ColumnChoice& choice,

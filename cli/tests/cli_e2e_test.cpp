@@ -16,8 +16,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -223,6 +225,97 @@ TEST(Curve, CsvAndPicture) {
   EXPECT_EQ(picture.rfind("<?xml", 0), 0u);
   EXPECT_NE(picture.find("17.91 ms for 95%"), std::string::npos);
   EXPECT_NE(picture.find("x = 0.055840, 1/x = 17.908436 ms"), std::string::npos);
+}
+
+// The numbers of an attribute of the first element that has `id`, or of
+// every polyline's points: what the picture draws, in its own pixels.
+double Attribute(const std::string& svg, const std::string& id, const std::string& name) {
+  const std::size_t element = svg.find("id=\"" + id + "\"");
+  if (element == std::string::npos) return std::nan("");
+  const std::size_t start = svg.rfind('<', element);
+  const std::size_t at = svg.find(" " + name + "=\"", start);
+  return at == std::string::npos ? std::nan("") : std::stod(svg.substr(at + name.size() + 3));
+}
+
+std::vector<std::vector<std::pair<double, double>>> Polylines(const std::string& svg) {
+  std::vector<std::vector<std::pair<double, double>>> lines;
+  for (std::size_t at = svg.find("<polyline"); at != std::string::npos;
+       at = svg.find("<polyline", at + 1)) {
+    const std::size_t begin = svg.find("points=\"", at) + 8;
+    std::istringstream points(svg.substr(begin, svg.find('"', begin) - begin));
+    lines.emplace_back();
+    double x, y;
+    char comma;
+    while (points >> x >> comma >> y) lines.back().emplace_back(x, y);
+  }
+  return lines;
+}
+
+// The solved point's label covers neither the point nor either curve, at
+// targets that put the point high, low, left and right; a failed solve and
+// a target met everywhere say so instead of drawing a point, and no score
+// above 100% is ever on the axis.
+TEST(Curve, PictureLabelsClearAndFailuresSaid) {
+  const std::vector<std::vector<std::string>> solved = {
+      {"1000", "30", "80", "130", "--accuracy", "0.3"},
+      {"1000", "30", "80", "130", "--accuracy", "0.01"},
+      {"1000", "30", "80", "130", "--accuracy", "0.9999"},
+      {"1000", "30", "80", "130", "--accuracy", "95%"},
+      {"10", "30", "80", "130", "--accuracy", "0.95"},
+      {"300", "16", "40", "70", "--accuracy", "99.5%"},
+  };
+  for (std::vector<std::string> args : solved) {
+    const std::string where = args[0] + " circles, target " + args[5];
+    args.insert(args.begin(), "curve");
+    for (const char* word : {"--svg", "cli_e2e_label.svg"}) args.push_back(word);
+    ASSERT_EQ(RunCli(args).status, 0) << where;
+    const std::string svg = ReadFile("cli_e2e_label.svg");
+    const double x = Attribute(svg, "label", "x"), y = Attribute(svg, "label", "y");
+    const double right = x + Attribute(svg, "label", "width");
+    const double bottom = y + Attribute(svg, "label", "height");
+    auto covered = [&](double px, double py) {
+      return px > x && px < right && py > y && py < bottom;
+    };
+    ASSERT_FALSE(std::isnan(right)) << where;
+    EXPECT_FALSE(covered(Attribute(svg, "solution", "cx"), Attribute(svg, "solution", "cy")))
+        << where;
+    const auto lines = Polylines(svg);
+    ASSERT_EQ(lines.size(), 2u) << where;  // the average score and the upper limit
+    for (const auto& line : lines) {
+      for (std::size_t i = 1; i < line.size(); ++i) {
+        for (double t = 0; t <= 1; t += 0.125) {
+          const double px = line[i - 1].first + (line[i].first - line[i - 1].first) * t;
+          const double py = line[i - 1].second + (line[i].second - line[i - 1].second) * t;
+          ASSERT_FALSE(covered(px, py)) << where << ": the label covers " << px << "," << py;
+        }
+      }
+    }
+  }
+
+  const std::vector<std::pair<std::string, std::string>> failed = {
+      {"95", "No solution for a target of 9500%: status 23, "},
+      {"0", "No solution for a target of 0%: status 24, every deviation meets this"},
+  };
+  for (const auto& [target, says] : failed) {
+    const e2e::Finished run = RunCli(
+        {"curve", "1000", "30", "80", "130", "--accuracy", target, "--svg", "cli_e2e_failed.svg"});
+    EXPECT_EQ(run.status, 1) << target;
+    const std::string svg = ReadFile("cli_e2e_failed.svg");
+    EXPECT_NE(svg.find(says), std::string::npos) << svg;
+    EXPECT_EQ(svg.find("id=\"solution\""), std::string::npos) << target;
+    EXPECT_EQ(svg.find("the target, "), std::string::npos) << target;  // no target line
+    // The score axis's labels end at 100%.
+    double top_label = 0;
+    for (std::size_t end = svg.find("%</text>"); end != std::string::npos;
+         end = svg.find("%</text>", end + 1)) {
+      const std::size_t start = svg.rfind('>', end) + 1;
+      const std::string label = svg.substr(start, end - start);
+      if (label.find_first_not_of("0123456789.") == std::string::npos) {
+        top_label = std::max(top_label, std::stod(label));
+      }
+    }
+    EXPECT_EQ(top_label, 100) << target;
+  }
 }
 
 // The names in the current folder, to see that a run left none behind.
@@ -463,6 +556,18 @@ TEST(BadInvocation, ExactMessageAndStatus) {
        "",
        "dorvel-cli: cli_e2e_no_such_file.csv: cannot be opened: no such file\n",
        3},
+      {"InputNameShownEscaped",
+       {"table", "cli_e2e_no\x1b[2Jsuch.csv"},
+       "",
+       "dorvel-cli: cli_e2e_no\\x1b[2Jsuch.csv: cannot be opened: no such file\n",
+       3},
+      {"HeaderNameShownEscaped",
+       {"table"},
+       "acc\x1b[2J,circles,w300,w100,w50\n",
+       "dorvel-cli: standard input: the header has no column \"accuracy\" (it has "
+       "\"acc\\x1b[2J\", \"circles\", \"w300\", \"w100\", \"w50\"; see --columns and "
+       "--no-header)\n",
+       2},
       {"FolderAsInput", {"table", "."}, "", "dorvel-cli: .: cannot be opened: is a folder\n", 3},
       {"OutputFolderMissing",
        {"table", "-o", "cli_e2e_no_such_dir/out.csv"},
@@ -474,6 +579,12 @@ TEST(BadInvocation, ExactMessageAndStatus) {
        {"table", "--no-header", "-o", "cli_e2e_no_such_dir/out.csv"},
        "0.95,1000,30,80,130\n",
        "dorvel-cli: cli_e2e_no_such_dir/out.csv: cannot be written: No such file or directory\n",
+       3},
+      {"PictureNameShownEscaped",
+       {"curve", "1000", "30", "80", "130", "--svg", "cli_e2e_no_such_dir/\x1b[2Jc.svg"},
+       "",
+       "dorvel-cli: cli_e2e_no_such_dir/\\x1b[2Jc.svg: cannot be written: No such file or "
+       "directory\n",
        3},
       {"OutputNameShownEscaped",
        {"table", "--no-header", "-o", "cli_e2e_no_such_dir/\x1b[2Jout.csv"},

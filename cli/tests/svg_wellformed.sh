@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The curve's pictures are well-formed XML: with and without a target, with
-# the point near either edge, and for a model with no number at all.
+# the point near either edge, high and low, beyond --to, for a failed solve,
+# a target of 0, and for a model with no number at all.
 #   svg_wellformed.sh DORVEL_CLI SCRATCH_DIR
 # Exits 77 (reported as skipped) when xmllint is missing.
 set -euo pipefail
@@ -32,3 +33,11 @@ check near_left 300 16 40 70 --accuracy 99.5%
 check near_right 1000 30 80 130 --accuracy 0.5 --to 60
 check unreachable 1000 10 20 30 --accuracy 1.5
 check no_number 0 30 80 130 --accuracy 0.95
+check low_target 1000 30 80 130 --accuracy 0.01
+check mid_target 1000 30 80 130 --accuracy 0.3
+check high_target 1000 30 80 130 --accuracy 0.9999
+check few_circles 10 30 80 130 --accuracy 0.95
+check beyond_axis 1000 30 80 130 --accuracy 0.5 --to 60
+check percent_slip 1000 30 80 130 --accuracy 95
+check zero_target 1000 30 80 130 --accuracy 0
+check huge_circles 1e300 30 80 130 --accuracy 0.95

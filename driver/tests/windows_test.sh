@@ -2,6 +2,7 @@
 # Runs the Windows program's tests under wine.
 #   windows_test.sh prefix        creates the wine prefix, when it is not there yet
 #   windows_test.sh e2e RUNNER    runs the end-to-end cases against dorvel.exe
+#   windows_test.sh run           runs DORVEL_EXE itself, a self-checking program
 # From the environment: DORVEL_WINE (the wine64 loader), DORVEL_EXE,
 # WINEPREFIX and WINEDEBUG. Exits 77 (reported as skipped) when wine or the
 # program is missing.
@@ -33,8 +34,11 @@ case $1 in
     # Linux pseudo-terminal is wine's own emulation, not the program's.
     exec "$2" --gtest_filter='-Terminal.*' --fold-crlf -- "$DORVEL_WINE" "$DORVEL_EXE"
     ;;
+  run)
+    exec "$DORVEL_WINE" "$DORVEL_EXE"
+    ;;
   *)
-    echo "usage: $0 prefix | e2e RUNNER" >&2
+    echo "usage: $0 prefix | e2e RUNNER | run" >&2
     exit 2
     ;;
 esac

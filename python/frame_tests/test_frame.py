@@ -41,6 +41,37 @@ def expected(row):
         return "NaN", "NaN", error.status
 
 
+# Judgement counts and windows: realistic, only 300s, no hits, and counts
+# that make no accuracy (negative, all 0, not whole) or windows out of order.
+COUNTS_ROWS = [
+    (950, 40, 5, 5, 30, 80, 130),
+    (2301, 118, 9, 4, 20.0, 60.0, 100.0),
+    (1000, 0, 0, 0, 30, 80, 130),
+    (0, 0, 0, 12, 30, 80, 130),
+    (950, -1, 5, 5, 30, 80, 130),
+    (0, 0, 0, 0, 30, 80, 130),
+    (950.5, 40, 5, 5, 30, 80, 130),
+    (950, 40, 5, 5, 80, 30, 130),
+]
+
+
+def expected_counts(row, count_misses):
+    """accuracy, circles, x, deviation, status, estimate, low, high and the
+    estimate's status, from the binding's functions one row at a time."""
+    try:
+        accuracy, circles = dorvel.counts_accuracy(*row[:4])
+        solved = expected((accuracy, circles) + row[4:])
+        accuracy, circles = bits(accuracy), bits(circles)
+    except dorvel.CountsError as error:
+        accuracy = circles = "NaN"
+        solved = ("NaN", "NaN", error.status)
+    try:
+        estimate = [bits(v) for v in dorvel.estimate(*row, count_misses=count_misses)] + [0]
+    except dorvel.CountsError as error:
+        estimate = ["NaN"] * 3 + [error.status]
+    return [accuracy, circles, *solved, *estimate]
+
+
 class SolveFrameTest(unittest.TestCase):
     def frame(self, names=dorvel.frame.INPUTS, index=None):
         return pandas.DataFrame(ROWS, columns=list(names), index=index)
@@ -82,6 +113,25 @@ class SolveFrameTest(unittest.TestCase):
         self.assertEqual(list(out.columns[-3:]), ["x", "deviation", "status"])
         self.assertEqual(out["status"].dtype, numpy.int32)
 
+    def test_counts_give_the_accuracy_the_solve_and_the_estimate(self):
+        for count_misses in (False, True):
+            df = pandas.DataFrame(COUNTS_ROWS, columns=["N300", "n100", "n50", "nmiss", "w300",
+                                                        "w100", "w50"])
+            out = dorvel.frame.solve_frame(df, estimate=True, count_misses=count_misses)
+            names = ["accuracy", "circles", "x", "deviation", "status", "estimate", "low",
+                     "high", "estimate_status"]
+            self.assertEqual(list(out.columns[7:]), names)
+            got = [[bits(v) if isinstance(v, float) else int(v) for v in row]
+                   for row in out[names].itertuples(index=False)]
+            self.assertEqual(got, [expected_counts(row, count_misses) for row in COUNTS_ROWS])
+        self.assertEqual(set(out["status"]), {0, 24, 25, 26})
+        self.assertEqual(set(out["estimate_status"]), {0, 25, 26, 29})
+        # Named by the mapping, beside an accuracy column of the frame's own.
+        mapped = df.rename(columns={"n100": "hundreds"})
+        mapped["accuracy"] = 0.5
+        out = dorvel.frame.solve_frame(mapped, columns={"n100": "hundreds"})
+        self.assertEqual(bits(out["x"][0]), expected_counts(COUNTS_ROWS[0], False)[2])
+
     def test_errors_name_the_column(self):
         cases = [
             (self.frame(["accuracy", "circles", "w300", "w100", "w5"]), None, KeyError, "'w50'"),
@@ -89,6 +139,7 @@ class SolveFrameTest(unittest.TestCase):
              "several columns"),
             (self.frame(), {"w50": "Fifty"}, KeyError, "'Fifty' (w50)"),
             (self.frame(), {"speed": "w50"}, ValueError, "['speed'] are not inputs"),
+            (self.frame(), {"n300": "accuracy"}, KeyError, "no column 'n100'"),
         ]
         text = self.frame()
         text["w100"] = ["80", "80", "eighty", "80", "80", "80", "80"]
@@ -97,6 +148,9 @@ class SolveFrameTest(unittest.TestCase):
             with self.assertRaises(error) as caught:
                 dorvel.frame.solve_frame(df, columns=columns)
             self.assertIn(words, str(caught.exception))
+        with self.assertRaises(ValueError) as caught:
+            dorvel.frame.solve_frame(self.frame(), estimate=True)
+        self.assertIn("the estimate needs judgement counts", str(caught.exception))
 
 
 if __name__ == "__main__":

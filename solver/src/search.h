@@ -10,8 +10,8 @@ namespace dorvel_internal::solver {
 
 // What dorvel does, with the same arguments, statuses and answer, and on
 // success also whether any secant step ran. Without one, the answer is
-// the fixed 10.0: the model stayed at or above the target while the
-// halving took x down to 2^-26 or below, so the target is met at every
+// the fixed 10.0: the model stayed above the target until the halving
+// took x below 2^-26 (26 halvings or more), so the target is met at every
 // deviation (a target of 0, a circle count near 0) and the 10.0 is no
 // measurement.
 int32_t Search(RuntimeContext context, double target_accuracy, double circles, double window300,

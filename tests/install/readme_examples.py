@@ -6,8 +6,8 @@ transcript.
     python3 readme_examples.py README.md
 
 A transcript is a fenced block whose lines start with "$ " for commands.
-Only blocks whose every command is one of the installed programs, a
-printf piped into one, or a cat are run; a "cat FILE" of a file that does
+Only blocks whose every command is dorvel-cli, a printf piped into dorvel
+or dorvel-cli, or a cat are run (a bare dorvel is a dialogue typed by hand); a "cat FILE" of a file that does
 not exist yet is the listing of an input, and writes FILE from the lines
 shown. Output folders named after --svg or -o are made first.
 """
@@ -20,6 +20,8 @@ import sys
 import tempfile
 
 PROGRAMS = ("dorvel", "dorvel-cli")
+# Run without a pipe into it: the dialogue needs its numbers typed.
+STANDALONE = ("dorvel-cli",)
 
 
 def transcripts(readme):
@@ -51,7 +53,7 @@ def runnable(command):
         return True
     if words[0] == "printf":
         return "|" in words and words[words.index("|") + 1] in PROGRAMS
-    return words[0] in PROGRAMS
+    return words[0] in STANDALONE
 
 
 def run_block(start, steps, folder):

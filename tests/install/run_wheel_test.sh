@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
-# Builds the Python wheel offline from a copy of the source tree (pip with the
-# system's setuptools and wheel, no build isolation), installs it into a fresh
+# Builds the Python wheel offline (packaging/build_wheel.sh), installs it into a fresh
 # venv and runs the binding's tests there, against the library inside the
 # wheel and nothing else.
 #   run_wheel_test.sh SOURCE_DIR PYTHON
@@ -18,15 +17,8 @@ fail() {
   exit 77
 }
 
-# A copy, so that the build's own folders (python/build, ...) stay out of the tree.
-mkdir "$work/src"
-tar -C "$source" --exclude='./build*' --exclude='./dist' --exclude='./web/node_modules' \
-  --exclude='./python/build' --exclude='*.egg-info' --exclude='.git' -cf - . | tar -C "$work/src" -xf -
-
 echo "--- pip wheel"
-CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-4} "$python" -m pip wheel --no-index \
-  --no-build-isolation --no-deps -w "$work/wheel" "$work/src/python" >"$work/wheel.log" 2>&1 ||
-  { cat "$work/wheel.log"; fail "the wheel did not build"; }
+"$source/packaging/build_wheel.sh" "$source" "$work/wheel" "$python" || fail "the wheel did not build"
 wheel=$(ls "$work"/wheel/dorvel-*-py3-none-*.whl) || fail "no platform wheel was written"
 contents=$(unzip -Z1 "$wheel")
 grep -qx 'dorvel/libdorvel.so.1' <<<"$contents" || fail "the wheel holds no library"

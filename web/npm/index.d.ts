@@ -12,9 +12,34 @@ export interface ModelAccuracy {
   accuracy: number | null;
 }
 
+/** A play's accuracy and circles from its counts, when status is 0 (else null). */
+export interface CountsAccuracy {
+  status: number;
+  accuracy: number | null;
+  circles: number | null;
+}
+
+/** The deviation (ms) the counts point to and its 99% range, when status is 0 (else null). */
+export interface Estimate {
+  status: number;
+  deviation: number | null;
+  low: number | null;
+  high: number | null;
+}
+
+/** The deviation (ms) at which the model equals the target, when status is 0 (else null). */
+export interface Bound {
+  status: number;
+  deviation: number | null;
+}
+
 export interface Dorvel {
   solve: typeof solve;
+  solveMany: typeof solveMany;
   accuracy: typeof accuracy;
+  countsAccuracy: typeof countsAccuracy;
+  estimate: typeof estimate;
+  bound: typeof bound;
   statusText: typeof statusText;
   version: typeof version;
 }
@@ -30,9 +55,34 @@ export const ready: Promise<Dorvel>;
 export function solve(accuracy: number, circles: number, w300: number, w100: number,
                       w50: number): Solution;
 
+type Column = ArrayLike<number>;
+
+/**
+ * Solves row by row over five columns of equal length (arrays or typed arrays of
+ * numbers): x is NaN where a row failed, status 0 where it succeeded. A column that is
+ * not one of numbers is a TypeError, columns of different lengths a RangeError.
+ */
+export function solveMany(accuracy: Column, circles: Column, w300: Column, w100: Column,
+                          w50: Column): {x: Float64Array; status: Int32Array};
+
 /** The model at x: the accuracy that a deviation of 1/x ms corresponds to. */
 export function accuracy(x: number, circles: number, w300: number, w100: number,
                          w50: number): ModelAccuracy;
+
+/** The accuracy and the number of circles of a play from its judgement counts. */
+export function countsAccuracy(n300: number, n100: number, n50: number,
+                               nmiss: number): CountsAccuracy;
+
+/**
+ * The deviation (ms) that the judgement counts point to by maximum likelihood, and the
+ * ends of its 99% range. By default only the hits count; countMisses counts the misses.
+ */
+export function estimate(n300: number, n100: number, n50: number, nmiss: number, w300: number,
+                         w100: number, w50: number, options?: {countMisses?: boolean}): Estimate;
+
+/** The deviation (ms) at which the model equals the target exactly. */
+export function bound(accuracy: number, circles: number, w300: number, w100: number,
+                      w50: number): Bound;
 
 /** What a status means, in the console program's words. */
 export function statusText(status: number): string;

@@ -1,27 +1,38 @@
-// The calculator: reads the five fields through the module (the reader of
-// number texts that dorvel-cli shares), solves,
-// shows x and the deviation with the console program's six decimals, draws
-// the plot and keeps the values in the address bar. window.dorvel is the
-// module's interface for scripts: ready, solve, statusText and parse.
+// The calculator: reads the fields through the module (the reader of
+// number texts that dorvel-cli shares), solves, shows the deviation with two
+// decimals and, in the details, x and the deviation with the console
+// program's six; from judgement counts also the accuracy they make and the
+// estimate with its 99% range. It draws the plot and keeps the values in the
+// address bar. window.dorvel is the module's interface for scripts: ready,
+// solve, statusText and parse.
 'use strict';
 
 (() => {
-  const FIELDS = [
+  const ACCURACY_FIELDS = [
     {id: 'accuracy', name: 'the target accuracy', percent: true, initial: '0.95'},
     {id: 'circles', name: 'the number of circles', percent: false, initial: '1000'},
+  ];
+  const COUNT_FIELDS = [
+    {id: 'n300', name: 'the number of 300s', percent: false, initial: '950'},
+    {id: 'n100', name: 'the number of 100s', percent: false, initial: '40'},
+    {id: 'n50', name: 'the number of 50s', percent: false, initial: '5'},
+    {id: 'nmiss', name: 'the number of misses', percent: false, initial: '5'},
+  ];
+  const WINDOW_FIELDS = [
     {id: 'w300', name: 'the 300 window', percent: false, initial: '30'},
     {id: 'w100', name: 'the 100 window', percent: false, initial: '80'},
     {id: 'w50', name: 'the 50 window', percent: false, initial: '130'},
   ];
+  const FIELDS = [...ACCURACY_FIELDS, ...COUNT_FIELDS, ...WINDOW_FIELDS];
   // What the module's field reader returns.
   const FIELD_NUMBER = 0;
   const FIELD_EMPTY = 1;
   const FIELD_TOO_LONG = 3;
   const FIELD_COMMA = 4;
-  // Statuses with a hint for the player beside the status text.
+  // Statuses with a hint for the player beside the status text: what to
+  // change, where the text alone does not say it.
   const HINTS = {
-    22: 'The target may be beyond what these windows allow.',
-    23: 'Check that every value is a number and that there is at least one circle.',
+    22: 'Try a lower target or wider windows.',
   };
   const CURVE_POINTS = 160;
   const DASH = '\u2014';
@@ -79,7 +90,11 @@
   // A hint of the module as a sentence of the page.
   function sentence(text) { return `${capital(text)}.`; }
 
-  function fixed6(value) { return module.UTF8ToString(module._dorvel_fixed6(value)); }
+  function fixed(value, decimals) {
+    return module.UTF8ToString(module._dorvel_fixed(value, decimals));
+  }
+
+  function fixed6(value) { return fixed(value, 6); }
 
   function curve(circles, w300, w100, w50, sMax) {
     const points = [];
@@ -96,36 +111,66 @@
   // Puts an answer, or a dash and a message, on the page. tone 'problem'
   // marks the message as what stops the answer; 'note' as a remark.
   function show({
+    title = 'Timing deviation, at most',
+    headline = DASH,
     x = DASH,
     deviation = DASH,
-    unit = false,
     message = '',
     tone = 'note',
     summary = '',
+    estimate = '',
+    counted = '',
     average = ''
   }) {
+    elements.title.textContent = title;
+    elements.headline.textContent = headline;
+    elements.unit.hidden = headline === DASH || headline === 'any';
     elements.x.textContent = x;
     elements.deviation.textContent = deviation;
-    elements.unit.hidden = !unit;
     elements.message.textContent = message;
     elements.message.classList.toggle('is-problem', tone === 'problem');
     elements.summary.textContent = summary;
+    elements.estimate.textContent = estimate;
+    elements.counted.textContent = counted;
     elements.average.textContent = average;
   }
 
   function percentText(fraction) { return `${Number((fraction * 100).toPrecision(6))}%`; }
 
   const countFormat = new Intl.NumberFormat('en-US', {maximumSignificantDigits: 6});
+  const SUPERSCRIPTS = {
+    '-': '\u207b',
+    0: '\u2070',
+    1: '\u00b9',
+    2: '\u00b2',
+    3: '\u00b3',
+    4: '\u2074',
+    5: '\u2075',
+    6: '\u2076',
+    7: '\u2077',
+    8: '\u2078',
+    9: '\u2079'
+  };
+
+  // Up to a billion with its thousands separated; beyond, as a power of ten
+  // (1e300 as "1 × 10³⁰⁰"), where the digits would fill lines.
+  function countText(count) {
+    if (!(Math.abs(count) >= 1e9)) return countFormat.format(count);
+    const [mantissa, exponent] = count.toExponential(5).split('e');
+    const power = [...exponent.replace('+', '')].map((c) => SUPERSCRIPTS[c]).join('');
+    return `${Number(mantissa)} \u00d7 10${power}`;
+  }
 
   function circlesText(circles) {
     if (circles === Infinity) return 'unlimited circles';
-    return `${countFormat.format(circles)} ${circles === 1 ? 'circle' : 'circles'}`;
+    return `${countText(circles)} ${circles === 1 ? 'circle' : 'circles'}`;
   }
 
-  function update() {
+  // The fields' values and the first problem ('' when there is none).
+  function readFields(fields) {
     const values = [];
     let problem = '';
-    for (const field of FIELDS) {
+    for (const field of fields) {
       const input = elements[field.id];
       const {status, value, hint} = readField(input.value, field.percent);
       const bad = status !== FIELD_NUMBER;
@@ -133,91 +178,176 @@
       if (bad && problem === '') {
         problem = status === FIELD_EMPTY ? `Enter ${field.name}.` :
             status === FIELD_TOO_LONG ? `${capital(field.name)} is too long to be read.` :
-            status === FIELD_COMMA    ? `${capital(field.name)} is not a number: ${hint}.` :
-                                        `${capital(field.name)} is not a number.`;
+            status === FIELD_COMMA ? `${capital(field.name)} is not a number: ${hint}.` :
+                                     `${capital(field.name)} is not a number.`;
       }
       values.push(value);
     }
-    scheduleAddress();
-    if (problem !== '') {
-      show({message: problem, tone: 'problem'});
+    return {values, problem};
+  }
+
+  // A target above 1 is passed on as typed, as the console program does;
+  // the likely slip is a percentage without its sign, which the hint that
+  // every front end gives shows.
+  function aboveOneText(accuracy) {
+    if (!(accuracy > 1)) return '';
+    if (elements.accuracy.value.includes('%')) return 'An accuracy goes up to 100%.';
+    return sentence(module.UTF8ToString(module._dorvel_target_hint(accuracy)));
+  }
+
+  // The deviation at which a player averages the accuracy: the model with
+  // unlimited circles meeting it, null when it does not.
+  function averagingDeviation(accuracy, windows) {
+    const status = module._dorvel_bound_for_page(accuracy, Infinity, ...windows);
+    return status === 0 ? module._dorvel_page_result(0) : null;
+  }
+
+  // What the solve says of an accuracy over circles: the fields of show()
+  // and the plot's point, or the failed status's message.
+  function bound(accuracy, circles, windows, hint) {
+    if (accuracy <= 0) {
+      const message = elements.modeCounts.checked ?
+          'An accuracy of 0 is met at every deviation: it sets no upper limit.' :
+          'A target of 0 or below is met at every deviation: there is nothing to solve.';
+      return {shown: {headline: 'any', message}, solution: null};
+    }
+    const {status, x} = api.solve(accuracy, circles, ...windows);
+    if (status !== 0) {
+      const text = `No answer: status ${status}, ${api.statusText(status)}.`;
+      return {
+        shown: {message: `${text} ${hint || HINTS[status] || ''}`.trim(), tone: 'problem'},
+        solution: null
+      };
+    }
+    const deviation = 1 / x;
+    const average = averagingDeviation(accuracy, windows);
+    const shown = {
+      headline: fixed(deviation, 2),
+      x: fixed6(x),
+      deviation: fixed6(deviation),
+      message: hint,
+      summary: `With ${percentText(accuracy)} over ${circlesText(circles)}, the player's ` +
+          `deviation is at most ${fixed(deviation, 2)} ms, with 99% confidence.`,
+      average: average !== null && Number.isFinite(average) && average > 0 ?
+          `A player with a deviation of ${fixed(average, 2)} ms averages ` +
+              `${percentText(accuracy)}.` :
+          '',
+    };
+    const drawn = Number.isFinite(deviation) && deviation > 0;
+    return {shown, solution: drawn ? {deviation, label: `${fixed(deviation, 2)} ms`} : null};
+  }
+
+  function answerAccuracy([accuracy, circles], windows) {
+    const {shown, solution} = bound(accuracy, circles, windows, aboveOneText(accuracy));
+    return {shown, plot: {accuracy, circles, windows, solution, range: null}};
+  }
+
+  // The estimate's range as words: its low end may be 0 (all 300s), its
+  // high end unbounded.
+  function rangeText(low, high) {
+    if (high === Infinity) return `99% range from ${fixed(low, 2)} ms up, with no upper end`;
+    if (low === 0) return `99% range up to ${fixed(high, 2)} ms`;
+    return `99% range ${fixed(low, 2)} to ${fixed(high, 2)} ms`;
+  }
+
+  function answerCounts(counts, windows) {
+    const m = module;
+    const countedStatus = m._dorvel_counts_for_page(...counts);
+    if (countedStatus !== 0) {
+      const text = `No answer: status ${countedStatus}, ${api.statusText(countedStatus)}.`;
+      return {shown: {message: text, tone: 'problem'}, plot: null};
+    }
+    const [accuracy, circles] = [m._dorvel_page_result(0), m._dorvel_page_result(1)];
+    const misses = elements.countMisses.checked ? 1 : 0;
+    const estimateStatus = m._dorvel_estimate_for_page(...counts, ...windows, misses);
+    const [estimate, low, high] = [0, 1, 2].map((i) => m._dorvel_page_result(i));
+    const {shown, solution} = bound(accuracy, circles, windows, '');
+    shown.title = 'Timing deviation, estimated';
+    shown.counted = `These counts make ${percentText(accuracy)} over ${circlesText(circles)}.`;
+    if (estimateStatus === 0 && estimate === Infinity) {
+      // Counts spread wider than any normal error explains.
+      shown.headline = DASH;
+      shown.estimate = `No finite deviation explains these counts best; ${rangeText(low, high)}.`;
+    } else if (estimateStatus === 0) {
+      shown.headline = fixed(estimate, 2);
+      shown.estimate = `The likeliest deviation for these counts; ${rangeText(low, high)}.`;
+    } else {
+      shown.headline = DASH;
+      const text = `No estimate: status ${estimateStatus}, ${api.statusText(estimateStatus)}.`;
+      shown.message = [text, shown.message].filter(Boolean).join(' ');
+    }
+    const range = estimateStatus === 0 ? {low, high} : null;
+    return {shown, plot: {accuracy, circles, windows, solution, range}};
+  }
+
+  function drawPlot(plot) {
+    const counts = elements.modeCounts.checked;
+    elements.rangeKey.hidden = !plot?.range;
+    if (plot === null) {
+      elements.plotCircles.textContent = 'these circles';
+      const note = counts ? 'The plot waits for the counts and windows.' :
+                            'The plot waits for five numbers.';
       Plot.draw(
-          elements.plot, {
-            sMax: 1,
-            upper: [],
-            mean: [],
-            target: null,
-            solution: null,
-            note: 'The plot waits for five numbers.'
-          },
+          elements.plot, {sMax: 1, upper: [], mean: [], target: null, solution: null, note},
           plotWidth);
       return;
     }
-
-    const [accuracy, circles, w300, w100, w50] = values;
-    // A target above 1 is passed on as typed, as the console program does;
-    // the likely slip is a percentage without its sign, which the hint that
-    // every front end gives shows.
-    const asPercentage = elements.accuracy.value.includes('%');
-    let aboveOne = '';
-    if (accuracy > 1) {
-      aboveOne = asPercentage ? 'An accuracy goes up to 100%.' :
-                                sentence(module.UTF8ToString(module._dorvel_target_hint(accuracy)));
-    }
-    let solution = null;
-    if (accuracy <= 0) {
-      show({
-        deviation: 'any',
-        message: 'A target of 0 or below is met at every deviation: there is nothing to solve.'
-      });
-    } else {
-      const {status, x} = api.solve(accuracy, circles, w300, w100, w50);
-      if (status === 0) {
-        const deviation = 1 / x;
-        const average = module._dorvel_accuracy_or_nan(x, Infinity, w300, w100, w50);
-        show({
-          x: fixed6(x),
-          deviation: fixed6(deviation),
-          unit: true,
-          message: aboveOne,
-          summary: `${percentText(accuracy)} over ${circlesText(circles)} takes a deviation of ` +
-              `at most ${fixed6(deviation)} ms, with 99% confidence.`,
-          average: Number.isFinite(average) ?
-              `At that deviation a player averages ${(average * 100).toFixed(1)}%.` :
-              '',
-        });
-        if (Number.isFinite(deviation) && deviation > 0) {
-          solution = {deviation, label: `${Number(deviation.toFixed(2))} ms`};
-        }
-      } else {
-        const hint = aboveOne || HINTS[status] || '';
-        show({
-          message: `No answer: status ${status}, ${api.statusText(status)}. ${hint}`.trim(),
-          tone: 'problem'
-        });
-      }
-    }
-
-    const reach =
-        [solution ? 2 * solution.deviation : NaN, w50, 50].find((v) => Number.isFinite(v) && v > 0);
+    const {accuracy, circles, windows, solution, range} = plot;
+    elements.plotCircles.textContent = circlesText(circles);
+    const reaches = [
+      solution ? 2 * solution.deviation : NaN,
+      range && Number.isFinite(range.high) ? 1.15 * range.high : NaN,
+      range && !Number.isFinite(range.high) ? 1.5 * range.low : NaN,
+    ].filter((v) => Number.isFinite(v) && v > 0);
+    const reach = reaches.length > 0 ? Math.max(...reaches) :
+                                       [windows[2], 50].find((v) => Number.isFinite(v) && v > 0);
     const sMax = Plot.niceCeiling(reach);
     Plot.draw(
         elements.plot, {
           sMax,
-          upper: curve(circles, w300, w100, w50, sMax),
-          mean: curve(Infinity, w300, w100, w50, sMax),
+          upper: curve(circles, ...windows, sMax),
+          mean: curve(Infinity, ...windows, sMax),
           target: Number.isFinite(accuracy) ? accuracy : null,
           solution,
+          range,
           note: 'The model gives no curve for these values.',
         },
         plotWidth);
   }
 
+  function update() {
+    const counts = elements.modeCounts.checked;
+    const fields = [...(counts ? COUNT_FIELDS : ACCURACY_FIELDS), ...WINDOW_FIELDS];
+    const {values, problem} = readFields(fields);
+    scheduleAddress();
+    if (problem !== '') {
+      show({
+        title: counts ? 'Timing deviation, estimated' : undefined,
+        message: problem,
+        tone: 'problem'
+      });
+      drawPlot(null);
+      return;
+    }
+    const windows = values.slice(-3);
+    const answer = counts ? answerCounts(values.slice(0, 4), windows) :
+                            answerAccuracy(values.slice(0, 2), windows);
+    show(answer.shown);
+    drawPlot(answer.plot);
+  }
+
+  // Shows the fields of the chosen mode.
+  function showMode() {
+    const counts = elements.modeCounts.checked;
+    elements.accuracyFields.hidden = counts;
+    elements.countsFields.hidden = !counts;
+  }
+
   function capital(text) { return text.charAt(0).toUpperCase() + text.slice(1); }
 
-  // The address bar holds the five texts as typed, so that a link or a
-  // reload opens on them. It is written once typing pauses: writing it
-  // takes the browser longer than the whole answer and plot.
+  // The address bar holds the mode and its fields' texts as typed, so that
+  // a link or a reload opens on them. It is written once typing pauses:
+  // writing it takes the browser longer than the whole answer and plot.
   const ADDRESS_DELAY_MS = 250;
   let addressTimer = 0;
 
@@ -228,8 +358,13 @@
 
   function saveToAddress() {
     clearTimeout(addressTimer);
+    const counts = elements.modeCounts.checked;
     const query = new URLSearchParams();
-    for (const field of FIELDS) query.set(field.id, elements[field.id].value);
+    if (counts) query.set('mode', 'counts');
+    for (const field of [...(counts ? COUNT_FIELDS : ACCURACY_FIELDS), ...WINDOW_FIELDS]) {
+      query.set(field.id, elements[field.id].value);
+    }
+    if (counts && elements.countMisses.checked) query.set('misses', '1');
     const address = `${location.pathname}?${query}`;
     history.replaceState(null, '', address);
     elements.share.href = address;
@@ -240,14 +375,30 @@
     for (const field of FIELDS) {
       elements[field.id].value = query.has(field.id) ? query.get(field.id) : field.initial;
     }
+    elements.modeCounts.checked = query.get('mode') === 'counts';
+    elements.modeAccuracy.checked = !elements.modeCounts.checked;
+    elements.countMisses.checked = query.get('misses') === '1';
+    showMode();
   }
 
   function start() {
     for (const field of FIELDS) elements[field.id] = document.getElementById(field.id);
-    for (const id of ['x', 'deviation', 'message', 'summary', 'average', 'share', 'plot']) {
-      elements[id] = document.getElementById(id);
-    }
-    elements.unit = document.getElementById('deviation-unit');
+    const ids = [
+      'headline', 'x', 'deviation', 'message', 'summary', 'estimate', 'counted', 'average', 'share',
+      'plot'
+    ];
+    for (const id of ids) elements[id] = document.getElementById(id);
+    Object.assign(elements, {
+      title: document.getElementById('answer-title'),
+      unit: document.getElementById('headline-unit'),
+      modeAccuracy: document.getElementById('mode-accuracy'),
+      modeCounts: document.getElementById('mode-counts'),
+      accuracyFields: document.getElementById('accuracy-fields'),
+      countsFields: document.getElementById('counts-fields'),
+      countMisses: document.getElementById('count-misses'),
+      plotCircles: document.getElementById('plot-circles'),
+      rangeKey: document.getElementById('plot-range-key'),
+    });
     loadFromAddress();
     document.getElementById('inputs').addEventListener('submit', (event) => event.preventDefault());
 
@@ -255,6 +406,12 @@
     api.ready = import('./dorvel_core.js').then((loader) => loader.default()).then((loaded) => {
       module = loaded;
       for (const field of FIELDS) elements[field.id].addEventListener('input', update);
+      for (const input of [elements.modeAccuracy, elements.modeCounts, elements.countMisses]) {
+        input.addEventListener('change', () => {
+          showMode();
+          update();
+        });
+      }
       window.addEventListener('pagehide', saveToAddress);
       // The plot is laid out in its own pixels: a new width draws it anew.
       plotWidth = Math.round(elements.plot.getBoundingClientRect().width) || plotWidth;

@@ -1,10 +1,18 @@
-// The plot of accuracy against timing deviation, drawn as SVG: the 99%
-// upper-limit curve, the average-score curve, the target line and the
-// solution's point. Plot.draw(svg, view, width) replaces the svg's content.
+// The plot of the average score against timing deviation, drawn as SVG: the
+// 99% upper limit of the average score over the given circles, the average
+// score itself, the target line, the solution's point and, from judgement
+// counts, the estimate's range. Plot.draw(svg, view, width) replaces the
+// svg's content.
 'use strict';
 
 const Plot = (() => {
   const NS = 'http://www.w3.org/2000/svg';
+  // About the width of one character of the tick labels (13 px, tabular
+  // digits), a little over, so that a label's room is never too short.
+  const CHAR_WIDTH = 7.8;
+  // The upper limit passes 100% by a hair where every hit is a 300; the
+  // note speaks of it only from a tenth of a percent, the grid's last digit.
+  const ABOVE_LIMIT = 1.0005;
 
   function element(name, attributes, text) {
     const node = document.createElementNS(NS, name);
@@ -45,6 +53,12 @@ const Plot = (() => {
     return value.toFixed(decimals);
   }
 
+  function ticks(low, high, step) {
+    const values = [];
+    for (let i = 0; low + i * step <= high + step * 1e-9; ++i) values.push(low + i * step);
+    return values;
+  }
+
   function pathOf(points, toX, toY) {
     let d = '';
     let pen = 'M';
@@ -59,8 +73,158 @@ const Plot = (() => {
     return d;
   }
 
+  // The score axis: from a round value at or below the lowest figure up to
+  // 100%, never beyond: a score cannot pass 100%, and where the upper limit
+  // does, the curve is cut at the top and a note says where.
+  function scoreAxis(view, finite) {
+    let low = Math.min(0.99, ...finite);
+    if (view.drawTarget) low = Math.min(low, view.target);
+    const step = niceStep(Math.max(1 - low, 0.01), 5);
+    const min = Math.max(0, Math.floor(low / step + 1e-9) * step);
+    return {
+      min,
+      max: 1,
+      step,
+      labels: ticks(min, 1, step).map((a) => [a, `${tickLabel(a * 100, step * 100)}%`])
+    };
+  }
+
+  // The deviation axis from 0 to sMax, with as many steps as its labels
+  // have room for at this width.
+  function deviationAxis(sMax, plotWidth) {
+    for (let count = plotWidth < 420 ? 5 : 6;; --count) {
+      const step = niceStep(sMax, count);
+      const labels = ticks(0, sMax, step).map((s) => [s, tickLabel(s, step)]);
+      const widest = Math.max(...labels.map(([, text]) => text.length)) * CHAR_WIDTH;
+      if (count <= 2 || widest + 12 <= (step / sMax) * plotWidth) return {step, labels};
+    }
+  }
+
+  // The plot area in the svg's pixels: room on the left for the widest
+  // score label, on the right for half the last deviation label, and above
+  // for the note and the solution's label.
+  function layout(view, width, height, score) {
+    const scoreChars = Math.max(...score.labels.map(([, text]) => text.length));
+    const left = Math.max(56, Math.ceil(scoreChars * CHAR_WIDTH) + 30);
+    const lastChars = tickLabel(view.sMax, niceStep(view.sMax, 6)).length + 1;
+    const right = width - Math.max(16, Math.ceil((lastChars * CHAR_WIDTH) / 2) + 4);
+    const top = view.above ? 44 : 30;
+    return {left, right, top, bottom: height - 46};
+  }
+
+  // Where the upper limit is above 100%, as "6–32 ms" (or "6 ms and
+  // beyond" when it stays above to the axis's end); '' when it is not.
+  function aboveText(upper) {
+    const over = upper.filter(([, a]) => a > ABOVE_LIMIT).map(([s]) => s);
+    if (over.length === 0) return '';
+    const [first, last] = [over[0], over[over.length - 1]].map((s) => Number(s.toPrecision(2)));
+    if (over[over.length - 1] === upper[upper.length - 1][0]) return `${first} ms and beyond`;
+    return first === last ? `about ${first} ms` : `${first}\u2013${last} ms`;
+  }
+
+  function drawAxes(svg, area, score, deviation, scale, height) {
+    const grid = element('g', {class: 'plot-grid'});
+    const labels = element('g', {class: 'plot-ticks'});
+    for (const [s, text] of deviation.labels) {
+      const x = scale.x(s);
+      grid.append(element('line', {x1: x, x2: x, y1: area.top, y2: area.bottom}));
+      labels.append(element('text', {x, y: area.bottom + 18, 'text-anchor': 'middle'}, text));
+    }
+    for (const [a, text] of score.labels) {
+      const y = scale.y(a);
+      grid.append(element('line', {x1: area.left, x2: area.right, y1: y, y2: y}));
+      labels.append(element('text', {x: area.left - 8, y: y + 4, 'text-anchor': 'end'}, text));
+    }
+    svg.append(grid, labels);
+    const middle = (area.top + area.bottom) / 2;
+    svg.append(
+        element(
+            'text', {
+              x: (area.left + area.right) / 2,
+              y: height - 8,
+              'text-anchor': 'middle',
+              class: 'plot-axis-title'
+            },
+            'timing deviation (ms)'),
+        element(
+            'text', {
+              x: 14,
+              y: middle,
+              'text-anchor': 'middle',
+              class: 'plot-axis-title',
+              transform: `rotate(-90 14 ${middle})`
+            },
+            'average score'));
+  }
+
+  function drawCurves(svg, view, area, score, scale) {
+    const clip = element('clipPath', {id: 'plot-area'});
+    clip.append(element('rect', {
+      x: area.left,
+      y: area.top,
+      width: area.right - area.left,
+      height: area.bottom - area.top
+    }));
+    svg.append(clip);
+    const curves = element('g', {'clip-path': 'url(#plot-area)'});
+    if (view.range) {
+      const x1 = scale.x(Math.max(0, view.range.low));
+      const x2 = scale.x(Math.min(view.sMax, view.range.high));
+      curves.append(element('rect', {
+        id: 'plot-range',
+        class: 'plot-range',
+        x: x1,
+        y: area.top,
+        width: Math.max(1, x2 - x1),
+        height: area.bottom - area.top
+      }));
+    }
+    curves.append(
+        element(
+            'path', {id: 'plot-mean', class: 'plot-mean', d: pathOf(view.mean, scale.x, scale.y)}),
+        element(
+            'path',
+            {id: 'plot-upper', class: 'plot-upper', d: pathOf(view.upper, scale.x, scale.y)}));
+    if (view.drawTarget && view.target >= score.min) {
+      const y = scale.y(view.target);
+      curves.append(element(
+          'line',
+          {id: 'plot-target', class: 'plot-target', x1: area.left, x2: area.right, y1: y, y2: y}));
+    }
+    svg.append(curves);
+  }
+
+  function drawSolution(svg, view, area, scale) {
+    const cx = scale.x(view.solution.deviation);
+    const cy = scale.y(view.target);
+    const point = element('g', {id: 'plot-solution', class: 'plot-solution'});
+    point.append(element('line', {class: 'plot-drop', x1: cx, x2: cx, y1: cy, y2: area.bottom}));
+    point.append(element('circle', {
+      id: 'plot-marker',
+      cx,
+      cy,
+      r: 6,
+      'data-deviation': view.solution.deviation,
+      'data-accuracy': view.target
+    }));
+    // Above and right of the point the curve is below the target, so the
+    // label stays clear of it; near the right edge it goes to the left.
+    const right = cx < area.right - 110;
+    point.append(element(
+        'text', {
+          id: 'plot-label',
+          x: cx + (right ? 10 : -10),
+          y: cy - 12,
+          'text-anchor': right ? 'start' : 'end',
+          class: 'plot-label'
+        },
+        view.solution.label));
+    svg.append(point);
+  }
+
   // view: {sMax, upper: [[s, a]...], mean: [[s, a]...], target (a number
-  // or null), solution: {deviation, label} or null, note}.
+  // or null), solution: {deviation, label} or null, range: {low, high} or
+  // null, note}.
   //
   // The drawing is laid out in the svg's own pixels, width wide, so that
   // its text keeps its size on a phone instead of shrinking with a fixed
@@ -69,12 +233,8 @@ const Plot = (() => {
   function draw(svg, view, width) {
     svg.replaceChildren();
     const height = Math.round(Math.min(380, Math.max(260, width * 0.56)));
-    // Room above the top grid line for the solution's label (12 px above its
-    // point) when the target is at or near 100%.
-    const AREA = {left: 56, right: width - 16, top: 30, bottom: height - 46};
     svg.setAttribute('viewBox', `0 0 ${width} ${height}`);
     const finite = [...view.upper, ...view.mean].map((p) => p[1]).filter(Number.isFinite);
-    const drawTarget = view.target !== null && Number.isFinite(view.target) && view.target > 0;
     if (finite.length === 0) {
       svg.append(element(
           'text', {x: width / 2, y: height / 2, class: 'plot-note', 'text-anchor': 'middle'},
@@ -82,105 +242,33 @@ const Plot = (() => {
       svg.dataset.drawn = 'none';
       return;
     }
-
-    let low = Math.min(...finite);
-    let high = Math.max(1, ...finite);
-    if (drawTarget && view.target <= 1.5) {
-      low = Math.min(low, view.target);
-      high = Math.max(high, view.target);
-    }
-    const yStep = niceStep(Math.max(high - low, 0.01), 5);
-    const yMin = Math.max(0, Math.floor(low / yStep) * yStep);
-    // The upper limit lies a hair above 100% where every hit is a 300: that
-    // is clipped rather than given a grid line of its own.
-    const yMax = Math.max(yStep, Math.ceil(high / yStep - 0.1) * yStep);
-    const sMax = view.sMax;
-    const toX = (s) => AREA.left + (s / sMax) * (AREA.right - AREA.left);
-    const toY = (a) => AREA.bottom - ((a - yMin) / (yMax - yMin)) * (AREA.bottom - AREA.top);
-
-    const grid = element('g', {class: 'plot-grid'});
-    const labels = element('g', {class: 'plot-ticks'});
-    const xStep = niceStep(sMax, width < 480 ? 5 : 6);
-    for (let i = 0; i * xStep <= sMax * (1 + 1e-9); ++i) {
-      const s = i * xStep;
-      grid.append(element('line', {x1: toX(s), x2: toX(s), y1: AREA.top, y2: AREA.bottom}));
-      labels.append(element(
-          'text', {x: toX(s), y: AREA.bottom + 18, 'text-anchor': 'middle'}, tickLabel(s, xStep)));
-    }
-    for (let i = 0; yMin + i * yStep <= yMax + yStep * 1e-9; ++i) {
-      const a = yMin + i * yStep;
-      grid.append(element('line', {x1: AREA.left, x2: AREA.right, y1: toY(a), y2: toY(a)}));
-      labels.append(element(
-          'text', {x: AREA.left - 8, y: toY(a) + 4, 'text-anchor': 'end'},
-          `${tickLabel(a * 100, yStep * 100)}%`));
-    }
-    svg.append(grid, labels);
-    svg.append(element(
-        'text', {
-          x: (AREA.left + AREA.right) / 2,
-          y: height - 8,
-          'text-anchor': 'middle',
-          class: 'plot-axis-title'
-        },
-        'timing deviation (ms)'));
-    svg.append(element(
-        'text', {
-          x: 14,
-          y: (AREA.top + AREA.bottom) / 2,
-          'text-anchor': 'middle',
-          class: 'plot-axis-title',
-          transform: `rotate(-90 14 ${(AREA.top + AREA.bottom) / 2})`
-        },
-        'accuracy'));
-
-    const clip = element('clipPath', {id: 'plot-area'});
-    clip.append(element('rect', {
-      x: AREA.left,
-      y: AREA.top,
-      width: AREA.right - AREA.left,
-      height: AREA.bottom - AREA.top
-    }));
-    svg.append(clip);
-    const curves = element('g', {'clip-path': 'url(#plot-area)'});
-    curves.append(
-        element('path', {id: 'plot-mean', class: 'plot-mean', d: pathOf(view.mean, toX, toY)}));
-    curves.append(
-        element('path', {id: 'plot-upper', class: 'plot-upper', d: pathOf(view.upper, toX, toY)}));
-    if (drawTarget && view.target >= yMin && view.target <= yMax) {
-      const y = toY(view.target);
-      curves.append(element(
-          'line',
-          {id: 'plot-target', class: 'plot-target', x1: AREA.left, x2: AREA.right, y1: y, y2: y}));
-    }
-    svg.append(curves);
-
-    if (view.solution && drawTarget) {
-      const cx = toX(view.solution.deviation);
-      const cy = toY(view.target);
-      const point = element('g', {id: 'plot-solution', class: 'plot-solution'});
-      point.append(element('line', {class: 'plot-drop', x1: cx, x2: cx, y1: cy, y2: AREA.bottom}));
-      point.append(element('circle', {
-        id: 'plot-marker',
-        cx,
-        cy,
-        r: 6,
-        'data-deviation': view.solution.deviation,
-        'data-accuracy': view.target
-      }));
-      // Above and right of the point the curve is below the target, so the
-      // label stays clear of it; near the right edge it goes to the left.
-      const right = cx < AREA.right - 110;
-      point.append(element(
+    view = {
+      ...view,
+      drawTarget: Number.isFinite(view.target) && view.target > 0 && view.target <= 1,
+      above: aboveText(view.upper)
+    };
+    const score = scoreAxis(view, finite);
+    const area = layout(view, width, height, score);
+    const deviation = deviationAxis(view.sMax, area.right - area.left);
+    const scale = {
+      x: (s) => area.left + (s / view.sMax) * (area.right - area.left),
+      y: (a) =>
+          area.bottom - ((a - score.min) / (score.max - score.min)) * (area.bottom - area.top),
+    };
+    drawAxes(svg, area, score, deviation, scale, height);
+    drawCurves(svg, view, area, score, scale);
+    if (view.above) {
+      svg.append(element(
           'text', {
-            id: 'plot-label',
-            x: cx + (right ? 10 : -10),
-            y: cy - 12,
-            'text-anchor': right ? 'start' : 'end',
-            class: 'plot-label'
+            id: 'plot-above',
+            class: 'plot-note plot-above',
+            x: area.right,
+            y: 16,
+            'text-anchor': 'end'
           },
-          view.solution.label));
-      svg.append(point);
+          `Upper limit above 100% at ${view.above} (cut off)`));
     }
+    if (view.solution && view.drawTarget) drawSolution(svg, view, area, scale);
     svg.dataset.drawn = view.solution ? 'solution' : 'curves';
   }
 

@@ -97,7 +97,12 @@ async function showOnPage(page, rows) {
         });
         document.getElementById('w50').dispatchEvent(new Event('input', {bubbles: true}));
         const text = (id) => document.getElementById(id).textContent;
-        return {x: text('x'), deviation: text('deviation'), message: text('message')};
+        return {
+          headline: text('headline'),
+          x: text('x'),
+          deviation: text('deviation'),
+          message: text('message')
+        };
       }),
       rows, FIELD_IDS);
 }
@@ -123,7 +128,7 @@ test('the e2e table and random plays give the console program\'s digits and stat
       assert.equal(got.x, DASH, where);
     } else if (Number(typed[i][0]) <= 0) {
       assert.match(got.message, /met at every deviation/, where);
-      assert.equal(got.deviation, 'any', where);
+      assert.equal(got.headline, 'any', where);
     } else if (failed) {
       const status = Number(failed[1]);
       const text = await page.evaluate((s) => window.dorvel.statusText(s), status);
@@ -262,7 +267,10 @@ test('a player types with the keyboard, sees the answer and the marked point', a
   ]);
 
   const typed = ['97.5%', '500', '25.5', '70', '115'];
-  // From the top of the page, Tab reaches the fields in order.
+  // From the top of the page, Tab reaches the mode's switch, then the
+  // fields in order.
+  await page.keyboard.press('Tab');
+  assert.equal(await focusedId(page), 'mode-accuracy');
   for (const [i, text] of typed.entries()) {
     await page.keyboard.press('Tab');
     assert.equal(await focusedId(page), FIELD_IDS[i]);
@@ -386,5 +394,242 @@ test('the page loads only its own files, under 300 KB, and is shot at two widths
   // Nothing wider than the phone's screen.
   assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth));
   await page.screenshot({path: join(siteDir, 'screenshot-phone.png'), fullPage: true});
+  assert.deepEqual(errors, []);
+});
+
+// What the answer card says, and where its last line ends against the
+// card's own bottom edge.
+async function answerCard(page) {
+  return page.evaluate(() => {
+    const text = (id) => document.getElementById(id).textContent;
+    const card = document.querySelector('.answer').getBoundingClientRect();
+    const share = document.getElementById('share').getBoundingClientRect();
+    return {
+      tagline: document.querySelector('.tagline').textContent,
+      headline: text('headline'),
+      summary: text('summary'),
+      average: text('average'),
+      message: text('message'),
+      deviation: text('deviation'),
+      gapBelow: card.bottom - share.bottom,
+    };
+  });
+}
+
+test('the answer says what the number is: an upper limit, and the averaging deviation', async () => {
+  const {page, errors} = await openPage(browser, site.url);
+  const card = await answerCard(page);
+  assert.doesNotMatch(card.tagline, /must|reach/);
+  assert.deepEqual({...card, tagline: undefined, gapBelow: undefined}, {
+    tagline: undefined,
+    headline: '17.91',
+    summary: 'With 95% over 1,000 circles, the player\'s deviation is at most 17.91 ms, ' +
+        'with 99% confidence.',
+    average: 'A player with a deviation of 16.66 ms averages 95%.',
+    message: '',
+    deviation: '17.908436',
+    gapBelow: undefined,
+  });
+  // The card ends below its link (its padding, no empty stretch).
+  assert.ok(card.gapBelow < 30, `${card.gapBelow} px below the link`);
+
+  // Circles beyond a billion as a power of ten, not 301 digits.
+  const cases = [
+    ['?accuracy=0.95&circles=1e300&w300=30&w100=80&w50=130', /over 1 × 10³⁰⁰ circles, /],
+    ['?accuracy=0.95&circles=123456789&w300=30&w100=80&w50=130', /over 123,457,000 circles, /],
+    // The status text says what is wrong; the page's hint adds only what it
+    // does not say.
+    [
+      '?accuracy=1.5&circles=1000&w300=10&w100=20&w50=30',
+      /^No answer: status 22, the search found no timing deviation that reaches the target: it lies above what these windows allow\. The target accuracy is a fraction between 0 and 1: 1\.5% is 0\.015\.$/
+    ],
+  ];
+  for (const [query, expected] of cases) {
+    await page.goto(`${site.url}${query}`, {waitUntil: 'load'});
+    await page.evaluate(() => window.dorvel.ready);
+    const shown = await answerCard(page);
+    assert.match(shown.summary || shown.message, expected, query);
+    assert.ok(shown.summary.length < 120, shown.summary);
+  }
+  assert.deepEqual(errors, []);
+});
+
+// Every text of the plot inside the drawing, the deviation labels apart
+// from each other, the score axis's top label and the note above 100%.
+async function plotLayout(page) {
+  return page.evaluate(() => {
+    const svg = document.getElementById('plot');
+    const [, , width, height] = svg.getAttribute('viewBox').split(' ').map(Number);
+    // On screen, turned titles included, in the drawing's own units.
+    const frame = svg.getBoundingClientRect();
+    const unit = frame.width / width;
+    const boxes = [...svg.querySelectorAll('text')].map((t) => {
+      const b = t.getBoundingClientRect();
+      return {
+        text: t.textContent,
+        left: (b.left - frame.left) / unit,
+        right: (b.right - frame.left) / unit,
+        top: (b.top - frame.top) / unit,
+        bottom: (b.bottom - frame.top) / unit
+      };
+    });
+    const outside = boxes.filter(
+        (b) => b.left < 0 || b.top < 0 || b.right > width + 0.5 || b.bottom > height + 0.5);
+    const deviations = boxes.filter((b) => /^[\d.e+-]+$/.test(b.text));
+    const overlapping = deviations.filter(
+        (b, i) => i > 0 && deviations[i - 1].top === b.top && deviations[i - 1].right > b.left);
+    const scores = boxes.filter((b) => b.text.endsWith('%') && !b.text.includes(' '));
+    return {
+      outside: outside.map((b) => b.text),
+      overlapping: overlapping.map((b) => b.text),
+      topScore: scores[scores.length - 1]?.text,
+      above: document.getElementById('plot-above')?.textContent ?? null,
+      marker: document.getElementById('plot-marker') !== null,
+    };
+  });
+}
+
+test(
+    'the plot stays within 0-100%, says where the limit leaves it, and its labels fit',
+    async () => {
+      const {page, errors} = await openPage(browser, site.url);
+      // [target, circles, note above 100%, or undefined where the curve's
+      // points may pass over the limit's hair above 100%]
+      const cases = [
+        ['0.01', '1000', undefined],
+        ['0.3', '1000', undefined],
+        ['0.95', '1000', /^Upper limit above 100% at [\d.]+–[\d.]+ ms \(cut off\)$/],
+        ['0.9999', '1000', undefined],
+        ['0.95', '10', /^Upper limit above 100% at 6–32 ms \(cut off\)$/],
+        ['0.95', '1e300', null],
+      ];
+      for (const width of [1200, 390]) {
+        await page.setViewport({width, height: 900});
+        for (const [target, circles, above] of cases) {
+          await page.goto(
+              `${site.url}?accuracy=${target}&circles=${circles}&w300=30&w100=80&w50=130`);
+          await page.evaluate(() => window.dorvel.ready);
+          const where = `${target} over ${circles} at ${width} px`;
+          const got = await plotLayout(page);
+          assert.deepEqual(got.outside, [], where);
+          assert.deepEqual(got.overlapping, [], where);
+          assert.equal(got.topScore, '100%', where);
+          assert.ok(got.marker, where);
+          if (above === null) {
+            assert.equal(got.above, null, where);
+          } else if (above !== undefined) {
+            assert.match(got.above ?? '', above, where);
+          }
+        }
+      }
+      assert.deepEqual(errors, []);
+    });
+
+const COUNT_IDS = ['n300', 'n100', 'n50', 'nmiss', 'w300', 'w100', 'w50'];
+
+// What web_reference computes natively for each row of counts and windows,
+// one object per row (a field its status leaves empty is '-').
+function referenceCounts(rows) {
+  const run = spawnSync(
+      reference, ['counts'],
+      {input: rows.map((r) => `${r.join(' ')}\n`).join(''), encoding: 'utf8'});
+  assert.equal(run.status, 0, run.stderr);
+  const names = [
+    'counted', 'accuracy', 'circles', 'estimated', 'estimate', 'low', 'high', 'solved', 'deviation',
+    'x', 'averaging'
+  ];
+  return run.stdout.trim().split('\n').map((line) => {
+    const fields = line.split(' ');
+    return Object.fromEntries(names.map((name, i) => [name, fields[i]]));
+  });
+}
+
+// The page's percentage of a fraction, as the test expects to read it.
+function percent(fraction) { return `${Number((fraction * 100).toPrecision(6))}%`; }
+
+test('judgement counts: their accuracy, the estimate with its range, the bound', async () => {
+  const {page, errors} = await openPage(browser, site.url);
+  // The switch from the keyboard: an arrow key moves between its two sides.
+  await page.focus('#mode-accuracy');
+  await page.keyboard.press('ArrowRight');
+  assert.equal(await page.$eval('#counts-fields', (e) => e.hidden), false);
+  assert.equal(await page.$eval('#accuracy-fields', (e) => e.hidden), true);
+
+  // [n300, n100, n50, nmiss, w300, w100, w50, count misses]
+  const rows = [
+    ['950', '40', '5', '5', '30', '80', '130', 0],
+    ['950', '40', '5', '5', '30', '80', '130', 1],
+    ['300', '20', '0', '1', '20.5', '60.5', '100.5', 0],
+    ['1000', '0', '0', '0', '30', '80', '130', 0],  // all 300s
+    ['0', '0', '0', '10', '30', '80', '130', 0],    // no hits
+    ['0', '0', '0', '10', '30', '80', '130', 1],
+    ['950', '40', '5', '5', '80', '30', '130', 0],  // windows out of order
+    ['-1', '40', '5', '5', '30', '80', '130', 0],
+    ['1.5', '40', '5', '5', '30', '80', '130', 0],
+    ['0', '0', '0', '0', '30', '80', '130', 0],
+  ];
+  const expected = referenceCounts(rows);
+  const shown = await page.evaluate(
+      (rows, ids) => rows.map((row) => {
+        ids.forEach((id, i) => {
+          document.getElementById(id).value = row[i];
+        });
+        document.getElementById('count-misses').checked = row[7] === 1;
+        document.getElementById('w50').dispatchEvent(new Event('input', {bubbles: true}));
+        const text = (id) => document.getElementById(id).textContent;
+        return Object.fromEntries([
+          'headline', 'estimate', 'counted', 'summary', 'average', 'message', 'deviation', 'x'
+        ].map((id) => [id, text(id)]));
+      }),
+      rows, COUNT_IDS);
+  const statusText = (s) => page.evaluate((s) => window.dorvel.statusText(s), Number(s));
+  for (const [i, want] of expected.entries()) {
+    const got = shown[i];
+    const where = `${rows[i].join(' ')}: ${JSON.stringify(got)} ${JSON.stringify(want)}`;
+    if (want.counted !== '0') {
+      assert.ok(
+          got.message.includes(`status ${want.counted}, ${await statusText(want.counted)}.`),
+          where);
+      assert.deepEqual([got.headline, got.deviation, got.counted], [DASH, DASH, ''], where);
+      continue;
+    }
+    assert.ok(
+        got.counted.startsWith(`These counts make ${percent(Number(want.accuracy))} over `), where);
+    if (want.estimated === '0') {
+      assert.equal(got.headline, want.estimate === 'inf' ? DASH : want.estimate, where);
+      const range = want.high === 'inf' ? `from ${want.low} ms up, with no upper end` :
+          want.low === '0.00' ? `up to ${want.high} ms` :
+                                `${want.low} to ${want.high} ms`;
+      assert.ok(got.estimate.endsWith(`99% range ${range}.`), where);
+    } else {
+      assert.equal(got.headline, DASH, where);
+      assert.ok(
+          got.message.includes(
+              `No estimate: status ${want.estimated}, ${await statusText(want.estimated)}.`),
+          where);
+    }
+    if (want.solved === '0') {
+      assert.deepEqual([got.deviation, got.x], [want.deviation, want.x], where);
+      assert.match(got.summary, /the player's deviation is at most [\d.]+ ms, with 99% confidence/);
+    }
+    if (want.averaging !== '-') assert.ok(got.average.includes(` ${want.averaging} ms `), where);
+  }
+
+  // The address bar keeps the mode, and a reload opens on it.
+  await page.focus('#n100');
+  await retype(page, '41');
+  await page.waitForFunction(() => new URLSearchParams(location.search).get('n100') === '41');
+  const query = new URL(page.url()).searchParams;
+  assert.equal(query.get('mode'), 'counts');
+  assert.equal(query.has('accuracy'), false);
+  await page.reload({waitUntil: 'load'});
+  await page.evaluate(() => window.dorvel.ready);
+  assert.deepEqual(
+      await page.evaluate(
+          (ids) =>
+              [document.getElementById('mode-counts').checked,
+               ...ids.map((id) => document.getElementById(id).value)],
+          COUNT_IDS),
+      [true, ...rows[rows.length - 1].slice(0, 7).map((v, i) => (i === 1 ? '41' : v))]);
   assert.deepEqual(errors, []);
 });

@@ -8,6 +8,9 @@
 //   web_reference numbers the shared table of number texts that the page's
 //                         fields read (those without a 0-100 scale or
 //                         decimal commas), with the bits each must give
+//   web_reference counts  for each line "n300 n100 n50 nmiss w300 w100 w50
+//                         count_misses" on standard input, one line of what
+//                         the page's counts mode shows: see Counts below
 #include <cinttypes>
 #include <cmath>
 #include <cstdint>
@@ -81,20 +84,26 @@ void PrintNumberCases() {
   std::printf("\n]\n");
 }
 
+// The line's first n numbers into v, or false with a message.
+bool ReadNumbers(const char* line, double* v, int n) {
+  const char* at = line;
+  for (int i = 0; i < n; ++i) {
+    char* stop = nullptr;
+    v[i] = std::strtod(at, &stop);
+    if (stop == at) {
+      std::fprintf(stderr, "web_reference: not %d numbers: %s", n, line);
+      return false;
+    }
+    at = stop;
+  }
+  return true;
+}
+
 int Solve() {
   char line[1024];
   while (std::fgets(line, sizeof line, stdin) != nullptr) {
     double v[5];
-    char* at = line;
-    for (double& value : v) {
-      char* stop = nullptr;
-      value = std::strtod(at, &stop);
-      if (stop == at) {
-        std::fprintf(stderr, "web_reference: not five numbers: %s", line);
-        return 2;
-      }
-      at = stop;
-    }
+    if (!ReadNumbers(line, v, 5)) return 2;
     double x = 0.0;
     const int32_t status = dorvel_solve(v[0], v[1], v[2], v[3], v[4], &x);
     if (status != DORVEL_OK) {
@@ -108,6 +117,53 @@ int Solve() {
   return 0;
 }
 
+// The fields of one line of "counts": the counts' status, accuracy (%.17g)
+// and circles; the estimate's status, deviation, low and high (%.2f, as the
+// page's main figure and range); the solve's status, deviation and x
+// (%.6f); the averaging deviation (%.2f, the bound with unlimited circles).
+// A field that its status leaves without a value is "-".
+void PrintCountsLine(const double v[8]) {
+  double accuracy = 0.0, circles = 0.0;
+  const int32_t counted = dorvel_counts_accuracy(v[0], v[1], v[2], v[3], &accuracy, &circles);
+  std::printf("%" PRId32, counted);
+  if (counted != DORVEL_OK) {
+    std::printf(" - - - - - - - - - - -\n");
+    return;
+  }
+  std::printf(" %.17g %.17g", accuracy, circles);
+  double estimate = 0.0, low = 0.0, high = 0.0;
+  const int32_t estimated = dorvel_estimate(v[0], v[1], v[2], v[3], v[4], v[5], v[6],
+                                            static_cast<int>(v[7]), &estimate, &low, &high);
+  if (estimated == DORVEL_OK) {
+    std::printf(" %" PRId32 " %.2f %.2f %.2f", estimated, estimate, low, high);
+  } else {
+    std::printf(" %" PRId32 " - - -", estimated);
+  }
+  double x = 0.0;
+  const int32_t solved = dorvel_solve(accuracy, circles, v[4], v[5], v[6], &x);
+  if (solved == DORVEL_OK) {
+    std::printf(" %" PRId32 " %.6f %.6f", solved, 1.0 / x, x);
+  } else {
+    std::printf(" %" PRId32 " - -", solved);
+  }
+  double averaging = 0.0;
+  if (dorvel_bound(accuracy, INFINITY, v[4], v[5], v[6], &averaging) == DORVEL_OK) {
+    std::printf(" %.2f\n", averaging);
+  } else {
+    std::printf(" -\n");
+  }
+}
+
+int Counts() {
+  char line[1024];
+  while (std::fgets(line, sizeof line, stdin) != nullptr) {
+    double v[8];
+    if (!ReadNumbers(line, v, 8)) return 2;
+    PrintCountsLine(v);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -116,10 +172,11 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc == 2 && std::strcmp(argv[1], "solve") == 0) return Solve();
+  if (argc == 2 && std::strcmp(argv[1], "counts") == 0) return Counts();
   if (argc == 2 && std::strcmp(argv[1], "numbers") == 0) {
     PrintNumberCases();
     return 0;
   }
-  std::fputs("usage: web_reference cases | solve | numbers\n", stderr);
+  std::fputs("usage: web_reference cases | solve | counts | numbers\n", stderr);
   return 2;
 }
