@@ -41,7 +41,11 @@ bool OpenInput(const std::string& path, Input* input, std::string* error) {
     errno = 0;
     input->file = std::fopen(path.c_str(), "rb");
     if (input->file == nullptr) {
-      *error = path + ": cannot be opened: " + OpenFailure(errno);
+      // Windows refuses to open a folder with "permission denied".
+      const int reason = errno;
+      struct stat status {};
+      const bool folder = stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+      *error = path + ": cannot be opened: " + (folder ? "is a folder" : OpenFailure(reason));
       return false;
     }
     if (IsFolder(input->file)) {
