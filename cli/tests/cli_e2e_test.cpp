@@ -556,10 +556,11 @@ TEST(BadInvocation, ExactMessageAndStatus) {
        "",
        "dorvel-cli: cli_e2e_no_such_file.csv: cannot be opened: no such file\n",
        3},
+      // DEL, as Windows refuses the bytes below 32 in a file name.
       {"InputNameShownEscaped",
-       {"table", "cli_e2e_no\x1b[2Jsuch.csv"},
+       {"table", "cli_e2e_no\x7fsuch.csv"},
        "",
-       "dorvel-cli: cli_e2e_no\\x1b[2Jsuch.csv: cannot be opened: no such file\n",
+       "dorvel-cli: cli_e2e_no\\x7fsuch.csv: cannot be opened: no such file\n",
        3},
       {"HeaderNameShownEscaped",
        {"table"},
