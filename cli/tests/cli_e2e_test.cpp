@@ -507,6 +507,12 @@ TEST(BadInvocation, ExactMessageAndStatus) {
        "",
        "dorvel-cli: --counts takes the place of ACCURACY CIRCLES W300 W100 W50\n",
        2},
+      {"TableEstimateWithoutCounts",
+       {"table", "--estimate"},
+       "accuracy,circles,w300,w100,w50\n0.95,1000,30,80,130\n",
+       "dorvel-cli: standard input: --estimate needs the columns n300, n100, n50 and nmiss (see "
+       "--columns)\n",
+       2},
       {"EstimateNotANumber",
        {"estimate", "950", "x", "5", "5", "30", "80", "130"},
        "",
@@ -533,7 +539,7 @@ TEST(BadInvocation, ExactMessageAndStatus) {
        {"table", "--columns", "speed=Acc"},
        "",
        "dorvel-cli: --columns: \"speed=Acc\" is not INPUT=COLUMN with INPUT one of accuracy, "
-       "circles, w300, w100, w50\n",
+       "circles, w300, w100, w50, n300, n100, n50, nmiss\n",
        2},
       {"HeaderWithoutInput",
        {"table"},
