@@ -13,6 +13,7 @@
 #include <sys/vfs.h>
 #endif
 
+#include "escape.h"
 #include "output_file.h"
 #include "signal_cleanup.h"
 

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "escape.h"
 #include "output_file.h"
 #include "signal_cleanup.h"
 
