@@ -28,7 +28,7 @@ file(INSTALL "${DORVEL_ROOT}/python/dorvel" DESTINATION "${CMAKE_INSTALL_PREFIX}
 file(RELATIVE_PATH library_from_package "${package_dir}"
      "${CMAKE_INSTALL_PREFIX}/${DORVEL_LIBRARY_DIR}")
 set(location "${package_dir}/_location.py")
-message(STATUS "Installing: ${location}")
+message(STATUS "Installing: $ENV{DESTDIR}${location}")
 file(WRITE "$ENV{DESTDIR}${location}"
      "# Written by the install: the folder of the library, from this package's.\n"
      "LIBRARY_DIR = \"${library_from_package}\"\n")

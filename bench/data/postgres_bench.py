@@ -26,7 +26,8 @@ def psql(script):
 
 
 def load(data):
-    rows = "".join("\t".join(repr(v) for v in row) + "\n" for row in zip(*(c.tolist() for c in data)))
+    rows = "".join("\t".join(repr(v) for v in row) + "\n"
+                   for row in zip(*(c.tolist() for c in data)))
     psql("CREATE EXTENSION dorvel;\n"
          f"CREATE TABLE plays({', '.join(n + ' float8' for n in NAMES)});\n"
          f"COPY plays FROM STDIN;\n{rows}\\.\nVACUUM ANALYZE plays;\n")
@@ -38,7 +39,8 @@ def per_row(workers):
     # One worker: the whole plan in a single worker under a Gather (with the
     # leader out, a plan of one worker would cost what the serial one does).
     force = "on" if workers == 1 else "off"
-    settings = (f"SET max_parallel_workers_per_gather = {workers}; SET force_parallel_mode = {force};"
+    settings = (f"SET max_parallel_workers_per_gather = {workers};"
+                f" SET force_parallel_mode = {force};"
                 " SET parallel_setup_cost = 0; SET parallel_tuple_cost = 0;"
                 " SET min_parallel_table_scan_size = 0; SET max_parallel_workers = 8;"
                 f" SET parallel_leader_participation = {'off' if workers else 'on'};\n")

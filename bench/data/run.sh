@@ -10,7 +10,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 python=/usr/bin/python3
 [ -x "$python" ] || python=python3
-export PYTHONPATH="$root/python:$here" DORVEL_LIBRARY="$build/lib/libdorvel.so" PYTHONWARNINGS=ignore
+export PYTHONPATH="$root/python:$here" DORVEL_LIBRARY="$build/lib/libdorvel.so"
+export PYTHONWARNINGS=ignore
 echo "$(nproc) cores; the machine's other load moves these figures"
 status=0
 

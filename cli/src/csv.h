@@ -92,9 +92,10 @@ class Tokenizer {
   };
 
   // Reads the row at `pos` of `text` (whose first line is `line`) and
-  // appends it to *tokens. `text_ends`: nothing follows `text`.
+  // appends it to *tokens, with its fields unless `record_fields` is false
+  // (where only the rows' ends matter). `text_ends`: nothing follows `text`.
   Result ReadRow(std::string_view text, std::size_t pos, bool text_ends, std::uint64_t line,
-                 Tokens* tokens) const;
+                 Tokens* tokens, bool record_fields = true) const;
 
   Dialect dialect() const { return dialect_; }
   std::size_t max_row_bytes() const { return max_row_bytes_; }
@@ -102,6 +103,8 @@ class Tokenizer {
  private:
   struct Scan;
   bool ScanRow(Scan* scan) const;
+  bool PassPlainRow(std::string_view text, std::size_t pos, bool text_ends, std::uint64_t line,
+                    Tokens* tokens) const;
   bool ScanQuoted(Scan* scan) const;
   Result Finish(Scan* scan, bool ended) const;
   Result AppendRow(Scan* scan, std::size_t content_end, std::size_t next,
@@ -110,7 +113,8 @@ class Tokenizer {
 
   Dialect dialect_;
   std::size_t max_row_bytes_;
-  unsigned char special_[256] = {};  // separator, quote, CR and LF
+  unsigned char special_[256] = {};         // in a field: separator, CR and LF
+  unsigned char ends_or_quotes_[256] = {};  // CR, LF and (when quoting) the quote
 };
 
 // Every row of a whole text.
@@ -122,13 +126,18 @@ void TokenizeAll(const Tokenizer& tokenizer, std::string_view text, std::uint64_
 // with more text to come, may be the first half of CR LF: *cr_pending.
 std::size_t FindLineEnd(std::string_view text, std::size_t pos, bool text_ends, bool* cr_pending);
 
-// The value of a field: a quoted field without its quotes and with each
-// doubled quote made single (written to *scratch when that changes it).
-std::string_view FieldText(std::string_view text, Field field, std::string* scratch);
-
 // The field's bytes as they stand in the text.
 inline std::string_view RawField(std::string_view text, Field field) {
   return text.substr(field.begin, field.end - field.begin);
+}
+
+// The value of a quoted field: without its quotes and with each doubled
+// quote made single (written to *scratch when that changes it).
+std::string_view QuotedFieldText(std::string_view text, Field field, std::string* scratch);
+
+// The value of a field.
+inline std::string_view FieldText(std::string_view text, Field field, std::string* scratch) {
+  return field.quoted ? QuotedFieldText(text, field, scratch) : RawField(text, field);
 }
 
 // Appends a field, quoted where the dialect needs it (a separator, quote

@@ -6,6 +6,7 @@
 
 #include "arguments.h"
 #include "dorvel/dorvel.h"
+#include "escape.h"
 #include "exit_codes.h"
 #include "numbers.h"
 #include "output_file.h"
@@ -120,8 +121,9 @@ bool WritePicture(const std::string& path, const std::string& svg, std::FILE* er
     file.Write(svg.data(), svg.size());
     written = file.Commit(&error);  // which names a failed write
   }
-  if (!note.empty()) std::fprintf(err, "dorvel-cli: %s\n", note.c_str());
-  if (!written) std::fprintf(err, "dorvel-cli: %s\n", error.c_str());
+  // The file's name shown with its control bytes escaped, as in every message.
+  if (!note.empty()) std::fprintf(err, "dorvel-cli: %s\n", dorvel_text::Shown(note).c_str());
+  if (!written) std::fprintf(err, "dorvel-cli: %s\n", dorvel_text::Shown(error).c_str());
   return written;
 }
 

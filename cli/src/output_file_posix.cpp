@@ -164,7 +164,7 @@ bool CreateIn(const std::string& directory, NewFile* made) {
 }  // namespace
 
 std::string OutputFile::Reason(const char* what, int error_number) const {
-  return dorvel_text::Shown(name_) + ": " + what + ": " + std::strerror(error_number);
+  return name_ + ": " + what + ": " + std::strerror(error_number);
 }
 
 bool OutputFile::Open(const std::string& name, std::string* error, std::string* note) {

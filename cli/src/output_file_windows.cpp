@@ -51,7 +51,7 @@ int ErrnoOf(DWORD failure) {
 }  // namespace
 
 std::string OutputFile::Reason(const char* what, int error_number) const {
-  return dorvel_text::Shown(name_) + ": " + what + ": " + std::strerror(error_number);
+  return name_ + ": " + what + ": " + std::strerror(error_number);
 }
 
 bool OutputFile::Open(const std::string& name, std::string* error, std::string* note) {

@@ -63,14 +63,20 @@ bool StretchFeed::Next(Stretch* stretch) {
     stretch->layout = &input.layout;
     const bool first_row = first_row_pending_;
     first_row_pending_ = false;
-    if (first_row && options_.no_header && !input.empty) {
+    if (input.empty) {
+      ++current_;
+      first_row_pending_ = true;
+      continue;
+    }
+    stretch->tokenizer = &input.chunker->tokenizer();
+    if (first_row && options_.no_header) {
       stretch->input.swap(input.first_text);
-      std::swap(stretch->tokens, input.first_tokens);
+      stretch->first_line = 1;
+      stretch->too_long = input.first_too_long;
       return true;
     }
-    const RowChunker::Next got = input.empty
-                                     ? RowChunker::Next::kEnd
-                                     : input.chunker->NextRows(&stretch->input, &stretch->tokens);
+    const RowChunker::Next got =
+        input.chunker->NextRows(&stretch->input, &stretch->first_line, &stretch->too_long);
     if (got == RowChunker::Next::kRows) return true;
     if (got == RowChunker::Next::kReadError) {
       Report(err_, input.name + ": read error");

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "escape.h"
 #include "exit_codes.h"
 
 namespace cli {
@@ -41,10 +42,10 @@ bool OpenInput(const std::string& path, Input* input, std::string* error) {
     input->file = std::fopen(path.c_str(), "rb");
     if (input->file == nullptr) {
       // Windows refuses to open a folder with "permission denied".
+      const int reason = errno;
       struct stat status {};
-      const int failure = errno;
       const bool folder = stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-      *error = path + ": cannot be opened: " + (folder ? "is a folder" : OpenFailure(failure));
+      *error = path + ": cannot be opened: " + (folder ? "is a folder" : OpenFailure(reason));
       return false;
     }
     if (IsFolder(input->file)) {
@@ -67,6 +68,13 @@ std::string LineEnding(const Input& input) {
   return ending.empty() ? "\n" : ending;
 }
 
+// The estimate is made from judgement counts only.
+int CheckEstimate(const TableLayout& layout, const std::string& name, std::string* error) {
+  if (!layout.estimate || layout.counts) return kExitSuccess;
+  *error = name + ": --estimate needs the columns n300, n100, n50 and nmiss (see --columns)";
+  return kExitUsage;
+}
+
 // The separator, the first row and its layout; the exit status.
 int ReadFirstRow(const TableOptions& options, const ColumnChoice& choice, Input* input,
                  std::string* error) {
@@ -81,13 +89,16 @@ int ReadFirstRow(const TableOptions& options, const ColumnChoice& choice, Input*
     separator = GuessSeparator(line);
   }
   input->chunker->SetTokenizer(Tokenizer(DialectOf(separator), options.max_row_bytes));
+  std::uint64_t line = 1;
   const RowChunker::Next first =
-      input->chunker->NextRows(&input->first_text, &input->first_tokens, 1);
+      input->chunker->NextRows(&input->first_text, &line, &input->first_too_long, 1);
   if (first == RowChunker::Next::kReadError) {
     *error = input->name + ": read error";
     return kExitInputOutput;
   }
   input->empty = first == RowChunker::Next::kEnd;
+  ReadStretchRows(input->chunker->tokenizer(), input->first_text, line, input->first_too_long,
+                  &input->first_tokens);
 
   TableLayout& layout = input->layout;
   layout.dialect = DialectOf(separator);
@@ -97,10 +108,13 @@ int ReadFirstRow(const TableOptions& options, const ColumnChoice& choice, Input*
   layout.percent = options.percent;
   layout.max_row_bytes = options.max_row_bytes;
   layout.line_ending = LineEnding(*input);
+  layout.estimate = options.estimate;
+  layout.count_misses = options.count_misses;
+  layout.bound = options.bound;
   if (input->empty) return kExitSuccess;
   if (options.no_header) {
     LayoutByPosition(input->first_tokens, choice, &layout);
-    return kExitSuccess;
+    return CheckEstimate(layout, input->name, error);
   }
   if (input->first_tokens.rows.front().kind == RowRecord::Kind::kTooLong) {
     *error = input->name + ": the header is longer than " + std::to_string(options.max_row_bytes) +
@@ -111,13 +125,15 @@ int ReadFirstRow(const TableOptions& options, const ColumnChoice& choice, Input*
     *error = input->name + ": " + *error;
     return kExitUsage;
   }
-  return kExitSuccess;
+  return CheckEstimate(layout, input->name, error);
 }
 
 }  // namespace
 
+// The one place the table's messages go out: the file names and header
+// names in them are shown with their control bytes escaped.
 void Report(std::FILE* err, const std::string& message) {
-  std::fprintf(err, "dorvel-cli: %s\n", message.c_str());
+  std::fprintf(err, "dorvel-cli: %s\n", dorvel_text::Shown(message).c_str());
 }
 
 int PrepareInputs(const TableOptions& options, const ColumnChoice& choice,
@@ -147,8 +163,11 @@ int PrepareInputs(const TableOptions& options, const ColumnChoice& choice,
     }
     // One table: every input is written as the first one is.
     input.layout.line_ending = first.layout.line_ending;
-    const bool same_columns = options.no_header || (input.layout.columns == first.layout.columns &&
-                                                    input.layout.width == first.layout.width);
+    const bool same_columns =
+        options.no_header ||
+        (input.layout.columns == first.layout.columns && input.layout.width == first.layout.width &&
+         input.layout.counts == first.layout.counts &&
+         input.layout.count_columns == first.layout.count_columns);
     if (!input.empty &&
         (!same_columns || input.layout.dialect.separator != first.layout.dialect.separator)) {
       Report(err, input.name + ": its columns are not those of " + first.name);

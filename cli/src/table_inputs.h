@@ -23,7 +23,8 @@ struct Input {
   std::unique_ptr<RowChunker> chunker;
   TableLayout layout;      // its stretches point here: an Input stays where its deque put it
   std::string first_text;  // the first row: the header, or with --no-header a row
-  Tokens first_tokens;
+  std::optional<RowRecord> first_too_long;  // it, when it is too long to read
+  Tokens first_tokens;                      // it, read
   bool empty = false;
 };
 

@@ -172,40 +172,57 @@ bool RowChunker::SkipRestOfLine(bool cr_pending, LineBreak* line_break) {
   }
 }
 
-RowChunker::Next RowChunker::NextRows(std::string* text, Tokens* tokens, std::size_t max_rows) {
+RowChunker::Next RowChunker::NextRows(std::string* text, std::uint64_t* first_line,
+                                      std::optional<RowRecord>* too_long, std::size_t max_rows) {
   if (!started_ && !Start()) return Next::kReadError;
-  tokens->clear();
+  too_long->reset();
+  *first_line = line_;
   std::size_t pos = 0;
-  while (pos < stretch_bytes_ && tokens->rows.size() < max_rows) {
+  for (std::size_t rows = 0; pos < stretch_bytes_ && rows < max_rows;) {
     if (pos == pending_.size()) {
       if (end_) break;
       if (!ReadMore(std::max(kMinRead, stretch_bytes_ - pos))) return Next::kReadError;
       continue;
     }
-    const Tokenizer::Result result = tokenizer_->ReadRow(pending_, pos, end_, line_, tokens);
+    scratch_.clear();
+    const Tokenizer::Result result =
+        tokenizer_->ReadRow(pending_, pos, end_, line_, &scratch_, false);
     if (result == Tokenizer::Result::kMore) {
       // A long row: read as much again, so that it is scanned only a few times.
       if (!ReadMore(std::max(kMinRead, pending_.size() - pos))) return Next::kReadError;
       continue;
     }
-    const RowRecord& row = tokens->rows.back();
+    RowRecord& row = scratch_.rows.back();
     line_ = row.next_line;
+    ++rows;
     if (row.kind == RowRecord::Kind::kTooLong) {
       // Its bytes go no further: the stretch ends before them.
+      row.begin = row.content_end = pos;
       if (result == Tokenizer::Result::kRow) {
-        HandOut(row.begin, row.next, text);
-        return Next::kRows;
+        HandOut(pos, row.next, text);
+      } else {
+        const bool cr_pending = pending_.back() == '\r';
+        HandOut(pos, pending_.size(), text);
+        if (!SkipRestOfLine(cr_pending, &row.skipped_break)) return Next::kReadError;
       }
-      const bool cr_pending = pending_.back() == '\r';
-      HandOut(row.begin, pending_.size(), text);
-      return SkipRestOfLine(cr_pending, &tokens->rows.back().skipped_break) ? Next::kRows
-                                                                            : Next::kReadError;
+      *too_long = row;
+      return Next::kRows;
     }
     pos = row.next;
   }
-  if (tokens->rows.empty()) return Next::kEnd;
+  if (pos == 0) return Next::kEnd;
   HandOut(pos, pos, text);
   return Next::kRows;
+}
+
+void ReadStretchRows(const Tokenizer& tokenizer, std::string_view text, std::uint64_t first_line,
+                     const std::optional<RowRecord>& too_long, Tokens* tokens) {
+  tokens->clear();
+  TokenizeAll(tokenizer, text, first_line, tokens);
+  if (too_long) {
+    tokens->rows.push_back(*too_long);
+    tokens->rows.back().first_field = tokens->fields.size();
+  }
 }
 
 }  // namespace cli

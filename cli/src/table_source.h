@@ -54,10 +54,15 @@ class RowChunker {
   bool had_byte_order_mark() const { return had_mark_; }
 
   void SetTokenizer(const Tokenizer& tokenizer) { tokenizer_.emplace(tokenizer); }
+  const Tokenizer& tokenizer() const { return *tokenizer_; }
 
-  // The next stretch of whole rows into *text and *tokens: about
-  // stretch_bytes of them, or at most `max_rows`.
-  Next NextRows(std::string* text, Tokens* tokens, std::size_t max_rows = SIZE_MAX);
+  // The next stretch of whole rows into *text (about stretch_bytes of
+  // them, or at most `max_rows`), the line of its first row, and the row
+  // too long to read that ended it, if one did (its bytes are not in
+  // *text). The rows are found by the tokenizer without their fields: the
+  // stretch's reader reads them (ReadStretchRows).
+  Next NextRows(std::string* text, std::uint64_t* first_line, std::optional<RowRecord>* too_long,
+                std::size_t max_rows = SIZE_MAX);
 
   std::uint64_t bytes_read() const { return bytes_read_; }
 
@@ -69,6 +74,7 @@ class RowChunker {
 
   ByteSource* source_;
   std::optional<Tokenizer> tokenizer_;
+  Tokens scratch_;  // the row being found
   std::size_t stretch_bytes_;
   std::string pending_;     // read, not handed out; begins a row
   std::uint64_t line_ = 1;  // line number of pending_'s first byte
@@ -77,5 +83,10 @@ class RowChunker {
   bool had_mark_ = false;
   bool end_ = false;
 };
+
+// The rows of a stretch that NextRows handed out, with their fields: those
+// of its text, then the row too long to read that ended it.
+void ReadStretchRows(const Tokenizer& tokenizer, std::string_view text, std::uint64_t first_line,
+                     const std::optional<RowRecord>& too_long, Tokens* tokens);
 
 }  // namespace cli

@@ -18,6 +18,8 @@ void ProcessStretch(Stretch* stretch, RowScratch* scratch) {
       stretch->output.swap(stretch->input);
       break;
     case Stretch::Kind::kRows:
+      ReadStretchRows(*stretch->tokenizer, stretch->input, stretch->first_line, stretch->too_long,
+                      &stretch->tokens);
       stretch->counts =
           ProcessRows(*stretch->layout, stretch->input, stretch->tokens, scratch, &stretch->output);
       break;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "table_rows.h"
@@ -25,8 +26,11 @@ class ByteSink {
 struct Stretch {
   enum class Kind { kRows, kText } kind = Kind::kRows;
   const TableLayout* layout = nullptr;
+  const Tokenizer* tokenizer = nullptr;
   std::string input;  // the rows' text; for kText the output itself
-  Tokens tokens;      // the rows, as read from `input`
+  std::uint64_t first_line = 1;
+  std::optional<RowRecord> too_long;  // the row that ended the stretch unread
+  Tokens tokens;                      // the rows, as the worker reads them
   std::string output;
   RowCounts counts;
   bool done = false;  // set by the thread that runs the table

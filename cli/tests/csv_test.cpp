@@ -168,8 +168,11 @@ TEST(RowChunker, AgreesWithTheWholeTextAtEveryCut) {
         chunker.SetTokenizer(tokenizer);
         std::vector<ReadRowView> streamed;
         std::string part;
+        std::uint64_t line = 0;
+        std::optional<RowRecord> too_long;
         Tokens tokens;
-        while (chunker.NextRows(&part, &tokens) == RowChunker::Next::kRows) {
+        while (chunker.NextRows(&part, &line, &too_long) == RowChunker::Next::kRows) {
+          ReadStretchRows(tokenizer, part, line, too_long, &tokens);
           for (const ReadRowView& row : Views(part, tokens)) streamed.push_back(row);
         }
         EXPECT_EQ(streamed, expected)

@@ -99,14 +99,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Collect sink;
   std::uint64_t rows_streamed = 0;
   auto next = [&](cli::Stretch* stretch) {
-    const cli::RowChunker::Next got = chunker.NextRows(&stretch->input, &stretch->tokens);
+    const cli::RowChunker::Next got =
+        chunker.NextRows(&stretch->input, &stretch->first_line, &stretch->too_long);
     FUZZ_CHECK(got == cli::RowChunker::Next::kRows || got == cli::RowChunker::Next::kEnd);
     stretch->kind = cli::Stretch::Kind::kRows;
     stretch->layout = &layout;
-    rows_streamed += stretch->tokens.rows.size();
+    stretch->tokenizer = &tokenizer;
     return got == cli::RowChunker::Next::kRows;
   };
-  const cli::TableTotals totals = cli::RunTable(next, &sink, 1, nullptr);
+  const cli::TableTotals totals = cli::RunTable(
+      next, &sink, 1,
+      [&](const cli::TableTotals& so_far) { rows_streamed = so_far.rows + so_far.blank; });
   FUZZ_CHECK(sink.text == whole);
   FUZZ_CHECK(totals.rows == counts.rows);
   FUZZ_CHECK(totals.failed == counts.failed);

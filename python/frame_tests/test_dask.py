@@ -11,7 +11,6 @@ Exits 77 (skipped) when pandas, Dask or distributed is missing."""
 import logging
 import math
 import os
-import struct
 import subprocess
 import sys
 import tempfile
@@ -35,8 +34,9 @@ ROWS, FILES = 1_000_000, 4
 
 def write_plays(folder):
     """FILES files of realistic plays (accuracies of ranked scores, the
-    windows of overall difficulties 5 to 10), with rows beyond the model's
-    reach, below it, and without a number among them."""
+    windows of overall difficulties 5 to 10), with rows of 0% (which every
+    deviation meets), below the model at every x, and without a number
+    among them."""
     rng = numpy.random.default_rng(24)
     od = numpy.round(rng.uniform(5, 10, ROWS), 1)
     df = pandas.DataFrame({
@@ -47,7 +47,7 @@ def write_plays(folder):
         "w100": numpy.round(140 - 8 * od, 1),
         "w50": numpy.round(200 - 10 * od, 1),
     })
-    df.loc[::1009, ["accuracy", "w300", "w100", "w50"]] = [150, 10, 20, 30]
+    df.loc[::1009, "accuracy"] = 0.0
     df.loc[::997, "accuracy"] = -0.5
     df.loc[::10007, "w50"] = math.nan
     paths = []
@@ -59,8 +59,9 @@ def write_plays(folder):
 
 def bits(column):
     """Each double's bits, every NaN alike."""
-    values = column.to_numpy(dtype=numpy.float64)
-    return [None if math.isnan(v) else struct.pack("<d", v) for v in values]
+    values = column.to_numpy(dtype=numpy.float64, copy=True)
+    values[numpy.isnan(values)] = math.nan
+    return values.view(numpy.uint64)
 
 
 class DaskTest(unittest.TestCase):
@@ -68,8 +69,9 @@ class DaskTest(unittest.TestCase):
         with tempfile.TemporaryDirectory() as folder:
             paths = write_plays(folder)
             solved = os.path.join(folder, "solved.csv")
-            subprocess.run([CLI, "table", "--exact", "--threads", "2", "-o", solved] + paths,
-                           check=False, capture_output=True)
+            run = subprocess.run([CLI, "table", "--exact", "--threads", "2", "-o", solved] + paths,
+                                 capture_output=True, text=True)
+            self.assertEqual(run.returncode, 1, run.stderr)  # 1: some rows fail, as they should
             want = pandas.read_csv(solved, float_precision="round_trip")
             with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
                                           host="127.0.0.1", dashboard_address=None,
@@ -87,11 +89,13 @@ class DaskTest(unittest.TestCase):
             self.assertTrue(any(used.values()))
         self.assertEqual(len(got), ROWS)
         got = got.reset_index(drop=True)
-        self.assertEqual(list(got["player"]), list(want["player"]))
-        self.assertEqual(list(got["status"]), list(want["status"]))
-        self.assertEqual(bits(got["x"]), bits(want["x"]))
-        self.assertEqual(bits(got["deviation"]), bits(want["deviation"]))
-        self.assertEqual(set(got["status"]), {0, 21, 22, 23})
+        for name, column in (("player", lambda c: c.to_numpy()), ("status", lambda c: c.to_numpy()),
+                             ("x", bits), ("deviation", bits)):
+            mine, cli = column(got[name]), column(want[name])
+            differ = numpy.flatnonzero(mine != cli)
+            self.assertEqual(len(differ), 0, f"{name} differs first in row {differ[:1]}:"
+                             f" {got.iloc[differ[:1]]} against {want.iloc[differ[:1]]}")
+        self.assertEqual(set(got["status"]), {0, 21, 23, 24})
 
 
 if __name__ == "__main__":

@@ -24,6 +24,12 @@ PG_FUNCTION_INFO_V1(dorvel_pg_status);
 PG_FUNCTION_INFO_V1(dorvel_pg_accuracy);
 PG_FUNCTION_INFO_V1(dorvel_pg_status_text);
 PG_FUNCTION_INFO_V1(dorvel_pg_solve);
+PG_FUNCTION_INFO_V1(dorvel_pg_counts_accuracy);
+PG_FUNCTION_INFO_V1(dorvel_pg_estimate);
+PG_FUNCTION_INFO_V1(dorvel_pg_estimate_low);
+PG_FUNCTION_INFO_V1(dorvel_pg_estimate_high);
+PG_FUNCTION_INFO_V1(dorvel_pg_estimate_status);
+PG_FUNCTION_INFO_V1(dorvel_pg_bound);
 
 /* The solve of the five float8 arguments of the call. */
 static int32 solve_arguments(FunctionCallInfo fcinfo, double* x) {
@@ -92,4 +98,69 @@ Datum dorvel_pg_solve(PG_FUNCTION_ARGS) {
     values[3] = PointerGetDatum(cstring_to_text(dorvel_status_text(status)));
   }
   PG_RETURN_DATUM(HeapTupleGetDatum(heap_form_tuple(descriptor, values, nulls)));
+}
+
+/* Since 1.1: the judgement counts, the estimate and the bound. */
+
+/* The accuracy of the counts (n300, n100, n50, nmiss), or NULL where they
+ * make none. */
+Datum dorvel_pg_counts_accuracy(PG_FUNCTION_ARGS) {
+  double accuracy = 0, circles = 0;
+  if (dorvel_counts_accuracy(PG_GETARG_FLOAT8(0), PG_GETARG_FLOAT8(1), PG_GETARG_FLOAT8(2),
+                             PG_GETARG_FLOAT8(3), &accuracy, &circles) != DORVEL_OK) {
+    PG_RETURN_NULL();
+  }
+  PG_RETURN_FLOAT8(accuracy);
+}
+
+/* The estimate of the counts and windows, the eighth argument saying
+ * whether the misses count: its status, and its parts (the estimate, the
+ * low and the high end of its range). */
+static int32 estimate_of(FunctionCallInfo fcinfo, double parts[3]) {
+  return dorvel_estimate(PG_GETARG_FLOAT8(0), PG_GETARG_FLOAT8(1), PG_GETARG_FLOAT8(2),
+                         PG_GETARG_FLOAT8(3), PG_GETARG_FLOAT8(4), PG_GETARG_FLOAT8(5),
+                         PG_GETARG_FLOAT8(6), PG_GETARG_BOOL(7) ? 1 : 0, &parts[0], &parts[1],
+                         &parts[2]);
+}
+
+/* Part 0, 1 or 2 of the estimate; false where there is none. */
+static bool estimate_part(FunctionCallInfo fcinfo, int part, double* answer) {
+  double parts[3] = {0, 0, 0};
+  if (estimate_of(fcinfo, parts) != DORVEL_OK) return false;
+  *answer = parts[part];
+  return true;
+}
+
+/* The estimate's status, 0 where there is one. */
+Datum dorvel_pg_estimate_status(PG_FUNCTION_ARGS) {
+  double parts[3] = {0, 0, 0};
+  PG_RETURN_INT32(estimate_of(fcinfo, parts));
+}
+
+Datum dorvel_pg_estimate(PG_FUNCTION_ARGS) {
+  double answer = 0;
+  if (!estimate_part(fcinfo, 0, &answer)) PG_RETURN_NULL();
+  PG_RETURN_FLOAT8(answer);
+}
+
+Datum dorvel_pg_estimate_low(PG_FUNCTION_ARGS) {
+  double answer = 0;
+  if (!estimate_part(fcinfo, 1, &answer)) PG_RETURN_NULL();
+  PG_RETURN_FLOAT8(answer);
+}
+
+Datum dorvel_pg_estimate_high(PG_FUNCTION_ARGS) {
+  double answer = 0;
+  if (!estimate_part(fcinfo, 2, &answer)) PG_RETURN_NULL();
+  PG_RETURN_FLOAT8(answer);
+}
+
+/* The deviation at which the model meets the target exactly, or NULL. */
+Datum dorvel_pg_bound(PG_FUNCTION_ARGS) {
+  double deviation = 0;
+  if (dorvel_bound(PG_GETARG_FLOAT8(0), PG_GETARG_FLOAT8(1), PG_GETARG_FLOAT8(2),
+                   PG_GETARG_FLOAT8(3), PG_GETARG_FLOAT8(4), &deviation) != DORVEL_OK) {
+    PG_RETURN_NULL();
+  }
+  PG_RETURN_FLOAT8(deviation);
 }

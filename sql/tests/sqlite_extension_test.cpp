@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -80,6 +81,31 @@ TEST_F(SqliteExtension, AnswersAsTheLibrary) {
     const Answer model = Ask("SELECT dorvel_accuracy(?, ?, ?, ?, ?)", {x, r[1], r[2], r[3], r[4]});
     EXPECT_EQ(std::bit_cast<uint64_t>(model.real), std::bit_cast<uint64_t>(accuracy));
   }
+}
+
+TEST_F(SqliteExtension, CountsEstimateAndBound) {
+  double accuracy = 0, circles = 0, estimate[3] = {0, 0, 0}, bound = 0;
+  ASSERT_EQ(dorvel_counts_accuracy(950, 40, 5, 5, &accuracy, &circles), DORVEL_OK);
+  ASSERT_EQ(
+      dorvel_estimate(950, 40, 5, 5, 30, 80, 130, 1, &estimate[0], &estimate[1], &estimate[2]),
+      DORVEL_OK);
+  ASSERT_EQ(dorvel_bound(0.95, 1000, 30, 80, 130, &bound), DORVEL_OK);
+  const std::vector<std::pair<std::string, double>> cases = {
+      {"dorvel_counts_accuracy(950, 40, 5, 5)", accuracy},
+      {"dorvel_estimate(950, 40, 5, 5, 30, 80, 130, 1)", estimate[0]},
+      {"dorvel_estimate_low(950, 40, 5, 5, 30, 80, 130, 1)", estimate[1]},
+      {"dorvel_estimate_high(950, 40, 5, 5, 30, 80, 130, 1)", estimate[2]},
+      {"dorvel_bound(0.95, 1000, 30, 80, 130)", bound},
+  };
+  for (const auto& [call, want] : cases) {
+    const Answer got = Ask("SELECT " + call, {});
+    EXPECT_EQ(got.type, SQLITE_FLOAT) << call;
+    EXPECT_EQ(std::bit_cast<uint64_t>(got.real), std::bit_cast<uint64_t>(want)) << call;
+  }
+  // Counts that give no estimate (no hits, misses not counted): NULL.
+  EXPECT_EQ(Ask("SELECT dorvel_estimate(0, 0, 0, 5, 30, 80, 130)", {}).type, SQLITE_NULL);
+  EXPECT_EQ(Ask("SELECT dorvel_estimate_high(950, 40, 5, 5, 30, 80, 'x', 1)", {}).error,
+            "dorvel_estimate_high: argument 7 (w50) is not a number");
 }
 
 TEST_F(SqliteExtension, NullsAndErrors) {

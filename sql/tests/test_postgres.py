@@ -10,13 +10,20 @@ import re
 import shlex
 import struct
 import subprocess
-import sys
 import unittest
 
 import dorvel
-from plays import plays
+from expected import answer, estimate_status
+from plays import counts_plays, plays
 
 PLAYS = plays()
+COUNTS_PLAYS = counts_plays()
+# Each function of the extension, by version, with its cost in the planner.
+FUNCTIONS_1_0 = {"dorvel_accuracy": 100, "dorvel_deviation": 100, "dorvel_solve": 100,
+                 "dorvel_status": 100, "dorvel_status_text": 1, "dorvel_x": 100}
+FUNCTIONS_1_1 = {"dorvel_counts_accuracy": 1, "dorvel_estimate": 4000,
+                 "dorvel_estimate_low": 4000, "dorvel_estimate_high": 4000,
+                 "dorvel_estimate_status": 4000, "dorvel_bound": 1000}
 ARGUMENTS = "accuracy, circles, w300, w100, w50"
 
 
@@ -69,7 +76,13 @@ def setUpModule():
          "COPY plays FROM STDIN;\n"
          + "".join(f"{i}\t" + "\t".join(sql_number(v) for v in row) + "\n"
                    for i, row in enumerate(PLAYS))
-         + "\\.\nANALYZE plays;\n")
+         + "\\.\nANALYZE plays;\n"
+         "CREATE TABLE counts(id int PRIMARY KEY, n300 float8, n100 float8, n50 float8,"
+         " nmiss float8, w300 float8, w100 float8, w50 float8);\n"
+         "COPY counts FROM STDIN;\n"
+         + "".join(f"{i}\t" + "\t".join(sql_number(v) for v in row) + "\n"
+                   for i, row in enumerate(COUNTS_PLAYS))
+         + "\\.\n")
 
 
 ANSWERS = (f"SELECT id, dorvel_x({ARGUMENTS}), dorvel_deviation({ARGUMENTS}),"
@@ -88,17 +101,48 @@ class PostgresTest(unittest.TestCase):
             self.assertEqual(composite, want, PLAYS[i])
 
     def test_declared_immutable_strict_and_parallel_safe(self):
-        rows = psql("SELECT proname, provolatile, proisstrict, proparallel FROM pg_proc"
+        rows = psql("SELECT proname, provolatile, proisstrict, proparallel, procost FROM pg_proc"
                     " WHERE proname LIKE 'dorvel%' ORDER BY proname")
-        costs = psql("SELECT proname, procost FROM pg_proc WHERE proname LIKE 'dorvel%'")
-        self.assertEqual({name for name, cost in costs if float(cost) == 100},
-                         {"dorvel_accuracy", "dorvel_deviation", "dorvel_solve", "dorvel_status",
-                          "dorvel_x"})
-        self.assertEqual([r[0] for r in rows],
-                         sorted(["dorvel_accuracy", "dorvel_deviation", "dorvel_solve",
-                                 "dorvel_status", "dorvel_status_text", "dorvel_x"]))
-        for name, volatility, strict, parallel in rows:
+        self.assertEqual({r[0]: float(r[4]) for r in rows}, {**FUNCTIONS_1_0, **FUNCTIONS_1_1})
+        self.assertEqual(len(rows), len(FUNCTIONS_1_0) + len(FUNCTIONS_1_1))
+        for name, volatility, strict, parallel, _ in rows:
             self.assertEqual((volatility, strict, parallel), ("i", "t", "s"), name)
+
+    def test_version_1_0_updates_to_1_1(self):
+        listing = ("SELECT extversion, (SELECT string_agg(proname, ' ' ORDER BY proname)"
+                   " FROM pg_proc WHERE proname LIKE 'dorvel%') FROM pg_extension"
+                   " WHERE extname = 'dorvel';\n")
+        rows = psql(listing + "CREATE DATABASE older;\n\\c older\n"
+                    "CREATE EXTENSION dorvel VERSION '1.0';\n" + listing
+                    + "ALTER EXTENSION dorvel UPDATE;\n" + listing
+                    + "SELECT dorvel_bound(0.95, 1000, 30, 80, 130);\n")
+        names_1_0 = " ".join(sorted(FUNCTIONS_1_0))
+        names_1_1 = " ".join(sorted({**FUNCTIONS_1_0, **FUNCTIONS_1_1}))
+        self.assertEqual(rows[:3], [["1.1", names_1_1], ["1.0", names_1_0], ["1.1", names_1_1]])
+        self.assertEqual(bits(number(rows[3][0])), bits(dorvel.bound(0.95, 1000, 30, 80, 130)))
+
+    def test_the_counts_the_estimate_and_the_bound(self):
+        counts = "n300, n100, n50, nmiss, w300, w100, w50"
+        rows = psql(f"SELECT id, dorvel_counts_accuracy(n300, n100, n50, nmiss),"
+                    f" dorvel_estimate({counts}), dorvel_estimate_low({counts}),"
+                    f" dorvel_estimate_high({counts}), dorvel_estimate({counts}, true),"
+                    f" dorvel_estimate_low({counts}, true), dorvel_estimate_high({counts}, true),"
+                    f" dorvel_estimate_status({counts}), dorvel_estimate_status({counts}, true)"
+                    " FROM counts ORDER BY id")
+        self.assertEqual(len(rows), len(COUNTS_PLAYS))
+        for row in rows:
+            play = COUNTS_PLAYS[int(row[0])]
+            want = [(answer(dorvel.counts_accuracy, *play[:4]) or [None])[0]]
+            for misses in (False, True):
+                want += answer(dorvel.estimate, *play, count_misses=misses) or [None] * 3
+            self.assertEqual([bits(number(v)) for v in row[1:8]], [bits(v) for v in want], play)
+            self.assertEqual([int(s) for s in row[8:]],
+                             [estimate_status(play, False), estimate_status(play, True)], play)
+        self.assertEqual({int(r[8]) for r in rows}, {0, 25, 26, 27, 28, 29})
+        rows = psql(f"SELECT id, dorvel_bound({ARGUMENTS}) FROM plays ORDER BY id")
+        for i, got in rows:
+            want = answer(dorvel.bound, *PLAYS[int(i)])
+            self.assertEqual(bits(number(got)), bits(want), PLAYS[int(i)])
 
     def test_a_table_of_plays_answers_as_the_library(self):
         rows = psql(ANSWERS + " ORDER BY id")
@@ -120,10 +164,17 @@ class PostgresTest(unittest.TestCase):
         self.assertEqual([t for _, t in texts], [dorvel.status_text(int(s)) for s, _ in texts])
 
     def test_null_gives_null_and_a_non_number_is_an_error(self):
+        solve = ("0.95", "1000", "30", "80", "130")
+        counts = ("950", "40", "5", "5", "30", "80", "130", "true")
         calls = [f"{f}({', '.join('NULL' if i == j else v for j, v in enumerate(a))})"
-                 for f in ("dorvel_x", "dorvel_deviation", "dorvel_status", "dorvel_accuracy",
-                           "dorvel_solve")
-                 for a in [("0.95", "1000", "30", "80", "130")] for i in range(5)]
+                 for f, a in [("dorvel_x", solve), ("dorvel_deviation", solve),
+                              ("dorvel_status", solve), ("dorvel_accuracy", solve),
+                              ("dorvel_solve", solve), ("dorvel_bound", solve),
+                              ("dorvel_counts_accuracy", counts[:4]),
+                              ("dorvel_estimate", counts), ("dorvel_estimate_low", counts[:7]),
+                              ("dorvel_estimate_high", counts),
+                              ("dorvel_estimate_status", counts[:7])]
+                 for i in range(len(a))]
         rows = psql("SELECT " + ", ".join(f"{c} IS NULL" for c in calls))
         self.assertEqual(rows, [["t"] * len(calls)])
         run = psql("SELECT dorvel_x('abc', 1000, 30, 80, 130)", check=False)

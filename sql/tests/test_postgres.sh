@@ -16,18 +16,21 @@ pg_config=$1 stage=$2 python=$3
 shift 3
 
 skip() { echo "skipped: $*"; exit 77; }
-bindir=$("$pg_config" --bindir) libdir=$("$pg_config" --pkglibdir) sharedir=$("$pg_config" --sharedir)
+bindir=$("$pg_config" --bindir) libdir=$("$pg_config" --pkglibdir)
+sharedir=$("$pg_config" --sharedir)
 for program in initdb pg_ctl postgres psql; do
   [ -x "$bindir/$program" ] || skip "no $bindir/$program (postgresql-15)"
 done
 [ -f "$stage$libdir/dorvel.so" ] || skip "the extension is not built in $stage"
 as_server=()
 if [ "$(id -u)" -eq 0 ]; then
-  id postgres >/dev/null 2>&1 || skip "running as root, and there is no user postgres to run the server"
+  id postgres >/dev/null 2>&1 || skip "running as root, and no user postgres to run the server"
   command -v runuser >/dev/null || skip "running as root, and there is no runuser"
   as_server=(runuser -u postgres --)
 fi
 
+# The server's user reads the tree whatever the caller's umask.
+umask 022
 # A short path: a Unix socket's name has room for about 100 bytes.
 top=$(mktemp -d /tmp/dorvel-pg.XXXXXX)
 root=$top/root data=$top/data socket=$top/socket
@@ -40,8 +43,15 @@ cleanup() {
   fi
   rm -rf "$top"
 }
+# A signal ends the checks at once (they run in the background, as bash
+# runs a trap only once its foreground command has ended), then the server.
+child=
+on_signal() {
+  [ -z "$child" ] || kill "$child" 2>/dev/null
+  exit 130
+}
 trap cleanup EXIT
-trap 'exit 130' INT TERM
+trap on_signal INT TERM HUP
 chmod 755 "$top"
 
 mkdir -p "$root$bindir" "$root$libdir" "$root$sharedir/extension" "$data" "$socket"
@@ -57,13 +67,17 @@ cp "$stage$sharedir"/extension/dorvel[.-]* "$root$sharedir/extension/"
 server "$bindir/initdb" -D "$data" -U postgres -A trust --no-sync >"$top/initdb.log" 2>&1 ||
   { cat "$top/initdb.log"; exit 1; }
 if ! server "$bindir/pg_ctl" -D "$data" -p "$root$bindir/postgres" -l "$socket/server.log" \
-    -o "-c listen_addresses='' -k $socket -c fsync=off -c max_worker_processes=8" -w start >/dev/null; then
+    -o "-c listen_addresses='' -k $socket -c fsync=off -c max_worker_processes=8" \
+    -w start >/dev/null; then
   cat "$socket/server.log"
   exit 1
 fi
 
 export DORVEL_PSQL="$bindir/psql -X -q -h $socket -U postgres -d postgres"
+"$python" "$@" &
+child=$!
 status=0
-"$python" "$@" || status=$?
+wait "$child" || status=$?
+child=
 [ $status -eq 0 ] || { echo "--- server log"; tail -n 30 "$socket/server.log"; }
 exit $status

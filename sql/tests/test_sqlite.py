@@ -18,11 +18,27 @@ import tempfile
 import unittest
 
 import dorvel
-from plays import plays
+from expected import answer, estimate_status
+from plays import counts_plays, plays
 
 EXTENSION = None
 PLAYS = plays()
+COUNTS_PLAYS = counts_plays()
 SOLVE = ["accuracy", "circles", "w300", "w100", "w50"]
+COUNTS = ["n300", "n100", "n50", "nmiss", "w300", "w100", "w50", "count_misses"]
+# Each function on numbers, its arguments' names and a call's values.
+FUNCTIONS = [
+    ("dorvel_x", SOLVE, (0.95, 1000, 30, 80, 130)),
+    ("dorvel_deviation", SOLVE, (0.95, 1000, 30, 80, 130)),
+    ("dorvel_status", SOLVE, (0.95, 1000, 30, 80, 130)),
+    ("dorvel_accuracy", ["x"] + SOLVE[1:], (0.05, 1000, 30, 80, 130)),
+    ("dorvel_bound", SOLVE, (0.95, 1000, 30, 80, 130)),
+    ("dorvel_counts_accuracy", COUNTS[:4], (950, 40, 5, 5)),
+    ("dorvel_estimate", COUNTS[:7], (950, 40, 5, 5, 30, 80, 130)),
+    ("dorvel_estimate_low", COUNTS, (950, 40, 5, 5, 30, 80, 130, 1)),
+    ("dorvel_estimate_high", COUNTS, (950, 40, 5, 5, 30, 80, 130, 0)),
+    ("dorvel_estimate_status", COUNTS[:7], (950, 40, 5, 5, 30, 80, 130)),
+]
 
 
 def bits(value):
@@ -96,13 +112,42 @@ class ModuleTest(unittest.TestCase):
         self.assertEqual(bits(first), bits(dorvel.solve(0.95, 1000, 30, 80, 130)))
         self.assertEqual(bits(first), bits(second))
 
+    def test_the_counts_the_estimate_and_the_bound(self):
+        db = self.db
+        db.execute(f"CREATE TABLE counts({', '.join(COUNTS[:7])})")
+        db.executemany("INSERT INTO counts VALUES (?, ?, ?, ?, ?, ?, ?)", COUNTS_PLAYS)
+        rows = db.execute(
+            "SELECT dorvel_counts_accuracy(n300, n100, n50, nmiss),"
+            " dorvel_estimate(n300, n100, n50, nmiss, w300, w100, w50),"
+            " dorvel_estimate_low(n300, n100, n50, nmiss, w300, w100, w50),"
+            " dorvel_estimate_high(n300, n100, n50, nmiss, w300, w100, w50),"
+            " dorvel_estimate(n300, n100, n50, nmiss, w300, w100, w50, 1),"
+            " dorvel_estimate_low(n300, n100, n50, nmiss, w300, w100, w50, 1),"
+            " dorvel_estimate_high(n300, n100, n50, nmiss, w300, w100, w50, 1),"
+            " dorvel_estimate_status(n300, n100, n50, nmiss, w300, w100, w50),"
+            " dorvel_estimate_status(n300, n100, n50, nmiss, w300, w100, w50, 1)"
+            " FROM counts ORDER BY rowid").fetchall()
+        self.assertEqual(len(rows), len(COUNTS_PLAYS))
+        for row, got in zip(COUNTS_PLAYS, rows):
+            want = [(answer(dorvel.counts_accuracy, *row[:4]) or [None])[0]]
+            for misses in (False, True):
+                want += answer(dorvel.estimate, *row, count_misses=misses) or [None] * 3
+            self.assertEqual([bits(v) for v in got[:7]], [bits(v) for v in want], row)
+            self.assertEqual(list(got[7:]), [estimate_status(row, False),
+                                             estimate_status(row, True)], row)
+        self.assertEqual({r[7] for r in rows}, {0, 25, 26, 27, 28, 29})
+        self.assertIn(math.inf, [r[3] for r in rows])  # a range without an upper end
+        self.assertIn(None, [r[1] for r in rows])
+        for row in PLAYS[:100] + PLAYS[-7:]:
+            got = db.execute("SELECT dorvel_bound(?, ?, ?, ?, ?)", row).fetchone()[0]
+            want = None if any(map(math.isnan, row)) else answer(dorvel.bound, *row)
+            self.assertEqual(bits(got), bits(want), row)
+
     def test_null_gives_null_and_a_non_number_is_an_error_naming_it(self):
-        for function, names in (("dorvel_x", SOLVE), ("dorvel_deviation", SOLVE),
-                                ("dorvel_status", SOLVE),
-                                ("dorvel_accuracy", ["x"] + SOLVE[1:])):
+        for function, names, values in FUNCTIONS:
             for i, name in enumerate(names):
-                call = f"SELECT {function}(?, ?, ?, ?, ?)"
-                args = [0.95, 1000, 30, 80, 130]
+                call = f"SELECT {function}({', '.join('?' * len(values))})"
+                args = list(values)
                 args[i] = None
                 self.assertIsNone(self.db.execute(call, args).fetchone()[0], (function, i))
                 for bad in ("abc", "0.95x", "", "95%", b"\x00\x01"):
@@ -112,7 +157,7 @@ class ModuleTest(unittest.TestCase):
                     self.assertEqual(str(caught.exception),
                                      f"{function}: argument {i + 1} ({name}) is not a number")
                 # A bad argument is an error even beside a NULL.
-                args[(i + 1) % 5] = None
+                args[(i + 1) % len(args)] = None
                 with self.assertRaises(sqlite3.OperationalError):
                     self.db.execute(call, args).fetchone()
 

@@ -1,6 +1,5 @@
 #include "number_text.h"
 
-#include <cstdlib>
 #include <string>
 
 #include "decimal_conversion.h"
@@ -133,9 +132,10 @@ NumberFault ReadNumberText(std::string_view text, const NumberOptions& options, 
   if (IsStrtodOnlyForm(text)) {
     double read = 0.0;
     if (!ConvertWithStrtod(text, &read)) return NumberFault::kNotANumber;
-    // A hexadecimal number has no decimal point to move: the division is
-    // exact unless it has more digits than a double holds. Infinity and
-    // NaN are their own percentage.
+    // A hexadecimal number has no decimal point to move: the division
+    // rounds once, to the double nearest the exact percentage, unless the
+    // number itself has more digits than a double holds. Infinity and NaN
+    // are their own percentage.
     *value = percent ? read / 100.0 : read;
     return NumberFault::kNone;
   }

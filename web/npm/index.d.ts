@@ -35,6 +35,7 @@ export interface Bound {
 
 export interface Dorvel {
   solve: typeof solve;
+  solveMany: typeof solveMany;
   accuracy: typeof accuracy;
   countsAccuracy: typeof countsAccuracy;
   estimate: typeof estimate;
@@ -53,6 +54,16 @@ export const ready: Promise<Dorvel>;
  */
 export function solve(accuracy: number, circles: number, w300: number, w100: number,
                       w50: number): Solution;
+
+type Column = ArrayLike<number>;
+
+/**
+ * Solves row by row over five columns of equal length (arrays or typed arrays of
+ * numbers): x is NaN where a row failed, status 0 where it succeeded. A column that is
+ * not one of numbers is a TypeError, columns of different lengths a RangeError.
+ */
+export function solveMany(accuracy: Column, circles: Column, w300: Column, w100: Column,
+                          w50: Column): {x: Float64Array; status: Int32Array};
 
 /** The model at x: the accuracy that a deviation of 1/x ms corresponds to. */
 export function accuracy(x: number, circles: number, w300: number, w100: number,

@@ -10,6 +10,7 @@ import createDorvelModule from './dorvel_core.js';
 const WASM_FILE = new URL('./dorvel_core.wasm', import.meta.url);
 
 let module = null;
+let loadError = null;
 
 function inNode() {
   return typeof process === 'object' && typeof process.versions?.node === 'string';
@@ -24,6 +25,7 @@ async function loaderOptions() {
 }
 
 function loaded() {
+  if (loadError !== null) throw new Error(`dorvel: the module could not be loaded: ${loadError}`);
   if (module === null) throw new Error('dorvel: the module is not loaded yet; await dorvel.ready');
   return module;
 }
@@ -109,6 +111,56 @@ export function bound(...values) {
   return outcome(status, ['deviation']);
 }
 
+// A column of solveMany: an Array of numbers or a typed array of them.
+function column(name, value) {
+  if (ArrayBuffer.isView(value) && !(value instanceof DataView)) {
+    if (value instanceof BigInt64Array || value instanceof BigUint64Array) {
+      throw new TypeError(`dorvel.solveMany: ${name} must hold numbers, not BigInts`);
+    }
+    return value;
+  }
+  if (!Array.isArray(value)) {
+    throw new TypeError(`dorvel.solveMany: ${name} must be an array of numbers`);
+  }
+  value.forEach((element, i) => {
+    if (typeof element !== 'number') {
+      throw new TypeError(
+          `dorvel.solveMany: ${name}[${i}] must be a number, not ${typeof element}`);
+    }
+  });
+  return value;
+}
+
+// The library's dorvel_solve_array: solves row by row over five columns of
+// equal length and gives {x, status}, a Float64Array (NaN where a row
+// failed) and an Int32Array (0 where it succeeded).
+export function solveMany(...values) {
+  if (values.length !== SOLVE_ARGUMENTS.length) {
+    throw new TypeError(
+        `dorvel.solveMany takes 5 columns (${SOLVE_ARGUMENTS.join(', ')}), ` +
+        `not ${values.length}`);
+  }
+  const columns = values.map((value, i) => column(SOLVE_ARGUMENTS[i], value));
+  const n = columns[0].length;
+  if (columns.some((c) => c.length !== n)) {
+    throw new RangeError(`dorvel.solveMany: the columns differ in length: ${
+        columns.map((c) => c.length).join(', ')}`);
+  }
+  const m = loaded();
+  const block = m._dorvel_module_rows(n);
+  if (block === 0) throw new RangeError(`dorvel.solveMany: no memory for ${n} rows`);
+  // The heap's views are taken after the block is made: making it may grow the memory.
+  const first = block / Float64Array.BYTES_PER_ELEMENT;
+  columns.forEach((c, j) => m.HEAPF64.set(c, first + j * n));
+  m.HEAPF64.fill(NaN, first + 5 * n, first + 6 * n);
+  m._dorvel_solve_many_for_module(n);
+  const statusFirst = (block + 6 * n * Float64Array.BYTES_PER_ELEMENT) / 4;
+  return {
+    x: m.HEAPF64.slice(first + 5 * n, first + 6 * n),
+    status: m.HEAP32.slice(statusFirst, statusFirst + n),
+  };
+}
+
 // What a status means, in the console program's words.
 export function statusText(status) {
   const [code] = numbers('statusText', ['status'], [status]);
@@ -122,10 +174,21 @@ export function version() {
   return m.UTF8ToString(m._dorvel_version());
 }
 
-const api = Object.freeze({solve, accuracy, countsAccuracy, estimate, bound, statusText, version});
+const api = Object.freeze(
+    {solve, solveMany, accuracy, countsAccuracy, estimate, bound, statusText, version});
 
 // Resolves to the functions above once the module is loaded.
-export const ready = loaderOptions().then(createDorvelModule).then((instance) => {
-  module = instance;
-  return api;
-});
+export const ready = loaderOptions()
+                         .then(createDorvelModule)
+                         .then(
+                             (instance) => {
+                               module = instance;
+                               return api;
+                             },
+                             (error) => {
+                               loadError = error;
+                               throw error;
+                             });
+// A program that never awaits ready learns of a failed load from its first
+// call, not from an unhandled rejection that ends its process.
+ready.catch(() => {});

@@ -1,9 +1,10 @@
 // What the JavaScript module (web/npm/index.js) calls beside the page's own
 // functions: the model, the judgement counts, the estimate and the bound,
-// each with its status, and the library's version. The numbers a call
+// each with its status, the array solve, and the library's version. The numbers a call
 // gives go to a static array that JavaScript reads afterwards, as the
 // solve's x does, so that it needs no allocation in the module's memory.
 #include <cstdint>
+#include <cstdlib>
 
 #include "dorvel/dorvel.h"
 
@@ -39,4 +40,39 @@ MODULE_API int32_t dorvel_estimate_for_module(double n300, double n100, double n
 MODULE_API int32_t dorvel_bound_for_module(double accuracy, double circles, double w300,
                                            double w100, double w50) {
   return dorvel_bound(accuracy, circles, w300, w100, w50, &results[0]);
+}
+
+namespace {
+// The rows of solveMany: five input columns and x (doubles), then the
+// statuses, n rows each, in one block that JavaScript fills and reads. It is
+// kept from call to call, so that a loop of calls allocates once.
+void* rows_block = nullptr;
+uint32_t rows_capacity = 0;
+
+double* Column(uint32_t n, int index) {
+  return static_cast<double*>(rows_block) + static_cast<std::size_t>(index) * n;
+}
+}  // namespace
+
+// Room for n rows, laid out as above: the block's address, or 0 when there
+// is not enough memory (the caller then solves nothing).
+MODULE_API void* dorvel_module_rows(uint32_t n) {
+  constexpr std::size_t kRowBytes = 6 * sizeof(double) + sizeof(int32_t);
+  if (n <= rows_capacity) return rows_block;
+  // size_t has 32 bits here: a count whose bytes it cannot hold gets no room.
+  if (n > SIZE_MAX / kRowBytes) return nullptr;
+  void* grown = std::realloc(rows_block, static_cast<std::size_t>(n) * kRowBytes);
+  if (grown == nullptr) return nullptr;
+  rows_block = grown;
+  rows_capacity = n;
+  return rows_block;
+}
+
+// dorvel_solve_array over the n rows that dorvel_module_rows(n) made room for.
+MODULE_API uint32_t dorvel_solve_many_for_module(uint32_t n) {
+  if (n > rows_capacity) return n;
+  int32_t* status = reinterpret_cast<int32_t*>(Column(n, 6));
+  return static_cast<uint32_t>(dorvel_solve_array(n, Column(n, 0), Column(n, 1), Column(n, 2),
+                                                  Column(n, 3), Column(n, 4), Column(n, 5),
+                                                  status));
 }

@@ -32,7 +32,7 @@ function native(args, input) {
 
 function plays() {
   const rows = [
-    [0, 1000, 30, 80, 130], [-0.5, 1000, 30, 80, 130], [1.5, 1000, 10, 20, 30],
+    [0, 1000, 30, 80, 130], [-0.5, 1000, 30, 80, 130], [150, 1000, 10, 20, 30],
     [0.95, 1000, 30, 80, NaN], [0.95, 0, 30, 80, 130], [0.95, Infinity, 30, 80, 130]
   ];
   for (const accuracy of [0.5, 0.8, 0.9, 0.95, 0.975, 0.99, 0.999]) {
@@ -65,6 +65,29 @@ test('solve gives the native program\'s statuses, texts and exact doubles', () =
   });
 });
 
+test('solveMany gives solve\'s answers row by row, also when the memory grows', () => {
+  const rows = plays();
+  const columns = (repeat) => [0, 1, 2, 3, 4].map(
+      (j) => Array.from({length: rows.length * repeat}, (_, i) => rows[i % rows.length][j]));
+  const one = dorvel.solveMany(...columns(1));
+  rows.forEach((row, i) => {
+    const {status, x} = dorvel.solve(...row);
+    assert.equal(one.status[i], status, `row ${row}`);
+    assert.ok(Object.is(one.x[i], x ?? NaN), `row ${row}: ${one.x[i]}`);
+  });
+  // 2500 times the rows: 17 MB of columns, more than the module starts with.
+  const many = columns(2500);
+  many[0] = Float64Array.from(many[0]);
+  const big = dorvel.solveMany(...many);
+  assert.equal(big.status.length, many[1].length);
+  for (let i = 0; i < big.status.length; i += 997) {
+    assert.equal(big.status[i], one.status[i % rows.length], `row ${i}`);
+    assert.ok(Object.is(big.x[i], one.x[i % rows.length]), `row ${i}`);
+  }
+  assert.deepEqual(
+      dorvel.solveMany([], [], [], [], []), {x: new Float64Array(0), status: new Int32Array(0)});
+});
+
 test('accuracy is the native model along a curve', () => {
   const points = native(['curve', '1000', '30', '80', '130', '--points', '25', '--exact'], '')
                      .slice(1)
@@ -88,9 +111,8 @@ test('the counts, the estimate and the bound agree with the native program', () 
       const [deviation, low, high, status] = native(args, '')[1][0].split(',');
       const number = (text) => status !== '0' ? null : text === 'inf' ? Infinity : Number(text);
       // The estimate's search runs on the web's erf and log, which differ from
-      // glibc's in the last bits, and the likelihood is flat at its maximum:
-      // the deviation moves by up to about 1e-8 of itself (62.0266615 against
-      // 62.0266609 native for 300 120 30 50 with the misses), not bit for bit.
+      // glibc's in the last bits: of 2970 sampled plays, 61 estimates differed
+      // from the native ones, by at most 3e-14 of the deviation.
       const got = dorvel.estimate(...counts, 30, 80, 130, {countMisses});
       const what = `estimate ${counts} countMisses ${countMisses}`;
       assert.equal(got.status, Number(status), what);
@@ -99,7 +121,7 @@ test('the counts, the estimate and the bound agree with the native program', () 
         if (want === null || !Number.isFinite(want) || want === 0) {
           assert.equal(got[name], want, `${what}: ${name}`);
         } else {
-          assert.ok(Math.abs(got[name] - want) <= 1e-7 * want, `${what}: ${name} ${got[name]}`);
+          assert.ok(Math.abs(got[name] - want) <= 1e-12 * want, `${what}: ${name} ${got[name]}`);
         }
       }
     }
@@ -143,6 +165,14 @@ test('arguments that are not five numbers are a TypeError, NaN is a status', () 
   assert.throws(() => dorvel.estimate(950, 40, 5, 5, 30, 80, '130'), TypeError);
   assert.throws(() => dorvel.estimate(950, 40, 5, 5, 30, 80, 130, {countMisses: 1}), TypeError);
   assert.throws(() => dorvel.bound(0.95, 1000, 30, 80), TypeError);
+  const column = [0.95];
+  for (const args
+           of [[column, column, column, column], [0.95, column, column, column, column],
+               [['0.95'], column, column, column, column],
+               [column, column, column, column, new BigInt64Array(1)]]) {
+    assert.throws(() => dorvel.solveMany(...args), TypeError);
+  }
+  assert.throws(() => dorvel.solveMany(column, column, column, column, [130, 130]), RangeError);
   assert.deepEqual(dorvel.solve(NaN, 1000, 30, 80, 130), {status: 23, x: null});
 });
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The npm package from a fresh Node project, offline: `npm pack` of the built
 # package must hold what it needs and nothing else; the tarball installs into
-# an empty project, where module_test.mjs runs under `node --test`.
+# an empty project, where module_test.mjs runs under `node --test`; without
+# its wasm, the package must say so.
 #   run_module_test.sh NPM_DIR DORVEL_CLI
 set -euo pipefail
 package=$(realpath "$1") cli=$(realpath "$2")
@@ -40,3 +41,18 @@ npm install --offline --no-audit --no-fund --loglevel=error "$work"/dorvel-*.tgz
   fail "npm install of the packed tarball failed"
 cp "$here/module_test.mjs" .
 DORVEL_CLI=$cli node --test module_test.mjs
+
+echo "--- without its wasm: a clear error from the first call, not a crash"
+rm node_modules/dorvel/dorvel_core.wasm
+node --input-type=module -e '
+import * as dorvel from "dorvel";
+await dorvel.ready.catch(() => {});
+try {
+  dorvel.solve(0.95, 1000, 30, 80, 130);
+} catch (error) {
+  if (/could not be loaded: .*dorvel_core\.wasm/.test(error.message)) process.exit(0);
+  console.error(error.message);
+}
+process.exit(1);
+' || fail "a package without its wasm does not say so"
+echo "OK"
