@@ -108,7 +108,8 @@ void AddTable(CLI::App& app, Commands* c) {
       "table",
       "Solves every row of tables of plays (CSV, or fields between ; tab or |; files, or - for "
       "standard input) and writes each row with the columns x, deviation, status and message "
-      "added, in input order. The inputs are the columns accuracy, circles, w300, w100 and w50.");
+      "added, in input order. The inputs are the columns accuracy, circles, w300, w100 and w50, "
+      "or the judgement counts n300, n100, n50 and nmiss in place of accuracy and circles.");
   command->add_option("FILE", table.files, "input files; - or none: standard input");
   CLI::Option* separator =
       command
@@ -139,6 +140,13 @@ void AddTable(CLI::App& app, Commands* c) {
       ->check(CLI::Range(1u, 1024u));
   command->add_flag("--exact", table.exact,
                     "x and deviation as the shortest text that reads back to the double");
+  command->add_flag("--estimate", table.estimate,
+                    "add estimate, low and high: the deviation that the counts point to and its "
+                    "99% range (needs the counts columns)");
+  command->add_flag("--count-misses", table.count_misses,
+                    "the estimate counts the misses too (by default only the hits)");
+  command->add_flag("--bound", table.bound,
+                    "add bound: the deviation where the model meets the target exactly");
   c->table_command = command;
 }
 

@@ -6,8 +6,8 @@
 #include "csv.h"
 #include "dorvel/dorvel.h"
 #include "exit_codes.h"
-#include "json_text.h"
 #include "hints.h"
+#include "json_text.h"
 #include "numbers.h"
 
 namespace cli {

@@ -18,6 +18,9 @@ struct TableOptions {
   std::string output;                // -o FILE; empty for standard output
   unsigned threads = 0;              // 0: the machine's cores
   bool exact = false;
+  bool estimate = false;      // --estimate: estimate, low, high from the counts
+  bool count_misses = false;  // --count-misses, for the estimate
+  bool bound = false;         // --bound: the model's crossing with the target
   // The input is cut into stretches of about this many bytes for the
   // workers. 64 KB rather than 256 KB: on 15 cores, 1,000,000 rows took
   // 0.16 s against 0.19 s (the last stretches keep fewer workers waiting).

@@ -69,6 +69,13 @@ std::string LineEnding(const Input& input) {
   return ending.empty() ? "\n" : ending;
 }
 
+// The estimate is made from judgement counts only.
+int CheckEstimate(const TableLayout& layout, const std::string& name, std::string* error) {
+  if (!layout.estimate || layout.counts) return kExitSuccess;
+  *error = name + ": --estimate needs the columns n300, n100, n50 and nmiss (see --columns)";
+  return kExitUsage;
+}
+
 // The separator, the first row and its layout; the exit status.
 int ReadFirstRow(const TableOptions& options, const ColumnChoice& choice, Input* input,
                  std::string* error) {
@@ -102,10 +109,13 @@ int ReadFirstRow(const TableOptions& options, const ColumnChoice& choice, Input*
   layout.percent = options.percent;
   layout.max_row_bytes = options.max_row_bytes;
   layout.line_ending = LineEnding(*input);
+  layout.estimate = options.estimate;
+  layout.count_misses = options.count_misses;
+  layout.bound = options.bound;
   if (input->empty) return kExitSuccess;
   if (options.no_header) {
     LayoutByPosition(input->first_tokens, choice, &layout);
-    return kExitSuccess;
+    return CheckEstimate(layout, input->name, error);
   }
   if (input->first_tokens.rows.front().kind == RowRecord::Kind::kTooLong) {
     *error = input->name + ": the header is longer than " + std::to_string(options.max_row_bytes) +
@@ -116,7 +126,7 @@ int ReadFirstRow(const TableOptions& options, const ColumnChoice& choice, Input*
     *error = input->name + ": " + *error;
     return kExitUsage;
   }
-  return kExitSuccess;
+  return CheckEstimate(layout, input->name, error);
 }
 
 }  // namespace
@@ -154,8 +164,11 @@ int PrepareInputs(const TableOptions& options, const ColumnChoice& choice,
     }
     // One table: every input is written as the first one is.
     input.layout.line_ending = first.layout.line_ending;
-    const bool same_columns = options.no_header || (input.layout.columns == first.layout.columns &&
-                                                    input.layout.width == first.layout.width);
+    const bool same_columns =
+        options.no_header ||
+        (input.layout.columns == first.layout.columns && input.layout.width == first.layout.width &&
+         input.layout.counts == first.layout.counts &&
+         input.layout.count_columns == first.layout.count_columns);
     if (!input.empty &&
         (!same_columns || input.layout.dialect.separator != first.layout.dialect.separator)) {
       Report(err, input.name + ": its columns are not those of " + first.name);

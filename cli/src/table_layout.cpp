@@ -33,15 +33,23 @@ bool ParseMapping(std::string_view mapping, bool no_header, ColumnChoice* choice
   const std::size_t equals = mapping.find('=');
   const std::string input = Lowercase(TrimBlanks(mapping.substr(0, equals)));
   const auto known = std::find(kInputNames.begin(), kInputNames.end(), input);
-  if (equals == std::string_view::npos || known == kInputNames.end()) {
+  const auto count = std::find(kCountNames.begin(), kCountNames.end(), input);
+  if (equals == std::string_view::npos ||
+      (known == kInputNames.end() && count == kCountNames.end())) {
     *error = "--columns: \"" + std::string(mapping) +
-             "\" is not INPUT=COLUMN with INPUT one of accuracy, circles, w300, w100, w50";
+             "\" is not INPUT=COLUMN with INPUT one of accuracy, circles, w300, w100, w50, n300, "
+             "n100, n50, nmiss";
     return false;
   }
-  const auto index = static_cast<std::size_t>(known - kInputNames.begin());
+  const bool is_count = known == kInputNames.end();
+  const auto index = is_count ? static_cast<std::size_t>(count - kCountNames.begin())
+                              : static_cast<std::size_t>(known - kInputNames.begin());
+  std::string& name = is_count ? choice->count_names[index] : choice->names[index];
+  std::size_t& position = is_count ? choice->count_positions[index] : choice->positions[index];
+  choice->counts_named = choice->counts_named || is_count;
   const std::string_view column = TrimBlanks(mapping.substr(equals + 1));
   if (no_header) {
-    if (!ReadPosition(column, &choice->positions[index])) {
+    if (!ReadPosition(column, &position)) {
       *error = "--columns: \"" + std::string(mapping) +
                "\": with --no-header a column is a position from 1";
       return false;
@@ -50,7 +58,7 @@ bool ParseMapping(std::string_view mapping, bool no_header, ColumnChoice* choice
     *error = "--columns: \"" + std::string(mapping) + "\" names no column";
     return false;
   } else {
-    choice->names[index] = column;
+    name = column;
   }
   return true;
 }
@@ -119,9 +127,14 @@ std::string MissingColumnsMessage(std::string_view text, const Tokens& tokens,
 
 bool ParseColumns(const std::vector<std::string>& values, bool no_header, ColumnChoice* choice,
                   std::string* error) {
+  // Positions not given stay 0 until the mode is known.
   for (int i = 0; i < kInputCount; ++i) {
     choice->names[i] = kInputNames[static_cast<std::size_t>(i)];
-    choice->positions[i] = static_cast<std::size_t>(i) + 1;
+    choice->positions[i] = 0;
+  }
+  for (int k = 0; k < kCountCount; ++k) {
+    choice->count_names[k] = kCountNames[static_cast<std::size_t>(k)];
+    choice->count_positions[k] = 0;
   }
   for (const std::string& value : values) {
     std::string_view rest = value;
@@ -131,6 +144,18 @@ bool ParseColumns(const std::vector<std::string>& values, bool no_header, Column
       if (comma == std::string_view::npos) break;
       rest.remove_prefix(comma + 1);
     }
+  }
+  // By default the columns in order: accuracy circles w300 w100 w50, or
+  // with counts n300 n100 n50 nmiss w300 w100 w50.
+  const std::size_t window_offset = choice->counts_named ? 3 : 1;
+  for (int i = 0; i < kInputCount; ++i) {
+    if (choice->positions[i] == 0) {
+      choice->positions[i] = static_cast<std::size_t>(i) + (i < 2 ? 1 : window_offset);
+    }
+  }
+  for (int k = 0; k < kCountCount; ++k) {
+    if (choice->count_positions[k] == 0)
+      choice->count_positions[k] = static_cast<std::size_t>(k) + 1;
   }
   return true;
 }
@@ -165,11 +190,32 @@ bool LayoutFromHeader(std::string_view text, const Tokens& tokens, const ColumnC
   }
   layout->width = HeaderWidth(text, tokens);
   const std::vector<std::string> names = HeaderNames(text, tokens, layout->width);
-  std::vector<std::string> missing;
+  const auto find = [&](const std::string& name, std::vector<std::string>* missing) {
+    const auto found = std::find(names.begin(), names.end(), Lowercase(name));
+    if (found == names.end()) missing->push_back(name);
+    return static_cast<std::size_t>(found - names.begin());
+  };
+  std::vector<std::string> missing, missing_counts;
   for (int i = 0; i < kInputCount; ++i) {
-    const auto found = std::find(names.begin(), names.end(), Lowercase(choice.names[i]));
-    if (found == names.end()) missing.push_back(choice.names[i]);
-    layout->columns[static_cast<std::size_t>(i)] = static_cast<std::size_t>(found - names.begin());
+    layout->columns[static_cast<std::size_t>(i)] = find(choice.names[i], &missing);
+  }
+  for (int k = 0; k < kCountCount; ++k) {
+    layout->count_columns[static_cast<std::size_t>(k)] =
+        find(choice.count_names[k], &missing_counts);
+  }
+  // Counts when --columns names one, or when the header lacks accuracy or
+  // circles and has a count's column (the others, if missing, are named).
+  const bool lacks_accuracy =
+      layout->columns[0] == names.size() || layout->columns[1] == names.size();
+  layout->counts =
+      choice.counts_named || (lacks_accuracy && missing_counts.size() < kCountNames.size());
+  if (layout->counts) {
+    missing.erase(std::remove_if(missing.begin(), missing.end(),
+                                 [&](const std::string& name) {
+                                   return name == choice.names[0] || name == choice.names[1];
+                                 }),
+                  missing.end());
+    missing.insert(missing.begin(), missing_counts.begin(), missing_counts.end());
   }
   if (missing.empty()) return true;
   *error = MissingColumnsMessage(text, tokens, missing, layout->dialect.separator);
@@ -179,11 +225,26 @@ bool LayoutFromHeader(std::string_view text, const Tokens& tokens, const ColumnC
 void LayoutByPosition(const Tokens& first_row, const ColumnChoice& choice, TableLayout* layout) {
   const std::size_t first_width = first_row.rows.front().field_count;
   layout->width = first_width;
+  layout->counts = choice.counts_named;
   for (int i = 0; i < kInputCount; ++i) {
     layout->columns[static_cast<std::size_t>(i)] = choice.positions[i] - 1;
     // A first row too long to read still gives the inputs their places.
-    if (first_width == 0) layout->width = std::max(layout->width, choice.positions[i]);
+    if (first_width == 0 && (i >= 2 || !layout->counts)) {
+      layout->width = std::max(layout->width, choice.positions[i]);
+    }
   }
+  for (int k = 0; layout->counts && k < kCountCount; ++k) {
+    layout->count_columns[static_cast<std::size_t>(k)] = choice.count_positions[k] - 1;
+    if (first_width == 0) layout->width = std::max(layout->width, choice.count_positions[k]);
+  }
+}
+
+std::vector<std::string> AddedNames(const TableLayout& layout) {
+  std::vector<std::string> added = {"x", "deviation"};
+  if (layout.bound) added.push_back("bound");
+  if (layout.estimate) added.insert(added.end(), {"estimate", "low", "high"});
+  added.insert(added.end(), {"status", "message"});
+  return added;
 }
 
 std::string OutputHeader(const TableLayout& layout, std::string_view text, const Tokens& tokens) {
@@ -191,7 +252,7 @@ std::string OutputHeader(const TableLayout& layout, std::string_view text, const
   const std::vector<std::string> names = HeaderNames(text, tokens, layout.width);
   const std::size_t end = tokens.fields[row.first_field + layout.width - 1].end;
   std::string header(text.substr(row.begin, end - row.begin));
-  for (const char* added : kAddedNames) {
+  for (const std::string& added : AddedNames(layout)) {
     header.push_back(layout.dialect.separator);
     if (std::find(names.begin(), names.end(), added) != names.end()) header += "dorvel_";
     header += added;

@@ -18,6 +18,11 @@ namespace cli {
 struct ColumnChoice {
   std::string names[kInputCount];
   std::size_t positions[kInputCount];
+  // The judgement counts' columns, and whether --columns named one (which
+  // asks for counts in place of accuracy and circles).
+  std::string count_names[kCountCount];
+  std::size_t count_positions[kCountCount];
+  bool counts_named = false;
 };
 
 // Reads the --columns values (each INPUT=COLUMN[,INPUT=COLUMN...]).
@@ -39,6 +44,10 @@ bool LayoutFromHeader(std::string_view text, const Tokens& tokens, const ColumnC
 
 // The inputs' columns by position; the width from the first row.
 void LayoutByPosition(const Tokens& first_row, const ColumnChoice& choice, TableLayout* layout);
+
+// The names of the columns added to each row: x, deviation, then bound
+// (--bound) and estimate, low, high (--estimate), then status, message.
+std::vector<std::string> AddedNames(const TableLayout& layout);
 
 // The header as written: its own columns, then the added ones (named
 // dorvel_x and so on where the header already has that name), and the

@@ -1,5 +1,6 @@
 #include "table_rows.h"
 
+#include <cmath>
 #include <string>
 
 #include "dorvel/dorvel.h"
@@ -54,8 +55,25 @@ std::size_t CountedFields(const TableLayout& layout, std::string_view text, cons
   return n;
 }
 
+// The columns a row is read for: the five inputs, or with counts the four
+// counts (into counts[]) and the three windows.
+struct Wanted {
+  std::size_t column;
+  int input;  // 0 to 4 as in kInputNames, or -1 - k for count k
+};
+
+int WantedColumns(const TableLayout& layout, Wanted wanted[kInputCount + kCountCount]) {
+  int n = 0;
+  if (layout.counts) {
+    for (int k = 0; k < kCountCount; ++k) wanted[n++] = {layout.count_columns[k], -1 - k};
+  }
+  for (int i = layout.counts ? 2 : 0; i < kInputCount; ++i) wanted[n++] = {layout.columns[i], i};
+  return n;
+}
+
 Fault FindFault(const TableLayout& layout, std::string_view text, const Tokens& tokens,
-                const RowRecord& row, std::size_t fields, double* values, std::string* scratch) {
+                const RowRecord& row, std::size_t fields, double* values, double* counts,
+                std::string* scratch) {
   Fault fault;
   if (row.kind == RowRecord::Kind::kUnclosedQuote) {
     fault.what = "unclosed quote";
@@ -66,13 +84,18 @@ Fault FindFault(const TableLayout& layout, std::string_view text, const Tokens& 
         layout.has_header ? "more fields than the header" : "more fields than the first row";
     return fault;
   }
-  for (int i = 0; i < kInputCount; ++i) {
-    const std::size_t column = layout.columns[static_cast<std::size_t>(i)];
+  Wanted wanted[kInputCount + kCountCount];
+  const int n = WantedColumns(layout, wanted);
+  for (int w = 0; w < n; ++w) {
+    const std::size_t column = wanted[w].column;
+    const int i = wanted[w].input;
     if (column >= fields) {
       fault.what = "missing";
     } else {
-      fault = ReadInput(
-          layout, i, FieldText(text, tokens.fields[row.first_field + column], scratch), &values[i]);
+      // A count reads as a window does: no percentage.
+      fault = ReadInput(layout, i < 0 ? kInputCount : i,
+                        FieldText(text, tokens.fields[row.first_field + column], scratch),
+                        i < 0 ? &counts[-1 - i] : &values[i]);
     }
     if (!fault.what.empty()) {
       fault.column = column + 1;
@@ -93,38 +116,50 @@ void AppendFaultMessage(const TableLayout& layout, const RowRecord& row, const F
   *messages += "line " + std::to_string(row.line);
   if (fault.column != 0) {
     *messages += ", column " + std::to_string(fault.column);
-    for (int i = 0; i < kInputCount; ++i) {
-      if (layout.columns[static_cast<std::size_t>(i)] + 1 == fault.column) {
-        *messages += " (" + std::string(kInputNames[static_cast<std::size_t>(i)]) + ')';
-        break;
-      }
+    Wanted wanted[kInputCount + kCountCount];
+    const int n = WantedColumns(layout, wanted);
+    for (int w = 0; w < n; ++w) {
+      if (wanted[w].column + 1 != fault.column) continue;
+      const int i = wanted[w].input;
+      *messages += " (" + std::string(i < 0 ? kCountNames[-1 - i] : kInputNames[i]) + ')';
+      break;
     }
   }
   *messages += ": ";
   *messages += fault.detail.empty() ? std::string(fault.what) : fault.detail;
 }
 
-// The added columns of a row that was not solved.
-void AppendUnsolved(const TableLayout& layout, int32_t status, std::string_view message,
-                    std::string* out) {
-  const char separator = layout.dialect.separator;
-  out->push_back(separator);  // x
-  out->push_back(separator);  // deviation
-  out->push_back(separator);
-  out->append(std::to_string(status));
-  out->push_back(separator);
-  AppendField(*out, message, layout.dialect);
+void AppendIfNumber(double value, const TableLayout& layout, std::string* out) {
+  out->push_back(layout.dialect.separator);
+  if (!std::isnan(value)) AppendNumber(*out, value, layout.exact);
 }
 
-void AppendSolved(const TableLayout& layout, double x, std::string* out) {
-  const char separator = layout.dialect.separator;
-  out->push_back(separator);
-  AppendNumber(*out, x, layout.exact);
-  out->push_back(separator);
-  AppendNumber(*out, 1.0 / x, layout.exact);
-  out->push_back(separator);
-  out->push_back('0');
-  out->push_back(separator);
+// The added columns of a row that was read: x and deviation where the
+// solve succeeded, the bound and the estimate where asked for and found,
+// then the status and message of the first step that failed.
+void AppendAnswers(const TableLayout& layout, const RowScratch& s, std::size_t k,
+                   std::string* out) {
+  AppendIfNumber(s.x[k], layout, out);
+  AppendIfNumber(1.0 / s.x[k], layout, out);
+  if (layout.bound) AppendIfNumber(s.bound[k], layout, out);
+  if (layout.estimate) {
+    AppendIfNumber(s.estimate[k], layout, out);
+    AppendIfNumber(s.low[k], layout, out);
+    AppendIfNumber(s.high[k], layout, out);
+  }
+  out->push_back(layout.dialect.separator);
+  out->append(std::to_string(s.status[k]));
+  out->push_back(layout.dialect.separator);
+  if (s.status[k] != DORVEL_OK) AppendField(*out, dorvel_status_text(s.status[k]), layout.dialect);
+}
+
+// The added columns of a row whose inputs could not be read.
+void AppendUnreadable(const TableLayout& layout, std::string_view message, std::string* out) {
+  const int numbers = 2 + (layout.bound ? 1 : 0) + (layout.estimate ? 3 : 0);
+  out->append(static_cast<std::size_t>(numbers) + 1, layout.dialect.separator);
+  out->append(std::to_string(kStatusUnreadableRow));
+  out->push_back(layout.dialect.separator);
+  AppendField(*out, message, layout.dialect);
 }
 
 // The row's own fields, up to `fields` of them, padded to the full width.
@@ -178,13 +213,16 @@ void ReadRows(const TableLayout& layout, std::string_view text, const Tokens& to
     } else if (IsBlankRow(text, row, layout.dialect.separator)) {
       verdict.kind = RowScratch::Verdict::kBlank;
     } else {
-      double values[kInputCount];
+      double values[kInputCount], counts[kCountCount];
       verdict.fields = row.kind == RowRecord::Kind::kComplete
                            ? CountedFields(layout, text, tokens, row)
                            : row.field_count;
-      const Fault fault = FindFault(layout, text, tokens, row, verdict.fields, values, &s->text);
+      const Fault fault =
+          FindFault(layout, text, tokens, row, verdict.fields, values, counts, &s->text);
       if (fault.what.empty()) {
-        for (int i = 0; i < kInputCount; ++i) s->inputs[i].push_back(values[i]);
+        // With counts, the accuracy and circles are made from them later.
+        for (int i = layout.counts ? 2 : 0; i < kInputCount; ++i) s->inputs[i].push_back(values[i]);
+        for (int k = 0; layout.counts && k < kCountCount; ++k) s->counts[k].push_back(counts[k]);
       } else {
         verdict.kind = RowScratch::Verdict::kUnreadable;
         verdict.message_begin = s->messages.size();
@@ -213,22 +251,59 @@ RowCounts WriteRows(const TableLayout& layout, std::string_view text, const Toke
     ++counts.rows;
     if (verdict.kind == RowScratch::Verdict::kUnreadable) {
       ++counts.failed;
-      AppendUnsolved(
-          layout, kStatusUnreadableRow,
+      AppendUnreadable(
+          layout,
           std::string_view(s.messages)
               .substr(verdict.message_begin, verdict.message_end - verdict.message_begin),
           out);
-    } else if (s.status[solved] == DORVEL_OK) {
-      AppendSolved(layout, s.x[solved++], out);
     } else {
-      ++counts.failed;
-      const int32_t status = s.status[solved++];
-      AppendUnsolved(layout, status, dorvel_status_text(status), out);
+      if (s.status[solved] != DORVEL_OK) ++counts.failed;
+      AppendAnswers(layout, s, solved++, out);
     }
     AppendExtraFields(layout, text, tokens, row, verdict.fields, out);
     out->append(layout.line_ending);
   }
   return counts;
+}
+
+// The accuracy and circles of each row's counts; a status where they make
+// none (its accuracy then NaN, so that the solve makes no answer of it).
+void AccuracyFromCounts(RowScratch* s) {
+  const std::size_t rows = s->counts[0].size();
+  s->inputs[0].resize(rows);
+  s->inputs[1].resize(rows);
+  for (std::size_t k = 0; k < rows; ++k) {
+    s->status[k] = dorvel_counts_accuracy(s->counts[0][k], s->counts[1][k], s->counts[2][k],
+                                          s->counts[3][k], &s->inputs[0][k], &s->inputs[1][k]);
+    if (s->status[k] != DORVEL_OK) s->inputs[0][k] = s->inputs[1][k] = NAN;
+  }
+}
+
+// The bound where the solve succeeded, the estimate where the counts are
+// readable; each row's status stays that of its first failure.
+void AddBoundsAndEstimates(const TableLayout& layout, RowScratch* s) {
+  const std::size_t rows = s->status.size();
+  s->bound.assign(layout.bound ? rows : 0, NAN);
+  for (std::size_t k = 0; layout.bound && k < rows; ++k) {
+    if (std::isnan(s->x[k])) continue;
+    const int32_t status = dorvel_bound(s->inputs[0][k], s->inputs[1][k], s->inputs[2][k],
+                                        s->inputs[3][k], s->inputs[4][k], &s->bound[k]);
+    if (s->status[k] == DORVEL_OK) s->status[k] = status;
+  }
+  for (std::vector<double>* column : {&s->estimate, &s->low, &s->high}) {
+    column->assign(layout.estimate ? rows : 0, NAN);
+  }
+  for (std::size_t k = 0; layout.estimate && k < rows; ++k) {
+    double deviation, low, high;
+    const int32_t status = dorvel_estimate(
+        s->counts[0][k], s->counts[1][k], s->counts[2][k], s->counts[3][k], s->inputs[2][k],
+        s->inputs[3][k], s->inputs[4][k], layout.count_misses ? 1 : 0, &deviation, &low, &high);
+    if (status == DORVEL_OK) {
+      s->estimate[k] = deviation, s->low[k] = low, s->high[k] = high;
+    } else if (s->status[k] == DORVEL_OK) {
+      s->status[k] = status;
+    }
+  }
 }
 
 }  // namespace
@@ -239,12 +314,21 @@ RowCounts ProcessRows(const TableLayout& layout, std::string_view text, const To
   s.verdicts.clear();
   s.messages.clear();
   for (auto& column : s.inputs) column.clear();
+  for (auto& column : s.counts) column.clear();
   ReadRows(layout, text, tokens, &s);
-  const std::size_t solves = s.inputs[0].size();
-  s.x.resize(solves);
-  s.status.resize(solves);
+  const std::size_t solves = s.inputs[2].size();
+  s.status.assign(solves, DORVEL_OK);
+  if (layout.counts) AccuracyFromCounts(&s);
+  // x stays NaN where the solve fails (the array solve writes only answers).
+  s.x.assign(solves, NAN);
+  std::vector<int32_t>& solve_status = s.solve_status;
+  solve_status.resize(solves);
   dorvel_solve_array(solves, s.inputs[0].data(), s.inputs[1].data(), s.inputs[2].data(),
-                     s.inputs[3].data(), s.inputs[4].data(), s.x.data(), s.status.data());
+                     s.inputs[3].data(), s.inputs[4].data(), s.x.data(), solve_status.data());
+  for (std::size_t k = 0; k < solves; ++k) {
+    if (s.status[k] == DORVEL_OK) s.status[k] = solve_status[k];
+  }
+  AddBoundsAndEstimates(layout, &s);
   return WriteRows(layout, text, tokens, s, out);
 }
 

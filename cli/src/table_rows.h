@@ -16,14 +16,17 @@ namespace cli {
 // The status of a row whose inputs could not be read.
 inline constexpr int32_t kStatusUnreadableRow = 30;
 
-// The inputs each row is read for, in the order of the solve's arguments,
-// and the columns added to it.
+// The inputs each row is read for, in the order of the solve's arguments
+// (the columns added to it: AddedNames in table_layout.h).
 inline constexpr int kInputCount = 5;
 inline constexpr std::array<const char*, kInputCount> kInputNames = {"accuracy", "circles", "w300",
                                                                      "w100", "w50"};
-inline constexpr int kAddedCount = 4;
-inline constexpr std::array<const char*, kAddedCount> kAddedNames = {"x", "deviation", "status",
-                                                                     "message"};
+
+// With judgement counts, these columns stand in for accuracy and circles
+// (and the windows stay), in the order of dorvel_counts_accuracy.
+inline constexpr int kCountCount = 4;
+inline constexpr std::array<const char*, kCountCount> kCountNames = {"n300", "n100", "n50",
+                                                                     "nmiss"};
 
 // How the rows of one input are laid out and how they are written back.
 struct TableLayout {
@@ -37,6 +40,13 @@ struct TableLayout {
   std::size_t max_row_bytes = 0;                   // the reader's limit, for messages
   std::string line_ending = "\n";
   std::string message_prefix;  // names the input in messages, when there are several
+  // Judgement counts in place of accuracy and circles (columns[0] and [1]
+  // then unused), and the columns added for them.
+  bool counts = false;
+  std::array<std::size_t, kCountCount> count_columns{};
+  bool estimate = false;  // --estimate: estimate, low, high
+  bool count_misses = false;
+  bool bound = false;  // --bound: bound
 };
 
 struct RowCounts {
@@ -52,8 +62,12 @@ bool IsBlankRow(std::string_view text, const RowRecord& row, char separator);
 struct RowScratch {
   std::string text;
   std::vector<double> inputs[kInputCount];
+  std::vector<double> counts[kCountCount];
   std::vector<double> x;
-  std::vector<int32_t> status;
+  std::vector<int32_t> status;        // of the first step that failed
+  std::vector<int32_t> solve_status;  // of the solve alone
+  // Per solved row, NaN where not asked for or not found.
+  std::vector<double> bound, estimate, low, high;
   struct Verdict {
     enum Kind : std::uint8_t { kSolve, kUnreadable, kBlank } kind = kSolve;
     std::size_t fields = 0;         // the row's fields that count

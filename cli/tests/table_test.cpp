@@ -128,6 +128,75 @@ TEST_F(TableTest, ColumnsByOtherNamesOrByPosition) {
             "b,0.95,1000,30,80,x,,,30,\"line 2, column 6 (w50): not a number\"\r\n");
 }
 
+// Judgement counts stand in for accuracy and circles: the same answer as
+// their accuracy typed in; the estimate and the bound where asked for, and
+// each row's status that of its first step that failed.
+TEST_F(TableTest, JudgementCountsInPlaceOfAccuracyAndCircles) {
+  TableOptions exact;
+  exact.exact = true;
+  const Outcome counts = Run("n300,n100,n50,nmiss,w300,w100,w50\n950,40,5,5,30,80,130\n", exact);
+  const Outcome typed =
+      Run("accuracy,circles,w300,w100,w50\n0.9641666666666666,1000,30,80,130\n", exact);
+  // The added columns: after the seventh field, and after the fifth.
+  const auto added = [](const std::string& out, int fields) {
+    std::size_t at = out.find('\n');
+    for (int i = 0; i < fields; ++i) at = out.find(',', at + 1);
+    return out.substr(at);
+  };
+  EXPECT_EQ(added(counts.out, 7), added(typed.out, 5));
+  EXPECT_EQ(added(typed.out, 5), ",0.0604804907279275,16.534257377284135,0,\n");
+
+  TableOptions both;
+  both.estimate = true;
+  both.bound = true;
+  const Outcome got =
+      Run("player,N300,n100,n50,nmiss,w300,w100,w50\n"
+          "Ann,950,40,5,5,30,80,130\n"
+          "Bo,1000,0,0,0,30,80,130\n"
+          "Cy,0,0,0,5,30,80,130\n"
+          "Di,950,4.5,5,5,30,80,130\n"
+          "Ed,950,40,5,5,130,80,30\n"
+          "Fy,950,x,5,5,30,80,130\n",
+          both);
+  EXPECT_EQ(got.out,
+            "player,N300,n100,n50,nmiss,w300,w100,w50,x,deviation,bound,estimate,low,high,status,"
+            "message\n"
+            "Ann,950,40,5,5,30,80,130,0.060480,16.534257,16.534226,16.495334,15.343998,17.751134,"
+            "0,\n"
+            "Bo,1000,0,0,0,30,80,130,0.095615,10.458649,10.458618,0.000000,0.000000,10.213825,0,\n"
+            "Cy,0,0,0,5,30,80,130,,,,,,,24,every deviation meets this target\n"
+            "Di,950,4.5,5,5,30,80,130,,,,,,,25,the judgement counts must be whole numbers of 0 or "
+            "more\n"
+            "Ed,950,40,5,5,130,80,30,0.031546,31.699695,31.699667,,,,29,the windows must be above "
+            "0 and in increasing order (MS300 below MS100 below MS50) for an estimate\n"
+            "Fy,950,x,5,5,30,80,130,,,,,,,30,\"line 7, column 3 (n100): not a number\"\n");
+  EXPECT_EQ(got.status, 1);
+
+  TableOptions by_position;
+  by_position.no_header = true;
+  by_position.estimate = true;
+  by_position.count_misses = true;
+  by_position.columns = {"nmiss=1,n300=2", "n100=3", "n50=4"};
+  EXPECT_EQ(Run("5,950,40,5,30,80,130\n", by_position).out,
+            "5,950,40,5,30,80,130,0.060480,16.534257,19.875191,18.618703,21.254511,0,\n");
+}
+
+TEST_F(TableTest, CountsColumnsThatAreMissingOrNotAsked) {
+  const Outcome missing = Run("n300,n100,n50,w300,w100,w50\n950,40,5,30,80,130\n");
+  EXPECT_EQ(missing.err,
+            "dorvel-cli: " + (dir_ / "in.csv").string() +
+                ": the header has no column \"nmiss\" (it has \"n300\", \"n100\", \"n50\", "
+                "\"w300\", \"w100\", \"w50\"; see --columns and --no-header)\n");
+  EXPECT_EQ(missing.status, 2);
+  TableOptions estimate;
+  estimate.estimate = true;
+  const Outcome no_counts = Run("accuracy,circles,w300,w100,w50\n0.95,1000,30,80,130\n", estimate);
+  EXPECT_EQ(no_counts.err, "dorvel-cli: " + (dir_ / "in.csv").string() +
+                               ": --estimate needs the columns n300, n100, n50 and nmiss (see "
+                               "--columns)\n");
+  EXPECT_EQ(no_counts.status, 2);
+}
+
 TEST_F(TableTest, TabsFoundFromTheHeaderAndTheByteOrderMarkKept) {
   const Outcome got =
       Run("\xEF\xBB\xBF"

@@ -27,6 +27,12 @@ CREATE FUNCTION dorvel_estimate_high(n300 float8, n100 float8, n50 float8, nmiss
   RETURNS float8 AS 'MODULE_PATHNAME', 'dorvel_pg_estimate_high'
   LANGUAGE C IMMUTABLE STRICT PARALLEL SAFE COST 4000;
 
+CREATE FUNCTION dorvel_estimate_status(n300 float8, n100 float8, n50 float8, nmiss float8,
+                                       w300 float8, w100 float8, w50 float8,
+                                       count_misses boolean DEFAULT false)
+  RETURNS int4 AS 'MODULE_PATHNAME', 'dorvel_pg_estimate_status'
+  LANGUAGE C IMMUTABLE STRICT PARALLEL SAFE COST 4000;
+
 CREATE FUNCTION dorvel_bound(accuracy float8, circles float8, w300 float8, w100 float8,
                              w50 float8)
   RETURNS float8 AS 'MODULE_PATHNAME', 'dorvel_pg_bound'

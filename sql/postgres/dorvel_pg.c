@@ -28,6 +28,7 @@ PG_FUNCTION_INFO_V1(dorvel_pg_counts_accuracy);
 PG_FUNCTION_INFO_V1(dorvel_pg_estimate);
 PG_FUNCTION_INFO_V1(dorvel_pg_estimate_low);
 PG_FUNCTION_INFO_V1(dorvel_pg_estimate_high);
+PG_FUNCTION_INFO_V1(dorvel_pg_estimate_status);
 PG_FUNCTION_INFO_V1(dorvel_pg_bound);
 
 /* The solve of the five float8 arguments of the call. */
@@ -112,19 +113,28 @@ Datum dorvel_pg_counts_accuracy(PG_FUNCTION_ARGS) {
   PG_RETURN_FLOAT8(accuracy);
 }
 
-/* Part 0, 1 or 2 (the estimate, the low and the high end of its range) of
- * the estimate of the counts and windows, the eighth argument saying
- * whether the misses count; false where there is no estimate. */
+/* The estimate of the counts and windows, the eighth argument saying
+ * whether the misses count: its status, and its parts (the estimate, the
+ * low and the high end of its range). */
+static int32 estimate_of(FunctionCallInfo fcinfo, double parts[3]) {
+  return dorvel_estimate(PG_GETARG_FLOAT8(0), PG_GETARG_FLOAT8(1), PG_GETARG_FLOAT8(2),
+                         PG_GETARG_FLOAT8(3), PG_GETARG_FLOAT8(4), PG_GETARG_FLOAT8(5),
+                         PG_GETARG_FLOAT8(6), PG_GETARG_BOOL(7) ? 1 : 0, &parts[0], &parts[1],
+                         &parts[2]);
+}
+
+/* Part 0, 1 or 2 of the estimate; false where there is none. */
 static bool estimate_part(FunctionCallInfo fcinfo, int part, double* answer) {
   double parts[3] = {0, 0, 0};
-  if (dorvel_estimate(PG_GETARG_FLOAT8(0), PG_GETARG_FLOAT8(1), PG_GETARG_FLOAT8(2),
-                      PG_GETARG_FLOAT8(3), PG_GETARG_FLOAT8(4), PG_GETARG_FLOAT8(5),
-                      PG_GETARG_FLOAT8(6), PG_GETARG_BOOL(7) ? 1 : 0, &parts[0], &parts[1],
-                      &parts[2]) != DORVEL_OK) {
-    return false;
-  }
+  if (estimate_of(fcinfo, parts) != DORVEL_OK) return false;
   *answer = parts[part];
   return true;
+}
+
+/* The estimate's status, 0 where there is one. */
+Datum dorvel_pg_estimate_status(PG_FUNCTION_ARGS) {
+  double parts[3] = {0, 0, 0};
+  PG_RETURN_INT32(estimate_of(fcinfo, parts));
 }
 
 Datum dorvel_pg_estimate(PG_FUNCTION_ARGS) {

@@ -107,15 +107,24 @@ void counts_accuracy(sqlite3_context* context, const double* v, int) {
   result_number(context, status, accuracy);
 }
 
-// The estimate (0), the low (1) or the high (2) end of its range; an eighth
-// argument, not 0, counts the misses.
+// The estimate's status; with its estimate (0), the low (1) and the high (2)
+// end of its range. An eighth argument, not 0, counts the misses.
+int32_t estimate_of(const double* v, int count, double answer[3]) {
+  const int count_misses = count > 7 && v[7] != 0;
+  return dorvel_estimate(v[0], v[1], v[2], v[3], v[4], v[5], v[6], count_misses, &answer[0],
+                         &answer[1], &answer[2]);
+}
+
 template <int part>
 void estimate(sqlite3_context* context, const double* v, int count) {
   double answer[3] = {0, 0, 0};
-  const int count_misses = count > 7 && v[7] != 0;
-  const int32_t status = dorvel_estimate(v[0], v[1], v[2], v[3], v[4], v[5], v[6], count_misses,
-                                         &answer[0], &answer[1], &answer[2]);
+  const int32_t status = estimate_of(v, count, answer);
   result_number(context, status, answer[part]);
+}
+
+void estimate_status(sqlite3_context* context, const double* v, int count) {
+  double answer[3] = {0, 0, 0};
+  sqlite3_result_int(context, estimate_of(v, count, answer));
 }
 
 void bound(sqlite3_context* context, const double* v, int) {
@@ -150,7 +159,7 @@ struct Function {
   void (*call)(sqlite3_context*, int, sqlite3_value**);
 };
 
-// The estimate's three functions take seven arguments, or eight with
+// The estimate's four functions take seven arguments, or eight with
 // count_misses.
 const Function kFunctions[] = {
     {{"dorvel_x", 5, {DORVEL_SOLVE_ARGUMENTS}}, numbers_function<solve_x>},
@@ -166,6 +175,8 @@ const Function kFunctions[] = {
     {{"dorvel_estimate_low", 8, {DORVEL_COUNTS_ARGUMENTS}}, numbers_function<estimate<1>>},
     {{"dorvel_estimate_high", 7, {DORVEL_COUNTS_ARGUMENTS}}, numbers_function<estimate<2>>},
     {{"dorvel_estimate_high", 8, {DORVEL_COUNTS_ARGUMENTS}}, numbers_function<estimate<2>>},
+    {{"dorvel_estimate_status", 7, {DORVEL_COUNTS_ARGUMENTS}}, numbers_function<estimate_status>},
+    {{"dorvel_estimate_status", 8, {DORVEL_COUNTS_ARGUMENTS}}, numbers_function<estimate_status>},
     {{"dorvel_status_text", 1, {"status"}}, status_text_function},
 };
 

@@ -13,6 +13,7 @@ import subprocess
 import unittest
 
 import dorvel
+from expected import answer, estimate_status
 from plays import counts_plays, plays
 
 PLAYS = plays()
@@ -21,7 +22,8 @@ COUNTS_PLAYS = counts_plays()
 FUNCTIONS_1_0 = {"dorvel_accuracy": 100, "dorvel_deviation": 100, "dorvel_solve": 100,
                  "dorvel_status": 100, "dorvel_status_text": 1, "dorvel_x": 100}
 FUNCTIONS_1_1 = {"dorvel_counts_accuracy": 1, "dorvel_estimate": 4000,
-                 "dorvel_estimate_low": 4000, "dorvel_estimate_high": 4000, "dorvel_bound": 1000}
+                 "dorvel_estimate_low": 4000, "dorvel_estimate_high": 4000,
+                 "dorvel_estimate_status": 4000, "dorvel_bound": 1000}
 ARGUMENTS = "accuracy, circles, w300, w100, w50"
 
 
@@ -83,14 +85,6 @@ def setUpModule():
          + "\\.\n")
 
 
-def answer(function, *args, **options):
-    """What a function of the binding returns, or None where it raises."""
-    try:
-        return function(*args, **options)
-    except dorvel.SolveError:
-        return None
-
-
 ANSWERS = (f"SELECT id, dorvel_x({ARGUMENTS}), dorvel_deviation({ARGUMENTS}),"
            f" dorvel_status({ARGUMENTS}), (dorvel_solve({ARGUMENTS})).* FROM plays")
 
@@ -132,7 +126,8 @@ class PostgresTest(unittest.TestCase):
         rows = psql(f"SELECT id, dorvel_counts_accuracy(n300, n100, n50, nmiss),"
                     f" dorvel_estimate({counts}), dorvel_estimate_low({counts}),"
                     f" dorvel_estimate_high({counts}), dorvel_estimate({counts}, true),"
-                    f" dorvel_estimate_low({counts}, true), dorvel_estimate_high({counts}, true)"
+                    f" dorvel_estimate_low({counts}, true), dorvel_estimate_high({counts}, true),"
+                    f" dorvel_estimate_status({counts}), dorvel_estimate_status({counts}, true)"
                     " FROM counts ORDER BY id")
         self.assertEqual(len(rows), len(COUNTS_PLAYS))
         for row in rows:
@@ -140,7 +135,10 @@ class PostgresTest(unittest.TestCase):
             want = [(answer(dorvel.counts_accuracy, *play[:4]) or [None])[0]]
             for misses in (False, True):
                 want += answer(dorvel.estimate, *play, count_misses=misses) or [None] * 3
-            self.assertEqual([bits(number(v)) for v in row[1:]], [bits(v) for v in want], play)
+            self.assertEqual([bits(number(v)) for v in row[1:8]], [bits(v) for v in want], play)
+            self.assertEqual([int(s) for s in row[8:]],
+                             [estimate_status(play, False), estimate_status(play, True)], play)
+        self.assertEqual({int(r[8]) for r in rows}, {0, 25, 26, 27, 28, 29})
         rows = psql(f"SELECT id, dorvel_bound({ARGUMENTS}) FROM plays ORDER BY id")
         for i, got in rows:
             want = answer(dorvel.bound, *PLAYS[int(i)])
@@ -174,7 +172,8 @@ class PostgresTest(unittest.TestCase):
                               ("dorvel_solve", solve), ("dorvel_bound", solve),
                               ("dorvel_counts_accuracy", counts[:4]),
                               ("dorvel_estimate", counts), ("dorvel_estimate_low", counts[:7]),
-                              ("dorvel_estimate_high", counts)]
+                              ("dorvel_estimate_high", counts),
+                              ("dorvel_estimate_status", counts[:7])]
                  for i in range(len(a))]
         rows = psql("SELECT " + ", ".join(f"{c} IS NULL" for c in calls))
         self.assertEqual(rows, [["t"] * len(calls)])

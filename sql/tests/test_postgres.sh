@@ -43,8 +43,15 @@ cleanup() {
   fi
   rm -rf "$top"
 }
+# A signal ends the checks at once (they run in the background, as bash
+# runs a trap only once its foreground command has ended), then the server.
+child=
+on_signal() {
+  [ -z "$child" ] || kill "$child" 2>/dev/null
+  exit 130
+}
 trap cleanup EXIT
-trap 'exit 130' INT TERM
+trap on_signal INT TERM HUP
 chmod 755 "$top"
 
 mkdir -p "$root$bindir" "$root$libdir" "$root$sharedir/extension" "$data" "$socket"
@@ -67,7 +74,10 @@ if ! server "$bindir/pg_ctl" -D "$data" -p "$root$bindir/postgres" -l "$socket/s
 fi
 
 export DORVEL_PSQL="$bindir/psql -X -q -h $socket -U postgres -d postgres"
+"$python" "$@" &
+child=$!
 status=0
-"$python" "$@" || status=$?
+wait "$child" || status=$?
+child=
 [ $status -eq 0 ] || { echo "--- server log"; tail -n 30 "$socket/server.log"; }
 exit $status

@@ -18,6 +18,7 @@ import tempfile
 import unittest
 
 import dorvel
+from expected import answer, estimate_status
 from plays import counts_plays, plays
 
 EXTENSION = None
@@ -36,6 +37,7 @@ FUNCTIONS = [
     ("dorvel_estimate", COUNTS[:7], (950, 40, 5, 5, 30, 80, 130)),
     ("dorvel_estimate_low", COUNTS, (950, 40, 5, 5, 30, 80, 130, 1)),
     ("dorvel_estimate_high", COUNTS, (950, 40, 5, 5, 30, 80, 130, 0)),
+    ("dorvel_estimate_status", COUNTS[:7], (950, 40, 5, 5, 30, 80, 130)),
 ]
 
 
@@ -54,14 +56,6 @@ def expected_solve(row):
         return x, 1 / x, 0
     except dorvel.SolveError as error:
         return None, None, error.status
-
-
-def answer(function, *args, **options):
-    """What a function of the binding returns, or None where it raises."""
-    try:
-        return function(*args, **options)
-    except dorvel.SolveError:
-        return None
 
 
 def connect(path=":memory:"):
@@ -129,14 +123,19 @@ class ModuleTest(unittest.TestCase):
             " dorvel_estimate_high(n300, n100, n50, nmiss, w300, w100, w50),"
             " dorvel_estimate(n300, n100, n50, nmiss, w300, w100, w50, 1),"
             " dorvel_estimate_low(n300, n100, n50, nmiss, w300, w100, w50, 1),"
-            " dorvel_estimate_high(n300, n100, n50, nmiss, w300, w100, w50, 1)"
+            " dorvel_estimate_high(n300, n100, n50, nmiss, w300, w100, w50, 1),"
+            " dorvel_estimate_status(n300, n100, n50, nmiss, w300, w100, w50),"
+            " dorvel_estimate_status(n300, n100, n50, nmiss, w300, w100, w50, 1)"
             " FROM counts ORDER BY rowid").fetchall()
         self.assertEqual(len(rows), len(COUNTS_PLAYS))
         for row, got in zip(COUNTS_PLAYS, rows):
             want = [(answer(dorvel.counts_accuracy, *row[:4]) or [None])[0]]
             for misses in (False, True):
                 want += answer(dorvel.estimate, *row, count_misses=misses) or [None] * 3
-            self.assertEqual([bits(v) for v in got], [bits(v) for v in want], row)
+            self.assertEqual([bits(v) for v in got[:7]], [bits(v) for v in want], row)
+            self.assertEqual(list(got[7:]), [estimate_status(row, False),
+                                             estimate_status(row, True)], row)
+        self.assertEqual({r[7] for r in rows}, {0, 25, 26, 27, 28, 29})
         self.assertIn(math.inf, [r[3] for r in rows])  # a range without an upper end
         self.assertIn(None, [r[1] for r in rows])
         for row in PLAYS[:100] + PLAYS[-7:]:
