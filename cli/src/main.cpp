@@ -106,10 +106,10 @@ void AddTable(CLI::App& app, Commands* c) {
   cli::TableOptions& table = c->table;
   CLI::App* command = app.add_subcommand(
       "table",
-      "Solves every row of CSV or TSV tables (files, or - for standard input) and writes each "
-      "row with the columns x, deviation, status and message added, in input order. The "
-      "inputs are the columns accuracy, circles, w300, w100 and w50, or the judgement counts "
-      "n300, n100, n50 and nmiss in place of accuracy and circles.");
+      "Solves every row of tables of plays (CSV, or fields between ; tab or |; files, or - for "
+      "standard input) and writes each row with the columns x, deviation, status and message "
+      "added, in input order. The inputs are the columns accuracy, circles, w300, w100 and w50, "
+      "or the judgement counts n300, n100, n50 and nmiss in place of accuracy and circles.");
   command->add_option("FILE", table.files, "input files; - or none: standard input");
   CLI::Option* separator =
       command

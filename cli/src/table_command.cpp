@@ -26,7 +26,9 @@ class StretchFeed {
   bool read_failed() const { return read_failed_; }
   std::uint64_t bytes_read() const {
     std::uint64_t bytes = 0;
-    for (const Input& input : inputs_) bytes += input.chunker ? input.chunker->bytes_read() : 0;
+    for (const Input& input : inputs_) {
+      bytes += input.text_source ? input.text_source->raw_bytes_read() : 0;
+    }
     return bytes;
   }
 

@@ -14,6 +14,7 @@ namespace {
 std::string OpenFailure(int error) {
   switch (error) {
     case ENOENT:
+    case EINVAL:  // Windows, for a name that no file can have
       return "no such file";
     case EACCES:
     case EPERM:

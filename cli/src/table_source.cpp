@@ -31,10 +31,16 @@ constexpr std::uint32_t kReplacement = 0xFFFD;  // for a lone surrogate or a las
 
 }  // namespace
 
+std::ptrdiff_t TextSource::ReadRaw(char* data, std::size_t size) {
+  const std::ptrdiff_t got = raw_->Read(data, size);
+  if (got > 0) raw_bytes_read_ += static_cast<std::uint64_t>(got);
+  return got;
+}
+
 bool TextSource::Detect() {
   while (held_.size() < 2) {
     char byte[2];
-    const std::ptrdiff_t got = raw_->Read(byte, 2 - held_.size());
+    const std::ptrdiff_t got = ReadRaw(byte, 2 - held_.size());
     if (got < 0) return false;
     if (got == 0) break;
     held_.append(byte, static_cast<std::size_t>(got));
@@ -52,7 +58,7 @@ bool TextSource::Detect() {
 std::ptrdiff_t TextSource::Read(char* data, std::size_t size) {
   if (encoding_ == Encoding::kUnknown && !Detect()) return -1;
   if (encoding_ != Encoding::kBytes) return ReadUtf16(data, size);
-  if (held_.empty()) return raw_->Read(data, size);
+  if (held_.empty()) return ReadRaw(data, size);
   const std::size_t n = std::min(size, held_.size());
   std::memcpy(data, held_.data(), n);
   held_.erase(0, n);
@@ -65,7 +71,7 @@ std::ptrdiff_t TextSource::ReadUtf16(char* data, std::size_t size) {
   while (decoded_.empty()) {
     raw.resize(held_.size() + std::max<std::size_t>(size, 2));
     std::memcpy(raw.data(), held_.data(), held_.size());
-    const std::ptrdiff_t got = raw_->Read(raw.data() + held_.size(), raw.size() - held_.size());
+    const std::ptrdiff_t got = ReadRaw(raw.data() + held_.size(), raw.size() - held_.size());
     if (got < 0) return -1;
     raw.resize(held_.size() + static_cast<std::size_t>(got));
     held_.clear();
@@ -112,7 +118,6 @@ bool RowChunker::ReadMore(std::size_t size) {
   pending_.resize(old_size + static_cast<std::size_t>(std::max<std::ptrdiff_t>(got, 0)));
   if (got < 0) return false;
   if (got == 0) end_ = true;
-  bytes_read_ += static_cast<std::uint64_t>(got);
   return true;
 }
 

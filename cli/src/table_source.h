@@ -26,13 +26,18 @@ class TextSource : public ByteSource {
  public:
   explicit TextSource(ByteSource* raw) : raw_(raw) {}
   std::ptrdiff_t Read(char* data, std::size_t size) override;
+  // The bytes read from the raw source (before decoding), for the progress.
+  std::uint64_t raw_bytes_read() const { return raw_bytes_read_; }
 
  private:
   enum class Encoding { kUnknown, kBytes, kUtf16Le, kUtf16Be };
   bool Detect();  // false on a read error
   std::ptrdiff_t ReadUtf16(char* data, std::size_t size);
 
+  std::ptrdiff_t ReadRaw(char* data, std::size_t size);
+
   ByteSource* raw_;
+  std::uint64_t raw_bytes_read_ = 0;
   Encoding encoding_ = Encoding::kUnknown;
   std::string held_;  // read, not yet handed on (the first bytes; an odd byte)
   std::uint32_t high_surrogate_ = 0;
@@ -64,8 +69,6 @@ class RowChunker {
   Next NextRows(std::string* text, std::uint64_t* first_line, std::optional<RowRecord>* too_long,
                 std::size_t max_rows = SIZE_MAX);
 
-  std::uint64_t bytes_read() const { return bytes_read_; }
-
  private:
   bool ReadMore(std::size_t size);  // false on a read error
   bool Start();
@@ -78,7 +81,6 @@ class RowChunker {
   std::size_t stretch_bytes_;
   std::string pending_;     // read, not handed out; begins a row
   std::uint64_t line_ = 1;  // line number of pending_'s first byte
-  std::uint64_t bytes_read_ = 0;
   bool started_ = false;
   bool had_mark_ = false;
   bool end_ = false;
