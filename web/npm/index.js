@@ -58,7 +58,7 @@ function outcome(status, names) {
   const m = loaded();
   const result = {status};
   names.forEach((name, i) => {
-    result[name] = status === 0 ? m._dorvel_module_result(i) : null;
+    result[name] = status === 0 ? m._dorvel_wasm_result(i) : null;
   });
   return result;
 }
@@ -67,15 +67,15 @@ function outcome(status, names) {
 // status is 0, else null. 1 / x is the timing deviation in ms.
 export function solve(...values) {
   const m = loaded();
-  const status = m._dorvel_solve_for_page(...numbers('solve', SOLVE_ARGUMENTS, values));
-  return {status, x: status === 0 ? m._dorvel_solved_x() : null};
+  const status = m._dorvel_wasm_solve(...numbers('solve', SOLVE_ARGUMENTS, values));
+  return {status, x: status === 0 ? m._dorvel_wasm_result(0) : null};
 }
 
 // The model at x (the one-sided 99% upper limit of the average score over
 // that many circles): {status, accuracy}.
 export function accuracy(...values) {
   const status =
-      loaded()._dorvel_accuracy_for_module(...numbers('accuracy', ACCURACY_ARGUMENTS, values));
+      loaded()._dorvel_wasm_accuracy(...numbers('accuracy', ACCURACY_ARGUMENTS, values));
   return outcome(status, ['accuracy']);
 }
 
@@ -83,7 +83,7 @@ export function accuracy(...values) {
 // {status, accuracy, circles}.
 export function countsAccuracy(...values) {
   const status =
-      loaded()._dorvel_counts_accuracy_for_module(...numbers('countsAccuracy', COUNTS, values));
+      loaded()._dorvel_wasm_counts_accuracy(...numbers('countsAccuracy', COUNTS, values));
   return outcome(status, ['accuracy', 'circles']);
 }
 
@@ -99,7 +99,7 @@ export function estimate(...values) {
   if (typeof countMisses !== 'boolean') {
     throw new TypeError('dorvel.estimate: countMisses must be true or false');
   }
-  const status = loaded()._dorvel_estimate_for_module(
+  const status = loaded()._dorvel_wasm_estimate(
       ...numbers('estimate', ESTIMATE_ARGUMENTS, values), countMisses ? 1 : 0);
   return outcome(status, ['deviation', 'low', 'high']);
 }
@@ -107,7 +107,7 @@ export function estimate(...values) {
 // The deviation (ms) at which the model equals the target exactly, the
 // crossing that solve's answer lies near: {status, deviation}.
 export function bound(...values) {
-  const status = loaded()._dorvel_bound_for_module(...numbers('bound', SOLVE_ARGUMENTS, values));
+  const status = loaded()._dorvel_wasm_bound(...numbers('bound', SOLVE_ARGUMENTS, values));
   return outcome(status, ['deviation']);
 }
 
@@ -147,13 +147,13 @@ export function solveMany(...values) {
         columns.map((c) => c.length).join(', ')}`);
   }
   const m = loaded();
-  const block = m._dorvel_module_rows(n);
+  const block = m._dorvel_wasm_rows(n);
   if (block === 0) throw new RangeError(`dorvel.solveMany: no memory for ${n} rows`);
   // The heap's views are taken after the block is made: making it may grow the memory.
   const first = block / Float64Array.BYTES_PER_ELEMENT;
   columns.forEach((c, j) => m.HEAPF64.set(c, first + j * n));
   m.HEAPF64.fill(NaN, first + 5 * n, first + 6 * n);
-  m._dorvel_solve_many_for_module(n);
+  m._dorvel_wasm_solve_array(n);
   const statusFirst = (block + 6 * n * Float64Array.BYTES_PER_ELEMENT) / 4;
   return {
     x: m.HEAPF64.slice(first + 5 * n, first + 6 * n),

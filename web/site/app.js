@@ -51,9 +51,9 @@
     // status is 0 and null otherwise.
     solve(accuracy, circles, w300, w100, w50) {
       const m = requireModule();
-      const status = m._dorvel_solve_for_page(
+      const status = m._dorvel_wasm_solve(
           Number(accuracy), Number(circles), Number(w300), Number(w100), Number(w50));
-      return {status, x: status === 0 ? m._dorvel_solved_x() : null};
+      return {status, x: status === 0 ? m._dorvel_wasm_result(0) : null};
     },
     statusText(status) {
       const m = requireModule();
@@ -100,7 +100,8 @@
     const points = [];
     for (let i = 1; i <= CURVE_POINTS; ++i) {
       const s = (sMax * i) / CURVE_POINTS;
-      points.push([s, module._dorvel_accuracy_or_nan(1 / s, circles, w300, w100, w50)]);
+      const status = module._dorvel_wasm_accuracy(1 / s, circles, w300, w100, w50);
+      points.push([s, status === 0 ? module._dorvel_wasm_result(0) : NaN]);
     }
     return points;
   }
@@ -198,8 +199,8 @@
   // The deviation at which a player averages the accuracy: the model with
   // unlimited circles meeting it, null when it does not.
   function averagingDeviation(accuracy, windows) {
-    const status = module._dorvel_bound_for_page(accuracy, Infinity, ...windows);
-    return status === 0 ? module._dorvel_page_result(0) : null;
+    const status = module._dorvel_wasm_bound(accuracy, Infinity, ...windows);
+    return status === 0 ? module._dorvel_wasm_result(0) : null;
   }
 
   // What the solve says of an accuracy over circles: the fields of show()
@@ -252,15 +253,15 @@
 
   function answerCounts(counts, windows) {
     const m = module;
-    const countedStatus = m._dorvel_counts_for_page(...counts);
+    const countedStatus = m._dorvel_wasm_counts_accuracy(...counts);
     if (countedStatus !== 0) {
       const text = `No answer: status ${countedStatus}, ${api.statusText(countedStatus)}.`;
       return {shown: {message: text, tone: 'problem'}, plot: null};
     }
-    const [accuracy, circles] = [m._dorvel_page_result(0), m._dorvel_page_result(1)];
+    const [accuracy, circles] = [m._dorvel_wasm_result(0), m._dorvel_wasm_result(1)];
     const misses = elements.countMisses.checked ? 1 : 0;
-    const estimateStatus = m._dorvel_estimate_for_page(...counts, ...windows, misses);
-    const [estimate, low, high] = [0, 1, 2].map((i) => m._dorvel_page_result(i));
+    const estimateStatus = m._dorvel_wasm_estimate(...counts, ...windows, misses);
+    const [estimate, low, high] = [0, 1, 2].map((i) => m._dorvel_wasm_result(i));
     const {shown, solution} = bound(accuracy, circles, windows, '');
     shown.title = 'Timing deviation, estimated';
     shown.counted = `These counts make ${percentText(accuracy)} over ${circlesText(circles)}.`;
