@@ -1,5 +1,5 @@
 // The library's calls as JavaScript makes them, for the npm module
-// (web/npm/index.js) and the page alike: the solve, the model, the
+// (web/npm/functions.js) and the page alike: the solve, the model, the
 // judgement counts, the estimate and the bound, each returning its status,
 // and the array solve. The numbers a call gives go to one static array that
 // JavaScript reads afterwards with dorvel_wasm_result, so that a call needs
