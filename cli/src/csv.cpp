@@ -273,9 +273,8 @@ std::size_t FindLineEnd(std::string_view text, std::size_t pos, bool text_ends, 
   return text_ends ? text.size() : kNone;
 }
 
-std::string_view FieldText(std::string_view text, Field field, std::string* scratch) {
+std::string_view QuotedFieldText(std::string_view text, Field field, std::string* scratch) {
   const std::string_view raw = RawField(text, field);
-  if (!field.quoted) return raw;
   // The quoted part, doubled quotes made single, and any text after the
   // closing quote as it stands.
   const std::size_t first_quote = raw.find('"', 1);

@@ -126,13 +126,18 @@ void TokenizeAll(const Tokenizer& tokenizer, std::string_view text, std::uint64_
 // with more text to come, may be the first half of CR LF: *cr_pending.
 std::size_t FindLineEnd(std::string_view text, std::size_t pos, bool text_ends, bool* cr_pending);
 
-// The value of a field: a quoted field without its quotes and with each
-// doubled quote made single (written to *scratch when that changes it).
-std::string_view FieldText(std::string_view text, Field field, std::string* scratch);
-
 // The field's bytes as they stand in the text.
 inline std::string_view RawField(std::string_view text, Field field) {
   return text.substr(field.begin, field.end - field.begin);
+}
+
+// The value of a quoted field: without its quotes and with each doubled
+// quote made single (written to *scratch when that changes it).
+std::string_view QuotedFieldText(std::string_view text, Field field, std::string* scratch);
+
+// The value of a field.
+inline std::string_view FieldText(std::string_view text, Field field, std::string* scratch) {
+  return field.quoted ? QuotedFieldText(text, field, scratch) : RawField(text, field);
 }
 
 // Appends a field, quoted where the dialect needs it (a separator, quote

@@ -13,6 +13,7 @@
 #include <sys/vfs.h>
 #endif
 
+#include "escape.h"
 #include "output_file.h"
 #include "signal_cleanup.h"
 
@@ -178,7 +179,8 @@ bool OutputFile::Open(const std::string& name, std::string* error, std::string* 
     }
     close(probe);
     if (old.st_nlink > 1) {
-      *note = name + ": replaced by a new file; its other hard links keep the old content";
+      *note = dorvel_text::Shown(name) +
+              ": replaced by a new file; its other hard links keep the old content";
     }
   }
   directory_ = FolderOf(target_);
@@ -230,7 +232,7 @@ bool OutputFile::Commit(std::string* error) {
   if (write_error_ == 0 && !unnamed_ && close(descriptor_) != 0) write_error_ = errno;
   if (!unnamed_) descriptor_ = -1;
   if (write_error_ != 0) {
-    *error = "could not write to " + name_ + ": " + std::strerror(write_error_);
+    *error = "could not write to " + dorvel_text::Shown(name_) + ": " + std::strerror(write_error_);
     Abandon();
     return false;
   }

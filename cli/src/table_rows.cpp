@@ -187,10 +187,12 @@ void AppendExtraFields(const TableLayout& layout, std::string_view text, const T
 
 }  // namespace
 
-bool IsBlankRow(std::string_view text, const Tokens& tokens, const RowRecord& row) {
+bool IsBlankRow(std::string_view text, const RowRecord& row, char separator) {
   if (row.kind != RowRecord::Kind::kComplete) return false;
-  for (std::size_t i = 0; i < row.field_count; ++i) {
-    if (!TrimBlanks(RawField(text, tokens.fields[row.first_field + i])).empty()) return false;
+  // Every field empty or blanks: nothing but separators and blanks (a
+  // quote makes a field that is not).
+  for (const char c : text.substr(row.begin, row.content_end - row.begin)) {
+    if (c != separator && !dorvel_text::IsBlank(c)) return false;
   }
   return true;
 }
@@ -208,7 +210,7 @@ void ReadRows(const TableLayout& layout, std::string_view text, const Tokens& to
       verdict.message_begin = s->messages.size();
       s->messages += layout.message_prefix + "line " + std::to_string(row.line) + ": longer than " +
                      std::to_string(layout.max_row_bytes) + " bytes, not read";
-    } else if (IsBlankRow(text, tokens, row)) {
+    } else if (IsBlankRow(text, row, layout.dialect.separator)) {
       verdict.kind = RowScratch::Verdict::kBlank;
     } else {
       double values[kInputCount], counts[kCountCount];

@@ -55,8 +55,8 @@ struct RowCounts {
   std::uint64_t blank = 0;   // empty lines, or only separators and blanks: not rows
 };
 
-// True when every field of the row is empty or blanks.
-bool IsBlankRow(std::string_view text, const Tokens& tokens, const RowRecord& row);
+// True when every field of the row is empty or blanks: not a row.
+bool IsBlankRow(std::string_view text, const RowRecord& row, char separator);
 
 // Reusable storage of ProcessRows.
 struct RowScratch {

@@ -176,11 +176,13 @@ TEST_F(OutputFileTest, FileTheUserMayNotWriteIsRefused) {
   ASSERT_EQ(chmod(locked.c_str(), 0444), 0);
   ASSERT_EQ(chmod(open.c_str(), 0666), 0);
   const int status = AsUnprivilegedUser([&] {
+    if (access(folder_.c_str(), W_OK | X_OK) != 0) return 91;
     const Outcome refused = WriteOutput(locked, "new");
     if (refused.ok || refused.error != locked + ": cannot be written: Permission denied") return 1;
     return WriteOutput(open, "new").ok ? 0 : 2;
   });
-  ASSERT_NE(status, 90) << "could not drop to an unprivileged user";
+  if (status == 90) GTEST_SKIP() << "could not become the user nobody to be refused as one";
+  if (status == 91) GTEST_SKIP() << "the temporary folder's parents are closed to nobody";
   EXPECT_EQ(status, 0);
   EXPECT_EQ(ReadFile(locked), "old");
   EXPECT_EQ(ReadFile(open), "new");

@@ -10,9 +10,10 @@
 
 solve_frame solves every row through dorvel.solve_many on the frame's
 numpy columns, so its answers are bit for bit those of dorvel.solve and of
-every other front end. A frame of judgement counts (n300, n100, n50, nmiss
-in place of accuracy and circles) is solved on the accuracy they make, and
-may have the estimate added. Over Dask, each partition is one such call:
+every other front end, and its columns those of dorvel-cli table: a frame
+of judgement counts (n300, n100, n50, nmiss in place of accuracy and
+circles) is solved on the accuracy they make, and may have the estimate and
+the bound added. Over Dask, each partition is one such call:
 
     ddf.map_partitions(dorvel.frame.solve_frame, meta=dorvel.frame.solve_frame(ddf._meta))
 """
@@ -39,15 +40,20 @@ def _named(df, role):
 
 def _find_columns(df, columns):
     """The frame's column for each input role, and whether the counts stand
-    for accuracy and circles: they do when the mapping names one of them,
-    or when the frame has no accuracy column but has all four."""
+    for accuracy and circles, as in dorvel-cli table: they do when the
+    mapping names one of them, or when the frame lacks accuracy or circles
+    and has a count (the other counts must then be there too)."""
     columns = dict(columns or {})
     unknown = sorted(set(columns) - set(_ROLES))
     if unknown:
         raise ValueError(f"dorvel.frame: {unknown} are not inputs; the inputs are {list(_ROLES)}")
+
+    def present(role):
+        return role in columns or bool(_named(df, role))
+
     counted = any(role in columns for role in COUNTS) or (
-        "accuracy" not in columns and not _named(df, "accuracy")
-        and all(len(_named(df, role)) == 1 for role in COUNTS))
+        not (present("accuracy") and present("circles"))
+        and any(present(role) for role in COUNTS))
     roles = COUNTS + INPUTS[2:] if counted else INPUTS
     found = {}
     for role in roles:
@@ -89,43 +95,72 @@ def _accuracy_of_counts(counts):
     return accuracy, circles, status
 
 
-def solve_frame(df, columns=None, estimate=False, count_misses=False):
+def _bounds(accuracy, circles, windows):
+    """Each row's bound (NaN where it has none) and its status."""
+    n = len(accuracy)
+    bound, status = numpy.full(n, math.nan), numpy.zeros(n, dtype=numpy.int32)
+    for i, row in enumerate(zip(accuracy.tolist(), circles.tolist(),
+                                *(w.tolist() for w in windows))):
+        try:
+            bound[i] = dorvel.bound(*row)
+        except dorvel.SolveError as error:
+            status[i] = error.status
+    return bound, status
+
+
+def _first_failure(statuses):
+    """Row by row, the first status that is not 0 (0 where none is)."""
+    out = numpy.zeros(len(statuses[0]), dtype=numpy.int32)
+    for status in reversed(statuses):
+        out = numpy.where(status != 0, status, out).astype(numpy.int32)
+    return out
+
+
+def solve_frame(df, columns=None, estimate=False, count_misses=False, bound=False):
     """A copy of df with x, deviation (1/x, in ms) and status added, one row
-    per row of df, in its order and with its index. x and deviation are
-    NaN where the row's solve failed, status its code (0 where it
-    succeeded; dorvel.status_text says what it means).
+    per row of df, in its order and with its index: the columns and answers
+    of dorvel-cli table (without its message; dorvel.status_text gives the
+    words). x and deviation are NaN where the row's solve failed, and status
+    is 0, or the row's first failure.
 
     The inputs are found by their names (any case, blanks around them
     ignored); columns maps inputs to other names, as dorvel-cli table's
     --columns does: {"accuracy": "Acc", "circles": "Notes"}. Judgement
     counts n300, n100, n50, nmiss stand for accuracy and circles when the
-    frame has them and no accuracy column (or the mapping names them): the
-    accuracy and circles they make are added too, and counts that make none
-    give their status (25 to 27). With counts, estimate=True adds the
-    estimate and its 99% range (estimate, low, high; NaN where there is
-    none) and its status (estimate_status), counting the misses when
-    count_misses is true. Added columns replace any of the same name."""
+    frame lacks accuracy or circles and has a count, or when the mapping
+    names one; the row is then solved on the accuracy they make, and counts
+    that make none give their status (25 to 27). bound=True adds bound, the
+    deviation at which the model meets the target exactly. With counts,
+    estimate=True adds the estimate and its 99% range (estimate, low, high;
+    NaN where there is none, inf where the range has no end), counting the
+    misses when count_misses is true. The row's status is that of its first
+    step that failed: the counts, the solve, the bound, then the estimate.
+    Added columns replace any of the same name."""
     found, counted = _find_columns(df, columns)
     values = {role: _as_doubles(df, name, role) for role, name in found.items()}
     windows = [values[role] for role in INPUTS[2:]]
-    out = df.copy(deep=False)
-    if counted:
-        accuracy, circles, counts_status = _accuracy_of_counts([values[r] for r in COUNTS])
-        out["accuracy"], out["circles"] = accuracy, circles
-    elif estimate:
+    if estimate and not counted:
         raise ValueError("dorvel.frame: the estimate needs judgement counts (n300, n100, n50,"
                          " nmiss)")
+    statuses = []
+    if counted:
+        accuracy, circles, counts_status = _accuracy_of_counts([values[r] for r in COUNTS])
+        statuses.append(counts_status)
     else:
         accuracy, circles = values["accuracy"], values["circles"]
-    x, status = dorvel.solve_many(accuracy, circles, *windows)
-    if counted:
-        status = numpy.where(counts_status != 0, counts_status, status).astype(numpy.int32)
+    x, solve_status = dorvel.solve_many(accuracy, circles, *windows)
+    statuses.append(solve_status)
     with numpy.errstate(divide="ignore", invalid="ignore"):
         deviation = 1.0 / x
-    out["x"], out["deviation"], out["status"] = x, deviation, status
+    out = df.copy(deep=False)
+    out["x"], out["deviation"] = x, deviation
+    if bound:
+        out["bound"], bound_status = _bounds(accuracy, circles, windows)
+        statuses.append(bound_status)
     if estimate:
-        estimates = dorvel.estimate_many(*(values[r] for r in COUNTS), *windows,
-                                         count_misses=count_misses)
-        for name, column in zip(("estimate", "low", "high", "estimate_status"), estimates):
-            out[name] = column
+        *estimates, estimate_status = dorvel.estimate_many(
+            *(values[r] for r in COUNTS), *windows, count_misses=count_misses)
+        out["estimate"], out["low"], out["high"] = estimates
+        statuses.append(estimate_status)
+    out["status"] = _first_failure(statuses)
     return out

@@ -1,9 +1,14 @@
 """dorvel.frame.solve_frame on pandas frames: the answers bit for bit those
 of dorvel.solve, every row with its index, the column mapping, and clear
-errors. Run with PYTHONPATH=python (DORVEL_LIBRARY may name the library)."""
+errors; the columns and answers of dorvel-cli table. Run with
+PYTHONPATH=python (DORVEL_LIBRARY may name the library, DORVEL_CLI
+dorvel-cli)."""
 
+import io
 import math
+import os
 import struct
+import subprocess
 import sys
 import unittest
 
@@ -18,6 +23,8 @@ import dorvel
 import dorvel.frame
 
 NAN, INF = math.nan, math.inf
+# dorvel-cli, whose table's columns and answers the frame's must be.
+CLI = os.environ.get("DORVEL_CLI")
 ROWS = [
     (0.95, 1000, 30, 80, 130),
     (0.9876, 2412, 20.0, 60.0, 100.0),
@@ -56,20 +63,27 @@ COUNTS_ROWS = [
 
 
 def expected_counts(row, count_misses):
-    """accuracy, circles, x, deviation, status, estimate, low, high and the
-    estimate's status, from the binding's functions one row at a time."""
+    """x, deviation, bound, estimate, low, high and the row's status (its
+    first step that failed), from the binding's functions one at a time."""
+    statuses = []
+    x = deviation = bound = "NaN"
     try:
         accuracy, circles = dorvel.counts_accuracy(*row[:4])
-        solved = expected((accuracy, circles) + row[4:])
-        accuracy, circles = bits(accuracy), bits(circles)
+        x, deviation, solve_status = expected((accuracy, circles) + row[4:])
+        statuses.append(solve_status)
+        try:
+            bound = bits(dorvel.bound(accuracy, circles, *row[4:]))
+        except dorvel.SolveError as error:
+            statuses.append(error.status)
     except dorvel.CountsError as error:
-        accuracy = circles = "NaN"
-        solved = ("NaN", "NaN", error.status)
+        statuses.append(error.status)
     try:
-        estimate = [bits(v) for v in dorvel.estimate(*row, count_misses=count_misses)] + [0]
+        estimate = [bits(v) for v in dorvel.estimate(*row, count_misses=count_misses)]
     except dorvel.CountsError as error:
-        estimate = ["NaN"] * 3 + [error.status]
-    return [accuracy, circles, *solved, *estimate]
+        estimate = ["NaN"] * 3
+        statuses.append(error.status)
+    status = next((s for s in statuses if s != 0), 0)
+    return [x, deviation, bound, *estimate, status]
 
 
 class SolveFrameTest(unittest.TestCase):
@@ -113,24 +127,50 @@ class SolveFrameTest(unittest.TestCase):
         self.assertEqual(list(out.columns[-3:]), ["x", "deviation", "status"])
         self.assertEqual(out["status"].dtype, numpy.int32)
 
-    def test_counts_give_the_accuracy_the_solve_and_the_estimate(self):
+    def test_counts_give_the_solve_the_bound_and_the_estimate(self):
+        names = ["x", "deviation", "bound", "estimate", "low", "high", "status"]
+        df = pandas.DataFrame(COUNTS_ROWS, columns=["N300", "n100", "n50", "nmiss", "w300",
+                                                    "w100", "w50"])
         for count_misses in (False, True):
-            df = pandas.DataFrame(COUNTS_ROWS, columns=["N300", "n100", "n50", "nmiss", "w300",
-                                                        "w100", "w50"])
-            out = dorvel.frame.solve_frame(df, estimate=True, count_misses=count_misses)
-            names = ["accuracy", "circles", "x", "deviation", "status", "estimate", "low",
-                     "high", "estimate_status"]
+            out = dorvel.frame.solve_frame(df, estimate=True, bound=True,
+                                           count_misses=count_misses)
             self.assertEqual(list(out.columns[7:]), names)
             got = [[bits(v) if isinstance(v, float) else int(v) for v in row]
                    for row in out[names].itertuples(index=False)]
             self.assertEqual(got, [expected_counts(row, count_misses) for row in COUNTS_ROWS])
-        self.assertEqual(set(out["status"]), {0, 24, 25, 26})
-        self.assertEqual(set(out["estimate_status"]), {0, 25, 26, 29})
-        # Named by the mapping, beside an accuracy column of the frame's own.
+        self.assertEqual(set(out["status"]), {0, 24, 25, 26, 29})
+        # Named by the mapping, beside accuracy and circles of the frame's own.
         mapped = df.rename(columns={"n100": "hundreds"})
-        mapped["accuracy"] = 0.5
+        mapped["accuracy"], mapped["circles"] = 0.5, 10
         out = dorvel.frame.solve_frame(mapped, columns={"n100": "hundreds"})
-        self.assertEqual(bits(out["x"][0]), expected_counts(COUNTS_ROWS[0], False)[2])
+        self.assertEqual(bits(out["x"][0]), expected_counts(COUNTS_ROWS[0], False)[0])
+        # A frame with accuracy and circles keeps them, counts or not.
+        both = self.frame()
+        both["n300"] = 1
+        self.assert_answers(dorvel.frame.solve_frame(both).drop(columns="n300"))
+
+    @unittest.skipUnless(CLI, "DORVEL_CLI names no dorvel-cli")
+    def test_the_columns_and_answers_of_dorvel_cli_table(self):
+        counts = pandas.DataFrame(COUNTS_ROWS * 3, columns=["n300", "n100", "n50", "nmiss",
+                                                            "w300", "w100", "w50"])
+        plays = pandas.DataFrame(ROWS * 3, columns=list(dorvel.frame.INPUTS))
+        plays.loc[plays["accuracy"] > 1, "accuracy"] = 0  # above 1 the table reads as a percent
+        cases = [(plays, [], {}), (plays, ["--bound"], {"bound": True}),
+                 (counts, ["--estimate", "--bound"], {"estimate": True, "bound": True}),
+                 (counts, ["--estimate", "--count-misses"],
+                  {"estimate": True, "count_misses": True})]
+        for df, options, keywords in cases:
+            table = df.to_csv(index=False, na_rep="nan")
+            run = subprocess.run([CLI, "table", "--exact"] + options, input=table,
+                                 capture_output=True, text=True)
+            self.assertIn(run.returncode, (0, 1), run.stderr)
+            want = pandas.read_csv(io.StringIO(run.stdout), float_precision="round_trip")
+            got = dorvel.frame.solve_frame(df, **keywords)
+            self.assertEqual(list(got.columns), list(want.columns[:-1]), options)
+            for name in got.columns[len(df.columns):]:
+                self.assertEqual([bits(v) if name != "status" else v for v in got[name]],
+                                 [bits(v) if name != "status" else v for v in want[name]],
+                                 (options, name))
 
     def test_errors_name_the_column(self):
         cases = [
