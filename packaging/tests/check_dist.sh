@@ -81,8 +81,8 @@ node --input-type=module -e '
 import {readFileSync} from "node:fs";
 const {default: load} = await import(process.argv[1] + "/dorvel_core.js");
 const m = await load({wasmBinary: readFileSync(process.argv[1] + "/dorvel_core.wasm")});
-if (m._dorvel_solve_for_page(0.95, 1000, 30, 80, 130) !== 0 ||
-    m._dorvel_solved_x() !== 0.05583960591663185) process.exit(1);
+if (m._dorvel_wasm_solve(0.95, 1000, 30, 80, 130) !== 0 ||
+    m._dorvel_wasm_result(0) !== 0.05583960591663185) process.exit(1);
 ' "$web" || fail "the page's module does not answer"
 
 echo "--- the npm archive, in a fresh project"

@@ -3,7 +3,8 @@
 // decimals and, in the details, x and the deviation with the console
 // program's six; from judgement counts also the accuracy they make and the
 // estimate with its 99% range. It draws the plot and keeps the values in the
-// address bar. window.dorvel is the module's interface for scripts: ready,
+// address bar. The library's calls are the npm module's functions
+// (functions.js); window.dorvel is the page's interface for scripts: ready,
 // solve, statusText and parse.
 'use strict';
 
@@ -37,7 +38,10 @@
   const CURVE_POINTS = 160;
   const DASH = '\u2014';
 
+  // The module's instance, for the page's field reader and formatting, and
+  // the npm module's functions over it.
   let module = null;
+  let dorvel = null;
 
   function requireModule() {
     if (module === null)
@@ -50,14 +54,13 @@
     // The library's dorvel_solve: {status, x}, x the exact double when the
     // status is 0 and null otherwise.
     solve(accuracy, circles, w300, w100, w50) {
-      const m = requireModule();
-      const status = m._dorvel_solve_for_page(
+      requireModule();
+      return dorvel.solve(
           Number(accuracy), Number(circles), Number(w300), Number(w100), Number(w50));
-      return {status, x: status === 0 ? m._dorvel_solved_x() : null};
     },
     statusText(status) {
-      const m = requireModule();
-      return m.UTF8ToString(m._dorvel_status_text(status | 0));
+      requireModule();
+      return dorvel.statusText(status | 0);
     },
     // A text read as the fields read it (as strtod reads a number, blanks
     // around it allowed, and with percent a trailing "%"): the number, or
@@ -100,7 +103,8 @@
     const points = [];
     for (let i = 1; i <= CURVE_POINTS; ++i) {
       const s = (sMax * i) / CURVE_POINTS;
-      points.push([s, module._dorvel_accuracy_or_nan(1 / s, circles, w300, w100, w50)]);
+      const {status, accuracy} = dorvel.accuracy(1 / s, circles, w300, w100, w50);
+      points.push([s, status === 0 ? accuracy : NaN]);
     }
     return points;
   }
@@ -198,8 +202,8 @@
   // The deviation at which a player averages the accuracy: the model with
   // unlimited circles meeting it, null when it does not.
   function averagingDeviation(accuracy, windows) {
-    const status = module._dorvel_bound_for_page(accuracy, Infinity, ...windows);
-    return status === 0 ? module._dorvel_page_result(0) : null;
+    const {status, deviation} = dorvel.bound(accuracy, Infinity, ...windows);
+    return status === 0 ? deviation : null;
   }
 
   // What the solve says of an accuracy over circles: the fields of show()
@@ -251,16 +255,14 @@
   }
 
   function answerCounts(counts, windows) {
-    const m = module;
-    const countedStatus = m._dorvel_counts_for_page(...counts);
+    const {status: countedStatus, accuracy, circles} = dorvel.countsAccuracy(...counts);
     if (countedStatus !== 0) {
       const text = `No answer: status ${countedStatus}, ${api.statusText(countedStatus)}.`;
       return {shown: {message: text, tone: 'problem'}, plot: null};
     }
-    const [accuracy, circles] = [m._dorvel_page_result(0), m._dorvel_page_result(1)];
-    const misses = elements.countMisses.checked ? 1 : 0;
-    const estimateStatus = m._dorvel_estimate_for_page(...counts, ...windows, misses);
-    const [estimate, low, high] = [0, 1, 2].map((i) => m._dorvel_page_result(i));
+    const countMisses = elements.countMisses.checked;
+    const {status: estimateStatus, deviation: estimate, low, high} =
+        dorvel.estimate(...counts, ...windows, {countMisses});
     const {shown, solution} = bound(accuracy, circles, windows, '');
     shown.title = 'Timing deviation, estimated';
     shown.counted = `These counts make ${percentText(accuracy)} over ${circlesText(circles)}.`;
@@ -402,9 +404,13 @@
     loadFromAddress();
     document.getElementById('inputs').addEventListener('submit', (event) => event.preventDefault());
 
-    // The npm package's own module (its loader, beside the wasm it loads).
-    api.ready = import('./dorvel_core.js').then((loader) => loader.default()).then((loaded) => {
+    // The npm package's own module (its loader, beside the wasm it loads)
+    // and its functions, which the page calls over the same instance.
+    const loading = Promise.all([import('./dorvel_core.js'), import('./functions.js')]);
+    api.ready = loading.then(([loader, functions]) => loader.default().then((loaded) => {
+      functions.attach(loaded);
       module = loaded;
+      dorvel = functions;
       for (const field of FIELDS) elements[field.id].addEventListener('input', update);
       for (const input of [elements.modeAccuracy, elements.modeCounts, elements.countMisses]) {
         input.addEventListener('change', () => {
@@ -424,7 +430,7 @@
       }).observe(elements.plot);
       update();
       return api;
-    });
+    }));
     api.ready.catch((error) => {
       show({message: `The solver could not be loaded: ${error}`, tone: 'problem'});
     });

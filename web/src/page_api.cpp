@@ -1,17 +1,15 @@
-// What the page calls in the module: reading a field's text with the
-// reader of number texts that dorvel-cli shares, the hints, the solve, the
-// model for the plot, judgement counts with their estimate, and the
-// fixed-decimal text of a result. Parsing and formatting stay in C++ so
+// What the page alone calls in the module, beside the library's calls that
+// it shares with the npm module (library_api.cpp): reading a field's text
+// with the reader of number texts that dorvel-cli shares, the hints, and
+// the fixed-decimal text of a result. Parsing and formatting stay in C++ so
 // that the page shows the console program's digits: strtod and printf's
 // "%.*f" are the C library's here too, where JavaScript's own conversions
 // differ in corner cases.
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
 
-#include "dorvel/dorvel.h"
 #include "hints.h"
 #include "number_text.h"
 
@@ -37,24 +35,9 @@ char text_buffer[kTextBytes];
 double parsed_value = 0.0;
 std::string parsed_hint;
 std::string target_hint;
-double solved_x = 0.0;
-// The doubles of the last counts, estimate or bound call, read back one by
-// one with dorvel_page_result: a call writes them only when its status is 0.
-double page_results[3];
-
 // Wide enough for "%.6f" of the largest double: 309 digits, a sign, the
 // point and six decimals.
 char fixed_buffer[330];
-
-// Keeps a call's doubles for dorvel_page_result when its status is 0.
-int32_t Keep(int32_t status, double first, double second = 0.0, double third = 0.0) {
-  if (status == DORVEL_OK) {
-    page_results[0] = first;
-    page_results[1] = second;
-    page_results[2] = third;
-  }
-  return status;
-}
 
 }  // namespace
 
@@ -107,61 +90,10 @@ PAGE_API double dorvel_parsed_value(void) {
   return parsed_value;
 }
 
-// dorvel_solve with its x kept for dorvel_solved_x, which is written only
-// when the status is 0.
-PAGE_API int32_t dorvel_solve_for_page(double accuracy, double circles, double w300, double w100,
-                                       double w50) {
-  return dorvel_solve(accuracy, circles, w300, w100, w50, &solved_x);
-}
-
-PAGE_API double dorvel_solved_x(void) {
-  return solved_x;
-}
-
-// The model at x for the plot, NaN when it gives no figure.
-PAGE_API double dorvel_accuracy_or_nan(double x, double circles, double w300, double w100,
-                                       double w50) {
-  double accuracy = 0.0;
-  if (dorvel_accuracy(x, circles, w300, w100, w50, &accuracy) != DORVEL_OK) return std::nan("");
-  return accuracy;
-}
-
 // printf's "%.*f" of the value, decimals from 0 to 6: six as the console
 // program prints it, two for the page's main figure.
 PAGE_API const char* dorvel_fixed(double value, int32_t decimals) {
   if (decimals < 0 || decimals > 6) decimals = 6;
   std::snprintf(fixed_buffer, sizeof fixed_buffer, "%.*f", static_cast<int>(decimals), value);
   return fixed_buffer;
-}
-
-PAGE_API const char* dorvel_fixed6(double value) {
-  return dorvel_fixed(value, 6);
-}
-
-PAGE_API double dorvel_page_result(int32_t index) {
-  return index >= 0 && index < 3 ? page_results[index] : std::nan("");
-}
-
-// Results: the accuracy, the circles.
-PAGE_API int32_t dorvel_counts_for_page(double n300, double n100, double n50, double nmiss) {
-  double accuracy = 0.0, circles = 0.0;
-  const int32_t status = dorvel_counts_accuracy(n300, n100, n50, nmiss, &accuracy, &circles);
-  return Keep(status, accuracy, circles);
-}
-
-// Results: the estimated deviation, the low and the high end of its range.
-PAGE_API int32_t dorvel_estimate_for_page(double n300, double n100, double n50, double nmiss,
-                                          double w300, double w100, double w50,
-                                          int32_t count_misses) {
-  double deviation = 0.0, low = 0.0, high = 0.0;
-  const int32_t status = dorvel_estimate(n300, n100, n50, nmiss, w300, w100, w50, count_misses,
-                                         &deviation, &low, &high);
-  return Keep(status, deviation, low, high);
-}
-
-// Result: the deviation at which the model's upper limit meets the target.
-PAGE_API int32_t dorvel_bound_for_page(double accuracy, double circles, double w300, double w100,
-                                       double w50) {
-  double deviation = 0.0;
-  return Keep(dorvel_bound(accuracy, circles, w300, w100, w50, &deviation), deviation);
 }

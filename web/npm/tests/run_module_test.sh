@@ -28,7 +28,7 @@ echo "--- npm pack --dry-run: the files"
 node -e '
 const [{files}] = JSON.parse(require("fs").readFileSync(process.argv[1], "utf8"));
 const got = files.map((f) => f.path).sort().join(" ");
-const want = "LICENSE dorvel_core.js dorvel_core.wasm index.d.ts index.js package.json";
+const want = "LICENSE dorvel_core.js dorvel_core.wasm functions.js index.d.ts index.js package.json";
 if (got !== want) { console.error(`the package holds ${got}, not ${want}`); process.exit(1); }
 ' "$work/pack.json" || fail "the package holds other files"
 

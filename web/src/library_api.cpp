@@ -1,44 +1,50 @@
-// What the JavaScript module (web/npm/index.js) calls beside the page's own
-// functions: the model, the judgement counts, the estimate and the bound,
-// each with its status, the array solve, and the library's version. The numbers a call
-// gives go to a static array that JavaScript reads afterwards, as the
-// solve's x does, so that it needs no allocation in the module's memory.
+// The library's calls as JavaScript makes them, for the npm module
+// (web/npm/functions.js) and the page alike: the solve, the model, the
+// judgement counts, the estimate and the bound, each returning its status,
+// and the array solve. The numbers a call gives go to one static array that
+// JavaScript reads afterwards with dorvel_wasm_result, so that a call needs
+// no allocation in the module's memory.
 #include <cstdint>
 #include <cstdlib>
 
 #include "dorvel/dorvel.h"
 
-#define MODULE_API extern "C" __attribute__((used, visibility("default")))
+#define LIBRARY_API extern "C" __attribute__((used, visibility("default")))
 
 namespace {
 // The numbers of the last call, in the order of the C function's results.
 double results[3] = {0.0, 0.0, 0.0};
 }  // namespace
 
-MODULE_API double dorvel_module_result(int32_t index) {
+LIBRARY_API double dorvel_wasm_result(int32_t index) {
   return index >= 0 && index < 3 ? results[index] : 0.0;
 }
 
 // Each writes results only when its status is 0.
-MODULE_API int32_t dorvel_accuracy_for_module(double x, double circles, double w300, double w100,
-                                              double w50) {
+LIBRARY_API int32_t dorvel_wasm_solve(double accuracy, double circles, double w300, double w100,
+                                      double w50) {
+  return dorvel_solve(accuracy, circles, w300, w100, w50, &results[0]);
+}
+
+LIBRARY_API int32_t dorvel_wasm_accuracy(double x, double circles, double w300, double w100,
+                                         double w50) {
   return dorvel_accuracy(x, circles, w300, w100, w50, &results[0]);
 }
 
-MODULE_API int32_t dorvel_counts_accuracy_for_module(double n300, double n100, double n50,
-                                                     double nmiss) {
+LIBRARY_API int32_t dorvel_wasm_counts_accuracy(double n300, double n100, double n50,
+                                                double nmiss) {
   return dorvel_counts_accuracy(n300, n100, n50, nmiss, &results[0], &results[1]);
 }
 
-MODULE_API int32_t dorvel_estimate_for_module(double n300, double n100, double n50, double nmiss,
-                                              double w300, double w100, double w50,
-                                              int32_t count_misses) {
+LIBRARY_API int32_t dorvel_wasm_estimate(double n300, double n100, double n50, double nmiss,
+                                         double w300, double w100, double w50,
+                                         int32_t count_misses) {
   return dorvel_estimate(n300, n100, n50, nmiss, w300, w100, w50, count_misses, &results[0],
                          &results[1], &results[2]);
 }
 
-MODULE_API int32_t dorvel_bound_for_module(double accuracy, double circles, double w300,
-                                           double w100, double w50) {
+LIBRARY_API int32_t dorvel_wasm_bound(double accuracy, double circles, double w300, double w100,
+                                      double w50) {
   return dorvel_bound(accuracy, circles, w300, w100, w50, &results[0]);
 }
 
@@ -56,7 +62,7 @@ double* Column(uint32_t n, int index) {
 
 // Room for n rows, laid out as above: the block's address, or 0 when there
 // is not enough memory (the caller then solves nothing).
-MODULE_API void* dorvel_module_rows(uint32_t n) {
+LIBRARY_API void* dorvel_wasm_rows(uint32_t n) {
   constexpr std::size_t kRowBytes = 6 * sizeof(double) + sizeof(int32_t);
   if (n <= rows_capacity) return rows_block;
   // size_t has 32 bits here: a count whose bytes it cannot hold gets no room.
@@ -68,8 +74,8 @@ MODULE_API void* dorvel_module_rows(uint32_t n) {
   return rows_block;
 }
 
-// dorvel_solve_array over the n rows that dorvel_module_rows(n) made room for.
-MODULE_API uint32_t dorvel_solve_many_for_module(uint32_t n) {
+// dorvel_solve_array over the n rows that dorvel_wasm_rows(n) made room for.
+LIBRARY_API uint32_t dorvel_wasm_solve_array(uint32_t n) {
   if (n > rows_capacity) return n;
   int32_t* status = reinterpret_cast<int32_t*>(Column(n, 6));
   return static_cast<uint32_t>(dorvel_solve_array(n, Column(n, 0), Column(n, 1), Column(n, 2),

@@ -1,0 +1,170 @@
+// dorvel's functions over a loaded instance of the WebAssembly module
+// (dorvel_core.js): the npm module's index.js loads one and re-exports them,
+// and the page, which loads its own, calls them too. Each throws until
+// attach has been given the instance.
+
+let module = null;
+let loadError = null;
+
+// The loaded instance: from here on the functions call it.
+export function attach(instance) {
+  module = instance;
+}
+
+// The instance could not be loaded: every function throws with the reason.
+export function loadFailed(error) {
+  loadError = error;
+}
+
+function loaded() {
+  if (loadError !== null) throw new Error(`dorvel: the module could not be loaded: ${loadError}`);
+  if (module === null) throw new Error('dorvel: the module is not loaded yet; await dorvel.ready');
+  return module;
+}
+
+// The arguments as the library takes them: numbers (NaN and the infinities
+// included). A missing or non-numeric argument is the caller's mistake, not
+// a status of the model.
+function numbers(name, names, values) {
+  if (values.length !== names.length) {
+    throw new TypeError(
+        `dorvel.${name} takes ${names.length} numbers (${names.join(', ')}), ` +
+        `not ${values.length}`);
+  }
+  values.forEach((value, i) => {
+    if (typeof value !== 'number') {
+      throw new TypeError(`dorvel.${name}: ${names[i]} must be a number, not ${typeof value}`);
+    }
+  });
+  return values;
+}
+
+const SOLVE_ARGUMENTS = ['accuracy', 'circles', 'w300', 'w100', 'w50'];
+const ACCURACY_ARGUMENTS = ['x', 'circles', 'w300', 'w100', 'w50'];
+const COUNTS = ['n300', 'n100', 'n50', 'nmiss'];
+const ESTIMATE_ARGUMENTS = [...COUNTS, 'w300', 'w100', 'w50'];
+
+// {status, name: value, ...}: the values the call left in the module's
+// results, in order, or null for each when the status is not 0.
+function outcome(status, names) {
+  const m = loaded();
+  const result = {status};
+  names.forEach((name, i) => {
+    result[name] = status === 0 ? m._dorvel_wasm_result(i) : null;
+  });
+  return result;
+}
+
+// The library's dorvel_solve: {status, x}, x the exact double when the
+// status is 0, else null. 1 / x is the timing deviation in ms.
+export function solve(...values) {
+  const m = loaded();
+  const status = m._dorvel_wasm_solve(...numbers('solve', SOLVE_ARGUMENTS, values));
+  return {status, x: status === 0 ? m._dorvel_wasm_result(0) : null};
+}
+
+// The model at x (the one-sided 99% upper limit of the average score over
+// that many circles): {status, accuracy}.
+export function accuracy(...values) {
+  const status =
+      loaded()._dorvel_wasm_accuracy(...numbers('accuracy', ACCURACY_ARGUMENTS, values));
+  return outcome(status, ['accuracy']);
+}
+
+// A play's accuracy and number of circles from its judgement counts:
+// {status, accuracy, circles}.
+export function countsAccuracy(...values) {
+  const status =
+      loaded()._dorvel_wasm_counts_accuracy(...numbers('countsAccuracy', COUNTS, values));
+  return outcome(status, ['accuracy', 'circles']);
+}
+
+// The deviation (ms) that the judgement counts point to, with the ends of
+// its 99% range: {status, deviation, low, high}. By default only the hits
+// count; {countMisses: true} counts the misses too.
+export function estimate(...values) {
+  const options = values.length === ESTIMATE_ARGUMENTS.length + 1 ? values.pop() : {};
+  if (typeof options !== 'object' || options === null) {
+    throw new TypeError('dorvel.estimate: the options must be an object ({countMisses})');
+  }
+  const countMisses = options.countMisses ?? false;
+  if (typeof countMisses !== 'boolean') {
+    throw new TypeError('dorvel.estimate: countMisses must be true or false');
+  }
+  const status = loaded()._dorvel_wasm_estimate(
+      ...numbers('estimate', ESTIMATE_ARGUMENTS, values), countMisses ? 1 : 0);
+  return outcome(status, ['deviation', 'low', 'high']);
+}
+
+// The deviation (ms) at which the model equals the target exactly, the
+// crossing that solve's answer lies near: {status, deviation}.
+export function bound(...values) {
+  const status = loaded()._dorvel_wasm_bound(...numbers('bound', SOLVE_ARGUMENTS, values));
+  return outcome(status, ['deviation']);
+}
+
+// A column of solveMany: an Array of numbers or a typed array of them.
+function column(name, value) {
+  if (ArrayBuffer.isView(value) && !(value instanceof DataView)) {
+    if (value instanceof BigInt64Array || value instanceof BigUint64Array) {
+      throw new TypeError(`dorvel.solveMany: ${name} must hold numbers, not BigInts`);
+    }
+    return value;
+  }
+  if (!Array.isArray(value)) {
+    throw new TypeError(`dorvel.solveMany: ${name} must be an array of numbers`);
+  }
+  value.forEach((element, i) => {
+    if (typeof element !== 'number') {
+      throw new TypeError(
+          `dorvel.solveMany: ${name}[${i}] must be a number, not ${typeof element}`);
+    }
+  });
+  return value;
+}
+
+// The library's dorvel_solve_array: solves row by row over five columns of
+// equal length and gives {x, status}, a Float64Array (NaN where a row
+// failed) and an Int32Array (0 where it succeeded).
+export function solveMany(...values) {
+  if (values.length !== SOLVE_ARGUMENTS.length) {
+    throw new TypeError(
+        `dorvel.solveMany takes 5 columns (${SOLVE_ARGUMENTS.join(', ')}), ` +
+        `not ${values.length}`);
+  }
+  const columns = values.map((value, i) => column(SOLVE_ARGUMENTS[i], value));
+  const n = columns[0].length;
+  if (columns.some((c) => c.length !== n)) {
+    throw new RangeError(`dorvel.solveMany: the columns differ in length: ${
+        columns.map((c) => c.length).join(', ')}`);
+  }
+  const m = loaded();
+  const block = m._dorvel_wasm_rows(n);
+  if (block === 0) throw new RangeError(`dorvel.solveMany: no memory for ${n} rows`);
+  // The heap's views are taken after the block is made: making it may grow the memory.
+  const first = block / Float64Array.BYTES_PER_ELEMENT;
+  columns.forEach((c, j) => m.HEAPF64.set(c, first + j * n));
+  m.HEAPF64.fill(NaN, first + 5 * n, first + 6 * n);
+  m._dorvel_wasm_solve_array(n);
+  const statusFirst = (block + 6 * n * Float64Array.BYTES_PER_ELEMENT) / 4;
+  return {
+    x: m.HEAPF64.slice(first + 5 * n, first + 6 * n),
+    status: m.HEAP32.slice(statusFirst, statusFirst + n),
+  };
+}
+
+// What a status means, in the console program's words.
+export function statusText(status) {
+  const [code] = numbers('statusText', ['status'], [status]);
+  const m = loaded();
+  return m.UTF8ToString(m._dorvel_status_text(code | 0));
+}
+
+// The module's library version, "MAJOR.MINOR.PATCH".
+export function version() {
+  const m = loaded();
+  return m.UTF8ToString(m._dorvel_version());
+}
+
+export const api = Object.freeze(
+    {solve, solveMany, accuracy, countsAccuracy, estimate, bound, statusText, version});
