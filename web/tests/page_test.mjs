@@ -558,6 +558,35 @@ function referenceCounts(rows) {
 // The page's percentage of a fraction, as the test expects to read it.
 function percent(fraction) { return `${Number((fraction * 100).toPrecision(6))}%`; }
 
+test('a player types a result screen\'s counts with the keyboard', async () => {
+  const {page, errors} = await openPage(browser, site.url);
+  // From the switch, Tab goes through the four counts, the box and the
+  // three windows in order; Space ticks the box.
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('ArrowRight');
+  assert.equal(await focusedId(page), 'mode-counts');
+  const typed = ['950', '40', '5', '5', '30', '80', '130'];
+  for (const [i, id] of ['n300', 'n100', 'n50', 'nmiss', 'count-misses', 'w300', 'w100', 'w50']
+           .entries()) {
+    await page.keyboard.press('Tab');
+    assert.equal(await focusedId(page), id);
+    if (id !== 'count-misses') await retype(page, typed[i < 4 ? i : i - 1]);
+  }
+  const card = () => page.evaluate(
+      () => ['headline', 'estimate', 'counted'].map(
+          (id) => document.getElementById(id).textContent));
+  assert.deepEqual(await card(), [
+    '16.50', 'The likeliest deviation for these counts; 99% range 15.34 to 17.75 ms.',
+    'These counts make 96.4167% over 1,000 circles.'
+  ]);
+  await page.focus('#count-misses');
+  await page.keyboard.press('Space');
+  assert.deepEqual(
+      (await card()).slice(0, 2),
+      ['19.88', 'The likeliest deviation for these counts; 99% range 18.62 to 21.25 ms.']);
+  assert.deepEqual(errors, []);
+});
+
 test('judgement counts: their accuracy, the estimate with its range, the bound', async () => {
   const {page, errors} = await openPage(browser, site.url);
   // The switch from the keyboard: an arrow key moves between its two sides.
