@@ -225,6 +225,16 @@ TEST(Curve, CsvAndPicture) {
   EXPECT_EQ(picture.rfind("<?xml", 0), 0u);
   EXPECT_NE(picture.find("17.91 ms for 95%"), std::string::npos);
   EXPECT_NE(picture.find("x = 0.055840, 1/x = 17.908436 ms"), std::string::npos);
+
+  // The figure is where the upper limit meets the target; the solve's
+  // answer, the search's last point, stays in the detail line.
+  ASSERT_EQ(RunCli({"curve", "1000", "30", "80", "130", "--accuracy", "0.01", "--svg",
+                    "cli_e2e_curve.svg"})
+                .status,
+            0);
+  const std::string far = ReadFile("cli_e2e_curve.svg");
+  EXPECT_NE(far.find("at most 7919.36 ms for 1%"), std::string::npos);
+  EXPECT_NE(far.find("1/x = 8192.000000 ms"), std::string::npos);
 }
 
 // The numbers of an attribute of the first element that has `id`, or of
