@@ -77,14 +77,19 @@ std::string TemporaryName(const std::string& directory) {
 }
 
 // The new file takes the old one's owner and group where the process may,
-// then its mode (after the owner, which would clear a set-id bit).
+// then its mode (after the owner, which would clear a set-id bit). Where
+// the group could not be kept, the group's bits would open the data to
+// another group (the process's own): the new file has none.
 bool KeepOwnerAndMode(int descriptor, const struct stat& old) {
   if (old.st_uid != geteuid() || old.st_gid != getegid()) {
     if (fchown(descriptor, old.st_uid, old.st_gid) != 0) {
       [[maybe_unused]] const int ignored = fchown(descriptor, static_cast<uid_t>(-1), old.st_gid);
     }
   }
-  return fchmod(descriptor, old.st_mode & 07777) == 0;
+  struct stat made;
+  if (fstat(descriptor, &made) != 0) return false;
+  const mode_t group_bits = made.st_gid == old.st_gid ? 0 : 070;
+  return fchmod(descriptor, old.st_mode & 07777 & ~group_bits) == 0;
 }
 
 // Blocks every signal for the few calls that give the file its name, so
