@@ -129,6 +129,16 @@ int WriteRefusal(const std::string& path) {
   return 0;
 }
 
+// In a folder with the sticky bit (/tmp), only the file's owner, the
+// folder's owner or root may replace a file, however writable the file:
+// said before the run rather than after it. 0, or the reason.
+int StickyRefusal(const std::string& directory, const struct stat& old) {
+  struct stat folder;
+  if (stat(directory.c_str(), &folder) != 0 || (folder.st_mode & S_ISVTX) == 0) return 0;
+  const uid_t self = geteuid();
+  return self == 0 || self == old.st_uid || self == folder.st_uid ? 0 : EPERM;
+}
+
 // Why a new file could not take the name `target` in `directory`, before
 // the output is written rather than after: 0, or the reason.
 int NameFailure(const std::string& directory, const std::string& target) {
@@ -197,6 +207,10 @@ bool OutputFile::Open(const std::string& name, std::string* error, std::string* 
   const int refusal = exists ? WriteRefusal(target_) : NameFailure(directory_, target_);
   if (refusal != 0) {
     *error = Reason("cannot be written", refusal);
+    return false;
+  }
+  if (exists && StickyRefusal(directory_, old) != 0) {
+    *error = Reason("cannot be replaced (its folder lets only the file's owner replace it)", EPERM);
     return false;
   }
   if (exists && old.st_nlink > 1) {

@@ -213,6 +213,32 @@ TEST_F(OutputFileTest, GroupThatCannotBeKeptGetsNoAccess) {
   EXPECT_EQ(now.st_mode & 07777, 0600u);
 }
 
+// In a sticky folder (as /tmp is), another user's file that anyone may
+// write cannot be replaced: refused before any output, not after it.
+TEST_F(OutputFileTest, AnotherUsersFileInAStickyFolderIsRefusedAtOnce) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make a file of another user";
+  ASSERT_EQ(chmod(folder_.c_str(), 01777), 0);
+  const std::string theirs = At("theirs.csv");
+  WriteFile(theirs, "old");
+  ASSERT_EQ(chmod(theirs.c_str(), 0666), 0);
+  const int status = AsUnprivilegedUser([&] {
+    if (access(folder_.c_str(), W_OK | X_OK) != 0) return 91;
+    std::string error, note;
+    cli::OutputFile file;
+    if (file.Open(theirs, &error, &note)) return 1;
+    const std::string expected =
+        theirs +
+        ": cannot be replaced (its folder lets only the file's owner replace it): Operation not "
+        "permitted";
+    return error == expected ? 0 : 2;
+  });
+  if (status == 90) GTEST_SKIP() << "could not become the user nobody";
+  if (status == 91) GTEST_SKIP() << "the temporary folder's parents are closed to nobody";
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadFile(theirs), "old");
+  EXPECT_EQ(Names(), "theirs.csv ");
+}
+
 TEST_F(OutputFileTest, FifoIsWrittenStraightThrough) {
   const std::string fifo = At("pipe");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
