@@ -44,6 +44,28 @@ bool IsProcessLink([[maybe_unused]] const std::string& link) {
 #endif
 }
 
+// A link to one of this process's own descriptors (/dev/stdout, /dev/fd/N)
+// that is not open for writing: `>` says EBADF there, rather than open the
+// file anew. 0, or EBADF.
+int OwnDescriptorRefusal([[maybe_unused]] const std::string& link) {
+#ifdef __linux__
+  const std::string number = BaseOf(link);
+  if (number.empty() || number.size() > 9 ||
+      number.find_first_not_of("0123456789") != std::string::npos) {
+    return 0;
+  }
+  struct stat folder, own;
+  if (stat(FolderOf(link).c_str(), &folder) != 0 || stat("/proc/self/fd", &own) != 0 ||
+      folder.st_dev != own.st_dev || folder.st_ino != own.st_ino) {
+    return 0;
+  }
+  const int flags = fcntl(std::stoi(number), F_GETFL);
+  return flags >= 0 && (flags & O_ACCMODE) != O_RDONLY ? 0 : EBADF;
+#else
+  return 0;
+#endif
+}
+
 enum class Reached { kName, kProcessLink, kFailed };
 
 // Follows symbolic links from `path` to the name that `>` would write.
@@ -198,6 +220,10 @@ bool OutputFile::Open(const std::string& name, std::string* error, std::string* 
   if (reached == Reached::kProcessLink || (exists && !S_ISREG(old.st_mode))) {
     // Appending to what /dev/stdout stands for keeps what the shell's `>>`
     // put there; on a device or a fifo it is plain writing.
+    if (reached == Reached::kProcessLink && OwnDescriptorRefusal(target_) != 0) {
+      *error = Reason("cannot be written", EBADF);
+      return false;
+    }
     const int flags = reached == Reached::kProcessLink ? O_APPEND : 0;
     descriptor_ = open(target_.c_str(), O_WRONLY | O_CLOEXEC | flags);
     if (descriptor_ < 0) *error = Reason("cannot be written", errno);
