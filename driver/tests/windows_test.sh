@@ -27,6 +27,11 @@ case $1 in
       if [ -x "$server" ]; then "$server" -w; fi
     fi
     [ -f "$WINEPREFIX/system.reg" ] || { echo "FAIL: wine made no prefix in $WINEPREFIX"; exit 1; }
+    # One server for the whole run, kept for a minute after its last client:
+    # a server that ends between two quick runs can drop the next one's
+    # connection ("recvmsg: Connection reset by peer") under load.
+    server=$(dirname "$DORVEL_WINE")/wineserver
+    if [ -x "$server" ]; then "$server" -p60 </dev/null >/dev/null 2>&1; fi
     echo "wine prefix ready: $WINEPREFIX"
     ;;
   e2e)
