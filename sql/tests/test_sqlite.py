@@ -9,6 +9,7 @@ library. Exits 77 (skipped) when the tool is missing."""
 
 import math
 import os
+import re
 import shutil
 import sqlite3
 import struct
@@ -22,6 +23,7 @@ from expected import answer, estimate_status
 from plays import counts_plays, plays
 
 EXTENSION = None
+README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "README.md")
 PLAYS = plays()
 COUNTS_PLAYS = counts_plays()
 SOLVE = ["accuracy", "circles", "w300", "w100", "w50"]
@@ -220,6 +222,25 @@ class ShellTest(unittest.TestCase):
             rows = sqlite3.connect(path).execute(
                 "SELECT id, x, deviation, status FROM answers ORDER BY id").fetchall()
         ModuleTest.assert_rows_match_library(self, rows)
+
+    def test_the_readmes_session_prints_what_it_shows(self):
+        """The README's session, typed as it stands in a folder holding the
+        extension: the lines after a prompt are what it types, the others
+        what the shell shows (its errors, at the end, name no line there)."""
+        with open(README, encoding="utf-8") as readme:
+            session = re.search(r"^\$ sqlite3 scores\.db\n(.*?)^```$", readme.read(),
+                                re.M | re.S)
+        self.assertIsNotNone(session)
+        typed, shown = [], []
+        for line in session.group(1).splitlines():
+            prompt = re.match(r"(sqlite|   \.\.\.)> ", line)
+            (typed if prompt else shown).append(line[prompt.end():] if prompt else line)
+        with tempfile.TemporaryDirectory() as folder:
+            shutil.copy(EXTENSION, os.path.join(folder, "libdorvel_sqlite.so"))
+            run = subprocess.run(["sqlite3", "scores.db"], input="\n".join(typed) + "\n",
+                                 cwd=folder, text=True, capture_output=True)
+        errors = re.sub(r"^Runtime error near line \d+:", "Runtime error:", run.stderr, flags=re.M)
+        self.assertEqual((run.stdout + errors).splitlines(), shown)
 
 
 def main():
