@@ -15,6 +15,7 @@ import unittest
 import dorvel
 from expected import answer, estimate_status
 from plays import counts_plays, plays
+from readme_session import session
 
 PLAYS = plays()
 COUNTS_PLAYS = counts_plays()
@@ -25,7 +26,6 @@ FUNCTIONS_1_1 = {"dorvel_counts_accuracy": 1, "dorvel_estimate": 4000,
                  "dorvel_estimate_low": 4000, "dorvel_estimate_high": 4000,
                  "dorvel_estimate_status": 4000, "dorvel_bound": 1000}
 ARGUMENTS = "accuracy, circles, w300, w100, w50"
-README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "README.md")
 
 
 def psql(script, check=True):
@@ -206,16 +206,10 @@ class PostgresTest(unittest.TestCase):
         self.assert_answers_match_library([r for r in rows if len(r) == 8])
 
     def test_the_readmes_example_prints_what_it_shows(self):
-        """The README's psql session, typed into a database of its own: the
-        lines after a prompt are what it types, the others what psql shows
-        (blanks at line ends and empty lines aside)."""
-        with open(README, encoding="utf-8") as readme:
-            session = re.search(r"^\$ psql -d scores\n(.*?)^```$", readme.read(), re.M | re.S)
-        self.assertIsNotNone(session)
-        typed, shown = [], []
-        for line in session.group(1).splitlines():
-            prompt = re.match(r"scores[=(-]# ?", line)
-            (typed if prompt else shown).append(line[prompt.end():] if prompt else line)
+        """The README's psql session, typed into a database of its own,
+        shows what the README shows (blanks at line ends and empty lines
+        aside)."""
+        typed, shown = session("psql -d scores", r"scores[=(-]# ?")
         psql("CREATE DATABASE scores;\n")
         command = shlex.split(os.environ["DORVEL_PSQL"].replace("-d postgres", "-d scores"))
         run = subprocess.run(command + ["-v", "ON_ERROR_STOP=1"], input="\n".join(typed) + "\n",

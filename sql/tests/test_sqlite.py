@@ -21,9 +21,9 @@ import unittest
 import dorvel
 from expected import answer, estimate_status
 from plays import counts_plays, plays
+from readme_session import session
 
 EXTENSION = None
-README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "README.md")
 PLAYS = plays()
 COUNTS_PLAYS = counts_plays()
 SOLVE = ["accuracy", "circles", "w300", "w100", "w50"]
@@ -225,16 +225,9 @@ class ShellTest(unittest.TestCase):
 
     def test_the_readmes_session_prints_what_it_shows(self):
         """The README's session, typed as it stands in a folder holding the
-        extension: the lines after a prompt are what it types, the others
-        what the shell shows (its errors, at the end, name no line there)."""
-        with open(README, encoding="utf-8") as readme:
-            session = re.search(r"^\$ sqlite3 scores\.db\n(.*?)^```$", readme.read(),
-                                re.M | re.S)
-        self.assertIsNotNone(session)
-        typed, shown = [], []
-        for line in session.group(1).splitlines():
-            prompt = re.match(r"(sqlite|   \.\.\.)> ", line)
-            (typed if prompt else shown).append(line[prompt.end():] if prompt else line)
+        extension, shows what the README shows (where the shell reads no
+        terminal, its errors name their line; the README's do not)."""
+        typed, shown = session("sqlite3 scores.db", r"(sqlite|   \.\.\.)> ")
         with tempfile.TemporaryDirectory() as folder:
             shutil.copy(EXTENSION, os.path.join(folder, "libdorvel_sqlite.so"))
             run = subprocess.run(["sqlite3", "scores.db"], input="\n".join(typed) + "\n",
