@@ -71,9 +71,18 @@ def _find_columns(df, columns):
     return found, counted
 
 
+# Kinds of column that numpy converts to float64 though they hold no
+# numbers of plays: complex (the imaginary part dropped), dates and times
+# (their nanoseconds).
+_NOT_NUMBERS = {"c": "complex numbers", "M": "dates", "m": "durations"}
+
+
 def _as_doubles(df, name, role):
     """A column as float64; a missing value (None, NaN, pandas.NA) is NaN,
     whose row fails with its status like any row without a number."""
+    held = _NOT_NUMBERS.get(getattr(df[name].dtype, "kind", ""))
+    if held is not None:
+        raise ValueError(f"dorvel.frame: column {name!r} ({role}) is not numeric: it holds {held}")
     try:
         return df[name].to_numpy(dtype=numpy.float64, na_value=numpy.nan)
     except (TypeError, ValueError) as error:

@@ -184,6 +184,14 @@ class SolveFrameTest(unittest.TestCase):
         text = self.frame()
         text["w100"] = ["80", "80", "eighty", "80", "80", "80", "80"]
         cases.append((text, None, ValueError, "column 'w100' (w100) is not numeric"))
+        # Columns that numpy would turn into numbers that are none: complex
+        # ones without their imaginary part, times as nanoseconds.
+        for name, column in (("w300", [30 + 1j] * 7),
+                             ("circles", pandas.to_datetime(["2026-12-24"] * 7)),
+                             ("w50", pandas.to_timedelta([130] * 7, unit="ms"))):
+            df = self.frame()
+            df[name] = column
+            cases.append((df, None, ValueError, f"column '{name}' ({name}) is not numeric"))
         for df, columns, error, words in cases:
             with self.assertRaises(error) as caught:
                 dorvel.frame.solve_frame(df, columns=columns)
