@@ -105,7 +105,7 @@ int ReadFirstRow(const TableOptions& options, const ColumnChoice& choice, Input*
   layout.dialect = DialectOf(separator);
   layout.exact = options.exact;
   layout.has_header = !options.no_header;
-  layout.decimal_comma = options.decimal_comma || separator == ';';
+  layout.decimal_comma = options.decimal_comma || (separator == ';' && !options.decimal_point);
   layout.percent = options.percent;
   layout.max_row_bytes = options.max_row_bytes;
   layout.line_ending = LineEnding(*input);

@@ -336,6 +336,12 @@ TEST_F(TableTest, ReadsRealExports) {
   percent.percent = true;
   TableOptions comma;
   comma.separator = ',';
+  TableOptions point;
+  point.decimal_point = true;
+  TableOptions comma_marks;  // a counts table: every added number
+  comma_marks.decimal_comma = comma_marks.bound = comma_marks.estimate = true;
+  TableOptions tab_exact;
+  tab_exact.decimal_comma = tab_exact.exact = true;
   const struct {
     const char* name;
     std::string input;
@@ -349,8 +355,8 @@ TEST_F(TableTest, ReadsRealExports) {
        "Ann;\"0,9\";500;30;80;130\r\n",
        {},
        "player;accuracy;circles;w300;w100;w50;x;deviation;status;message\r\n"
-       "Zo\xC3\xAB;0,95;1000;30;80;130;0.055840;17.908436;0;\r\n"
-       "Ann;\"0,9\";500;30;80;130;0.043725;22.870242;0;\r\n",
+       "Zo\xC3\xAB;0,95;1000;30;80;130;0,055840;17,908436;0;\r\n"
+       "Ann;\"0,9\";500;30;80;130;0,043725;22,870242;0;\r\n",
        "",
        0},
       {"tabs, found without --tsv",
@@ -414,9 +420,33 @@ TEST_F(TableTest, ReadsRealExports) {
        {},
        "accuracy;circles;w300;w100;w50;x;deviation;status;message\n"
        "0.95;1000;30;80;130;;;30;line 2, column 1 (accuracy): not a number: decimals take a "
-       "comma here (0,95)\n",
+       "comma here (0,95), or --decimal-point\n",
        "dorvel-cli: 1 of 1 rows failed\n",
        1},
+      {"semicolons with decimal points, and --decimal-point",
+       "accuracy;circles;w300;w100;w50\n0.95;1000;30;80;130\n1.000;1000;30;80;130\n", point,
+       "accuracy;circles;w300;w100;w50;x;deviation;status;message\n"
+       "0.95;1000;30;80;130;0.055840;17.908436;0;\n1.000;1000;30;80;130;0.095615;10.458649;0;\n",
+       "", 0},
+      {"a percentage without --percent, hinted with the table's decimal comma",
+       "accuracy;circles;w300;w100;w50\n95,5;1000;30;80;130\n",
+       {},
+       "accuracy;circles;w300;w100;w50;x;deviation;status;message\n"
+       "95,5;1000;30;80;130;;;30;line 2, column 1 (accuracy): 95,5 looks like a percentage: "
+       "95,5% or --percent\n",
+       "dorvel-cli: 1 of 1 rows failed\n",
+       1},
+      {"decimal commas between commas: the added numbers quoted, every one of them",
+       "n300,n100,n50,nmiss,w300,w100,w50\n950,40,5,5,30,80,130\n", comma_marks,
+       "n300,n100,n50,nmiss,w300,w100,w50,x,deviation,bound,estimate,low,high,status,message\n"
+       "950,40,5,5,30,80,130,\"0,060480\",\"16,534257\",\"16,534226\",\"16,495334\","
+       "\"15,343998\",\"17,751134\",0,\n",
+       "", 0},
+      {"decimal commas between tabs, --exact: the shortest digits, their point a comma",
+       "accuracy\tcircles\tw300\tw100\tw50\n0,95\t1000\t30\t80\t130\n", tab_exact,
+       "accuracy\tcircles\tw300\tw100\tw50\tx\tdeviation\tstatus\tmessage\n"
+       "0,95\t1000\t30\t80\t130\t0,05583960591663185\t17,90843584198988\t0\t\n",
+       "", 0},
       {"a table's own output read again: the added columns get new names",
        "accuracy,circles,w300,w100,w50,x,deviation,status,message\n"
        "0.95,1000,30,80,130,0.055840,17.908436,0,\n",
