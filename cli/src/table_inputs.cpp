@@ -76,6 +76,34 @@ int CheckEstimate(const TableLayout& layout, const std::string& name, std::strin
   return kExitUsage;
 }
 
+// Reads the row that gives the input its layout (the header, or with
+// --no-header the first row): the first that is not blank, and with
+// --no-header not too long to read. The lines before it, within about a
+// row's limit, are kept to be handed out first. False on a read error.
+bool ReadLayoutRow(const TableOptions& options, char separator, Input* input) {
+  std::size_t leading_bytes = 0;
+  for (;;) {
+    std::uint64_t line = 1;
+    const RowChunker::Next got =
+        input->chunker->NextRows(&input->first_text, &line, &input->first_too_long, 1);
+    if (got == RowChunker::Next::kReadError) return false;
+    input->empty = got == RowChunker::Next::kEnd;
+    if (input->empty) {
+      input->first_tokens.clear();
+      return true;
+    }
+    ReadStretchRows(input->chunker->tokenizer(), input->first_text, line, input->first_too_long,
+                    &input->first_tokens);
+    const RowRecord& row = input->first_tokens.rows.front();
+    const bool passed_over = IsBlankRow(input->first_text, row, separator) ||
+                             (options.no_header && row.kind == RowRecord::Kind::kTooLong);
+    if (!passed_over || leading_bytes > options.max_row_bytes) return true;
+    leading_bytes += input->first_text.size() + 1;
+    input->leading.push_back({std::move(input->first_text), line, input->first_too_long});
+    input->first_text.clear();
+  }
+}
+
 // The separator, the first row and its layout; the exit status.
 int ReadFirstRow(const TableOptions& options, const ColumnChoice& choice, Input* input,
                  std::string* error) {
@@ -90,16 +118,10 @@ int ReadFirstRow(const TableOptions& options, const ColumnChoice& choice, Input*
     separator = GuessSeparator(line);
   }
   input->chunker->SetTokenizer(Tokenizer(DialectOf(separator), options.max_row_bytes));
-  std::uint64_t line = 1;
-  const RowChunker::Next first =
-      input->chunker->NextRows(&input->first_text, &line, &input->first_too_long, 1);
-  if (first == RowChunker::Next::kReadError) {
+  if (!ReadLayoutRow(options, separator, input)) {
     *error = input->name + ": read error";
     return kExitInputOutput;
   }
-  input->empty = first == RowChunker::Next::kEnd;
-  ReadStretchRows(input->chunker->tokenizer(), input->first_text, line, input->first_too_long,
-                  &input->first_tokens);
 
   TableLayout& layout = input->layout;
   layout.dialect = DialectOf(separator);
@@ -112,11 +134,12 @@ int ReadFirstRow(const TableOptions& options, const ColumnChoice& choice, Input*
   layout.estimate = options.estimate;
   layout.count_misses = options.count_misses;
   layout.bound = options.bound;
-  if (input->empty) return kExitSuccess;
   if (options.no_header) {
-    LayoutByPosition(input->first_tokens, choice, &layout);
+    LayoutByPosition(input->empty ? 0 : input->first_tokens.rows.front().field_count, choice,
+                     &layout);
     return CheckEstimate(layout, input->name, error);
   }
+  if (input->empty) return kExitSuccess;
   if (input->first_tokens.rows.front().kind == RowRecord::Kind::kTooLong) {
     *error = input->name + ": the header is longer than " + std::to_string(options.max_row_bytes) +
              " bytes";
@@ -157,7 +180,8 @@ int PrepareInputs(const TableOptions& options, const ColumnChoice& choice,
     if (paths.size() > 1) input.layout.message_prefix = input.name + ": ";
     if (&input == &first) {
       if (input.empty && !options.no_header) {
-        Report(err, input.name + ": empty, so there is no header");
+        Report(err, input.name + (input.leading.empty() ? ": empty" : ": only blank lines") +
+                        ", so there is no header");
         return kExitInputOutput;
       }
       continue;

@@ -553,5 +553,54 @@ TEST_F(TableTest, RowLimitIsExactAndTheSameForTheFirstRow) {
   EXPECT_EQ(got.status, 1);
 }
 
+// Blank lines, and with --no-header a row too long to read, say nothing of
+// the table: the header or the first row is the first line after them
+// (its separator and width too), and they come out before it.
+TEST_F(TableTest, LinesBeforeTheFirstRowSayNothingOfTheTable) {
+  TableOptions no_header;
+  no_header.no_header = true;
+  no_header.columns = {"accuracy=2,circles=3,w300=4,w100=5,w50=6"};
+  const std::string unread = std::string(1 << 21, 'n') + ",0.95,1000,30,80,130,note\n";
+  const struct {
+    const char* name;
+    std::string input;
+    TableOptions options;
+    std::string out;
+    std::string err;
+    int status;
+  } cases[] = {
+      {"a sheet whose table starts lower down: empty rows before the header",
+       "\xEF\xBB\xBF\r\n;;;;;\r\naccuracy;circles;w300;w100;w50\r\n0,95;1000;30;80;130\r\n",
+       {},
+       "\xEF\xBB\xBF\r\n\r\naccuracy;circles;w300;w100;w50;x;deviation;status;message\r\n"
+       "0,95;1000;30;80;130;0,055840;17,908436;0;\r\n",
+       "dorvel-cli: 2 blank lines copied as empty lines\n",
+       0},
+      {"only blank lines",
+       "\n,,\n",
+       {},
+       "",
+       "dorvel-cli: IN: only blank lines, so there is no header\n",
+       3},
+      {"--no-header, a blank first line", "\nA,0.95,1000,30,80,130,note\n", no_header,
+       "\nA,0.95,1000,30,80,130,note,0.055840,17.908436,0,\n",
+       "dorvel-cli: 1 blank line copied as empty lines\n", 0},
+      {"--no-header, a first row too long to read", unread + "A,0.95,1000,30,80,130,note\n",
+       no_header,
+       ",,,,,,,,,30,\"line 1: longer than 1048676 bytes, not read\"\n"
+       "A,0.95,1000,30,80,130,note,0.055840,17.908436,0,\n",
+       "dorvel-cli: 1 of 2 rows failed\n", 1},
+  };
+  for (const auto& c : cases) {
+    Outcome got = Run(c.input, c.options);
+    const std::string path = (dir_ / "in.csv").string();
+    for (std::size_t at; (at = got.err.find(path)) != std::string::npos;)
+      got.err.replace(at, path.size(), "IN");
+    EXPECT_EQ(got.out, c.out) << c.name;
+    EXPECT_EQ(got.err, c.err) << c.name;
+    EXPECT_EQ(got.status, c.status) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace cli
