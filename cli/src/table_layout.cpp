@@ -253,8 +253,11 @@ std::string OutputHeader(const TableLayout& layout, std::string_view text, const
   std::string header(text.substr(row.begin, end - row.begin));
   for (const std::string& added : AddedNames(layout)) {
     header.push_back(layout.dialect.separator);
-    if (std::find(names.begin(), names.end(), added) != names.end()) header += "dorvel_";
-    header += added;
+    // dorvel_x, or dorvel_dorvel_x where that is taken too (an output read
+    // again twice): no two columns of the output share a name.
+    std::string name = added;
+    while (std::find(names.begin(), names.end(), name) != names.end()) name = "dorvel_" + name;
+    header += name;
   }
   return header + layout.line_ending;
 }

@@ -456,6 +456,13 @@ TEST_F(TableTest, ReadsRealExports) {
        "0.95,1000,30,80,130,0.055840,17.908436,0,,0.055840,17.908436,0,\n",
        "",
        0},
+      {"the output read again twice: no two columns share a name",
+       "accuracy,circles,w300,w100,w50,x,dorvel_x\n0.95,1000,30,80,130,1,2\n",
+       {},
+       "accuracy,circles,w300,w100,w50,x,dorvel_x,dorvel_dorvel_x,deviation,status,message\n"
+       "0.95,1000,30,80,130,1,2,0.055840,17.908436,0,\n",
+       "",
+       0},
       {"a separator that is not the file's",
        "player;accuracy;circles;w300;w100;w50;a long comment column\n", comma, "",
        "dorvel-cli: IN: the header has one column \"player;accuracy;circles;w300;w100;w50;a "
