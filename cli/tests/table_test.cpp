@@ -23,6 +23,16 @@ struct Outcome {
   int status;
 };
 
+// An input, the options it is read with, and all that the run gives.
+struct ExportCase {
+  const char* name;
+  std::string input;
+  TableOptions options;
+  std::string out;
+  std::string err;
+  int status;
+};
+
 class TableTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -62,6 +72,18 @@ class TableTest : public testing::Test {
     if (fs::exists(options.output)) outcome.out = Read(options.output);
     fs::remove(options.output);
     return outcome;
+  }
+
+  // Runs the case on its input and checks all it gives (the file's path
+  // in messages shown as IN).
+  void Expect(const ExportCase& c, const std::string& name = "in.csv") {
+    Outcome got = Run(c.input, c.options, name);
+    const std::string path = (dir_ / name).string();
+    for (std::size_t at; (at = got.err.find(path)) != std::string::npos;)
+      got.err.replace(at, path.size(), "IN");
+    EXPECT_EQ(got.out, c.out) << c.name;
+    EXPECT_EQ(got.err, c.err) << c.name;
+    EXPECT_EQ(got.status, c.status) << c.name;
   }
 
   fs::path dir_;
@@ -342,14 +364,7 @@ TEST_F(TableTest, ReadsRealExports) {
   comma_marks.decimal_comma = comma_marks.bound = comma_marks.estimate = true;
   TableOptions tab_exact;
   tab_exact.decimal_comma = tab_exact.exact = true;
-  const struct {
-    const char* name;
-    std::string input;
-    TableOptions options;
-    std::string out;
-    std::string err;
-    int status;
-  } cases[] = {
+  const ExportCase cases[] = {
       {"semicolons, decimal commas and CR LF (a European spreadsheet)",
        "player;accuracy;circles;w300;w100;w50\r\nZo\xC3\xAB;0,95;1000;30;80;130\r\n"
        "Ann;\"0,9\";500;30;80;130\r\n",
@@ -469,15 +484,7 @@ TEST_F(TableTest, ReadsRealExports) {
        "\xE2\x80\xA6\": is the separator ';'? (--separator)\n",
        2},
   };
-  for (const auto& c : cases) {
-    Outcome got = Run(c.input, c.options, "export.txt");
-    const std::string path = (dir_ / "export.txt").string();
-    for (std::size_t at; (at = got.err.find(path)) != std::string::npos;)
-      got.err.replace(at, path.size(), "IN");
-    EXPECT_EQ(got.out, c.out) << c.name;
-    EXPECT_EQ(got.err, c.err) << c.name;
-    EXPECT_EQ(got.status, c.status) << c.name;
-  }
+  for (const ExportCase& c : cases) Expect(c, "export.txt");
 }
 
 }  // namespace
@@ -568,14 +575,7 @@ TEST_F(TableTest, LinesBeforeTheFirstRowSayNothingOfTheTable) {
   no_header.no_header = true;
   no_header.columns = {"accuracy=2,circles=3,w300=4,w100=5,w50=6"};
   const std::string unread = std::string(1 << 21, 'n') + ",0.95,1000,30,80,130,note\n";
-  const struct {
-    const char* name;
-    std::string input;
-    TableOptions options;
-    std::string out;
-    std::string err;
-    int status;
-  } cases[] = {
+  const ExportCase cases[] = {
       {"a sheet whose table starts lower down: empty rows before the header",
        "\xEF\xBB\xBF\r\n;;;;;\r\naccuracy;circles;w300;w100;w50\r\n0,95;1000;30;80;130\r\n",
        {},
@@ -598,15 +598,7 @@ TEST_F(TableTest, LinesBeforeTheFirstRowSayNothingOfTheTable) {
        "A,0.95,1000,30,80,130,note,0.055840,17.908436,0,\n",
        "dorvel-cli: 1 of 2 rows failed\n", 1},
   };
-  for (const auto& c : cases) {
-    Outcome got = Run(c.input, c.options);
-    const std::string path = (dir_ / "in.csv").string();
-    for (std::size_t at; (at = got.err.find(path)) != std::string::npos;)
-      got.err.replace(at, path.size(), "IN");
-    EXPECT_EQ(got.out, c.out) << c.name;
-    EXPECT_EQ(got.err, c.err) << c.name;
-    EXPECT_EQ(got.status, c.status) << c.name;
-  }
+  for (const ExportCase& c : cases) Expect(c);
 }
 
 }  // namespace
