@@ -78,10 +78,13 @@ int CheckEstimate(const TableLayout& layout, const std::string& name, std::strin
 
 // Reads the row that gives the input its layout (the header, or with
 // --no-header the first row): the first that is not blank, and with
-// --no-header not too long to read. The lines before it, within about a
-// row's limit, are kept to be handed out first. False on a read error.
+// --no-header not too long to read. The lines before it are kept to be
+// handed out first, within bounds: a stretch of blank lines and a few rows
+// too long to read. False on a read error.
 bool ReadLayoutRow(const TableOptions& options, char separator, Input* input) {
-  std::size_t leading_bytes = 0;
+  constexpr int kMaxLeadingTooLong = 4;
+  std::size_t blank_bytes = 0;
+  int too_long_rows = 0;
   for (;;) {
     std::uint64_t line = 1;
     const RowChunker::Next got =
@@ -95,12 +98,21 @@ bool ReadLayoutRow(const TableOptions& options, char separator, Input* input) {
     ReadStretchRows(input->chunker->tokenizer(), input->first_text, line, input->first_too_long,
                     &input->first_tokens);
     const RowRecord& row = input->first_tokens.rows.front();
-    const bool passed_over = IsBlankRow(input->first_text, row, separator) ||
-                             (options.no_header && row.kind == RowRecord::Kind::kTooLong);
-    if (!passed_over || leading_bytes > options.max_row_bytes) return true;
-    leading_bytes += input->first_text.size() + 1;
-    input->leading.push_back({std::move(input->first_text), line, input->first_too_long});
-    input->first_text.clear();
+    const bool too_long = row.kind == RowRecord::Kind::kTooLong;
+    const bool passed_over = too_long ? options.no_header && too_long_rows < kMaxLeadingTooLong
+                                      : IsBlankRow(input->first_text, row, separator) &&
+                                            blank_bytes <= options.stretch_bytes;
+    if (!passed_over) return true;
+    std::vector<LeadingStretch>& leading = input->leading;
+    if (too_long) {
+      ++too_long_rows;
+      leading.push_back({"", line, input->first_too_long});
+    } else if (!leading.empty() && !leading.back().too_long) {
+      leading.back().text += input->first_text;  // the blank lines before, in one stretch
+    } else {
+      leading.push_back({input->first_text, line, std::nullopt});
+    }
+    blank_bytes += input->first_text.size();
   }
 }
 
