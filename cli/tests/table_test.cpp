@@ -438,6 +438,14 @@ TEST_F(TableTest, ReadsRealExports) {
        "comma here (0,95), or --decimal-point\n",
        "dorvel-cli: 1 of 1 rows failed\n",
        1},
+      {"a thousands point where semicolons mean decimal commas: never read as 1",
+       "accuracy;circles;w300;w100;w50\n0,95;1.000;30;80;130\n",
+       {},
+       "accuracy;circles;w300;w100;w50;x;deviation;status;message\n"
+       "0,95;1.000;30;80;130;;;30;line 2, column 2 (circles): not a number: thousands take no "
+       "separator (1000), decimals take a comma here (1,000), or --decimal-point\n",
+       "dorvel-cli: 1 of 1 rows failed\n",
+       1},
       {"semicolons with decimal points, and --decimal-point",
        "accuracy;circles;w300;w100;w50\n0.95;1000;30;80;130\n1.000;1000;30;80;130\n", point,
        "accuracy;circles;w300;w100;w50;x;deviation;status;message\n"
