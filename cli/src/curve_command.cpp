@@ -62,7 +62,13 @@ bool ReadPlot(const CurveOptions& options, PlotInputs& plot, int32_t* solve_stat
   double x;
   *solve_status = dorvel_solve(target, plot.circles, plot.w300, plot.w100, plot.w50, &x);
   if (*solve_status == DORVEL_OK) {
-    plot.solved = 1.0 / x;
+    // The point and its figure where the upper limit meets the target; the
+    // solve's answer, the search's last point, can lie off it (8192 against
+    // 7919.36 ms for 1% over 1000 circles on 30/80/130).
+    double crossing;
+    const bool met =
+        dorvel_bound(target, plot.circles, plot.w300, plot.w100, plot.w50, &crossing) == DORVEL_OK;
+    plot.solved = met ? crossing : 1.0 / x;
     plot.solved_x = x;
   } else {
     plot.failure =

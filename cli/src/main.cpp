@@ -15,6 +15,7 @@
 #include "estimate_command.h"
 #include "exit_codes.h"
 #include "solve_command.h"
+#include "standard_descriptors.h"
 #include "table_command.h"
 
 namespace {
@@ -319,5 +320,6 @@ int Main(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  cli::ReserveClosedStandardDescriptors();
   return Main(argc, argv);
 }

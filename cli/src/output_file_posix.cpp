@@ -44,6 +44,28 @@ bool IsProcessLink([[maybe_unused]] const std::string& link) {
 #endif
 }
 
+// A link to one of this process's own descriptors (/dev/stdout, /dev/fd/N)
+// that is not open for writing: `>` says EBADF there, rather than open the
+// file anew. 0, or EBADF.
+int OwnDescriptorRefusal([[maybe_unused]] const std::string& link) {
+#ifdef __linux__
+  const std::string number = BaseOf(link);
+  if (number.empty() || number.size() > 9 ||
+      number.find_first_not_of("0123456789") != std::string::npos) {
+    return 0;
+  }
+  struct stat folder, own;
+  if (stat(FolderOf(link).c_str(), &folder) != 0 || stat("/proc/self/fd", &own) != 0 ||
+      folder.st_dev != own.st_dev || folder.st_ino != own.st_ino) {
+    return 0;
+  }
+  const int flags = fcntl(std::stoi(number), F_GETFL);
+  return flags >= 0 && (flags & O_ACCMODE) != O_RDONLY ? 0 : EBADF;
+#else
+  return 0;
+#endif
+}
+
 enum class Reached { kName, kProcessLink, kFailed };
 
 // Follows symbolic links from `path` to the name that `>` would write.
@@ -77,14 +99,19 @@ std::string TemporaryName(const std::string& directory) {
 }
 
 // The new file takes the old one's owner and group where the process may,
-// then its mode (after the owner, which would clear a set-id bit).
+// then its mode (after the owner, which would clear a set-id bit). Where
+// the group could not be kept, the group's bits would open the data to
+// another group (the process's own): the new file has none.
 bool KeepOwnerAndMode(int descriptor, const struct stat& old) {
   if (old.st_uid != geteuid() || old.st_gid != getegid()) {
     if (fchown(descriptor, old.st_uid, old.st_gid) != 0) {
       [[maybe_unused]] const int ignored = fchown(descriptor, static_cast<uid_t>(-1), old.st_gid);
     }
   }
-  return fchmod(descriptor, old.st_mode & 07777) == 0;
+  struct stat made;
+  if (fstat(descriptor, &made) != 0) return false;
+  const mode_t group_bits = made.st_gid == old.st_gid ? 0 : 070;
+  return fchmod(descriptor, old.st_mode & 07777 & ~group_bits) == 0;
 }
 
 // Blocks every signal for the few calls that give the file its name, so
@@ -122,6 +149,16 @@ int WriteRefusal(const std::string& path) {
   if (probe < 0) return errno;
   close(probe);
   return 0;
+}
+
+// In a folder with the sticky bit (/tmp), only the file's owner, the
+// folder's owner or root may replace a file, however writable the file:
+// said before the run rather than after it. 0, or the reason.
+int StickyRefusal(const std::string& directory, const struct stat& old) {
+  struct stat folder;
+  if (stat(directory.c_str(), &folder) != 0 || (folder.st_mode & S_ISVTX) == 0) return 0;
+  const uid_t self = geteuid();
+  return self == 0 || self == old.st_uid || self == folder.st_uid ? 0 : EPERM;
 }
 
 // Why a new file could not take the name `target` in `directory`, before
@@ -183,6 +220,10 @@ bool OutputFile::Open(const std::string& name, std::string* error, std::string* 
   if (reached == Reached::kProcessLink || (exists && !S_ISREG(old.st_mode))) {
     // Appending to what /dev/stdout stands for keeps what the shell's `>>`
     // put there; on a device or a fifo it is plain writing.
+    if (reached == Reached::kProcessLink && OwnDescriptorRefusal(target_) != 0) {
+      *error = Reason("cannot be written", EBADF);
+      return false;
+    }
     const int flags = reached == Reached::kProcessLink ? O_APPEND : 0;
     descriptor_ = open(target_.c_str(), O_WRONLY | O_CLOEXEC | flags);
     if (descriptor_ < 0) *error = Reason("cannot be written", errno);
@@ -192,6 +233,10 @@ bool OutputFile::Open(const std::string& name, std::string* error, std::string* 
   const int refusal = exists ? WriteRefusal(target_) : NameFailure(directory_, target_);
   if (refusal != 0) {
     *error = Reason("cannot be written", refusal);
+    return false;
+  }
+  if (exists && StickyRefusal(directory_, old) != 0) {
+    *error = Reason("cannot be replaced (its folder lets only the file's owner replace it)", EPERM);
     return false;
   }
   if (exists && old.st_nlink > 1) {

@@ -48,6 +48,16 @@ int ErrnoOf(DWORD failure) {
   }
 }
 
+// Why an existing name could not be opened for writing: a folder gives
+// ERROR_ACCESS_DENIED, yet it is no permission that is missing.
+int OpenFailure(const std::string& name, DWORD failure) {
+  const DWORD attributes = GetFileAttributesA(name.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return EISDIR;
+  }
+  return ErrnoOf(failure);
+}
+
 }  // namespace
 
 std::string OutputFile::Reason(const char* what, int error_number) const {
@@ -73,7 +83,7 @@ bool OutputFile::Open(const std::string& name, std::string* error, std::string* 
     return descriptor_ >= 0;
   }
   if (!exists && failure != ERROR_FILE_NOT_FOUND) {
-    *error = Reason("cannot be written", ErrnoOf(failure));
+    *error = Reason("cannot be written", OpenFailure(name, failure));
     return false;
   }
   // The read-only attribute, which a replacing move would not heed.

@@ -108,7 +108,7 @@ std::string SolutionLabel(const PlotInputs& plot, const Frame& frame) {
   const std::string title = "at most " + Fixed(*plot.solved, 2) + " ms for " +
                             Short(*plot.target * 100) + "%, 99% confidence";
   const std::string detail =
-      "x = " + Fixed(*plot.solved_x, 6) + ", 1/x = " + Fixed(*plot.solved, 6) + " ms";
+      "x = " + Fixed(*plot.solved_x, 6) + ", 1/x = " + Fixed(1.0 / *plot.solved_x, 6) + " ms";
   const double width = std::max(title.size() * 8.8, detail.size() * 6.9) + 16;
   // Clear of the target's line too where there is room; else across it;
   // else in the picture's top right corner, above the plot.

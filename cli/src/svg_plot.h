@@ -20,9 +20,9 @@ struct PlotInputs {
   std::vector<CurvePoint> points;  // the 99% upper limit over the circles
   std::vector<CurvePoint> mean;    // the average score (unlimited circles)
   std::optional<double> target;    // accuracy
-  std::optional<double> solved;    // its deviation, when the solve succeeded
-  std::optional<double> solved_x;
-  std::string failure;  // why the solve failed ("status 22: ..."), else empty
+  std::optional<double> solved;    // where the upper limit meets it, when the solve succeeded
+  std::optional<double> solved_x;  // the solve's answer
+  std::string failure;             // why the solve failed ("status 22: ..."), else empty
 };
 
 std::string CurveSvg(const PlotInputs& plot);

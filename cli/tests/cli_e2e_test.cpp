@@ -225,6 +225,16 @@ TEST(Curve, CsvAndPicture) {
   EXPECT_EQ(picture.rfind("<?xml", 0), 0u);
   EXPECT_NE(picture.find("17.91 ms for 95%"), std::string::npos);
   EXPECT_NE(picture.find("x = 0.055840, 1/x = 17.908436 ms"), std::string::npos);
+
+  // The figure is where the upper limit meets the target; the solve's
+  // answer, the search's last point, stays in the detail line.
+  ASSERT_EQ(RunCli({"curve", "1000", "30", "80", "130", "--accuracy", "0.01", "--svg",
+                    "cli_e2e_curve.svg"})
+                .status,
+            0);
+  const std::string far = ReadFile("cli_e2e_curve.svg");
+  EXPECT_NE(far.find("at most 7919.36 ms for 1%"), std::string::npos);
+  EXPECT_NE(far.find("1/x = 8192.000000 ms"), std::string::npos);
 }
 
 // The numbers of an attribute of the first element that has `id`, or of
@@ -587,6 +597,16 @@ TEST(BadInvocation, ExactMessageAndStatus) {
        "0.95,1000,30,80,130\n",
        "dorvel-cli: cli_e2e_no_such_dir/out.csv: cannot be written: No such file or directory\n",
        3},
+      {"OutputIsAFolder",
+       {"table", "--no-header", "-o", "."},
+       "0.95,1000,30,80,130\n",
+       "dorvel-cli: .: cannot be written: Is a directory\n",
+       3},
+      {"PictureIsAFolder",
+       {"curve", "1000", "30", "80", "130", "--svg", "."},
+       "",
+       "dorvel-cli: .: cannot be written: Is a directory\n",
+       3},
       {"PictureNameShownEscaped",
        {"curve", "1000", "30", "80", "130", "--svg", "cli_e2e_no_such_dir/\x1b[2Jc.svg"},
        "",
@@ -650,8 +670,9 @@ TEST(Help, NoArgumentsGiveTheUsageAsAnError) {
   EXPECT_EQ(got.status, 2);
 }
 
-// Runs the program with standard output on `out_fd` and no input; returns
-// the exit status and what it wrote on standard error.
+// Runs the program with standard output on `out_fd` (closed where it is
+// -1) and no input; returns the exit status and what it wrote on standard
+// error.
 int RunWithOutputOn(const std::vector<std::string>& args, int out_fd, std::string* err) {
   std::vector<std::string> full = command;
   full.insert(full.end(), args.begin(), args.end());
@@ -664,7 +685,11 @@ int RunWithOutputOn(const std::vector<std::string>& args, int out_fd, std::strin
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
+  if (out_fd < 0) {
+    posix_spawn_file_actions_addclose(&actions, 1);
+  } else {
+    posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
+  }
   posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
   posix_spawn_file_actions_addclose(&actions, err_pipe[0]);
   pid_t pid = -1;
@@ -700,6 +725,28 @@ TEST(Help, AWriteThatFailsOnAClosedPipeFails) {
     if (fold_crlf) err = e2e::FoldCrLf(err);
     EXPECT_EQ(status, 3) << args[0];
     EXPECT_EQ(err, "dorvel-cli: could not write to standard output\n") << args[0];
+  }
+}
+
+// Standard output closed by the caller: the input file, opened first,
+// must not take its number and be written as "standard output".
+TEST(Table, ClosedStandardOutputLeavesTheInputAlone) {
+  if (fold_crlf) GTEST_SKIP() << "closed descriptors and /dev/stdout are the Linux build's";
+  const std::string input = "accuracy,circles,w300,w100,w50\n0.95,1000,30,80,130\n";
+  WriteFile("cli_e2e_closed_out.csv", input);
+  const struct {
+    std::vector<std::string> args;
+    const char* err;
+  } cases[] = {
+      {{"table", "cli_e2e_closed_out.csv"}, "dorvel-cli: could not write to standard output\n"},
+      {{"table", "cli_e2e_closed_out.csv", "-o", "/dev/stdout"},
+       "dorvel-cli: /dev/stdout: cannot be written: Bad file descriptor\n"},
+  };
+  for (const auto& c : cases) {
+    std::string err;
+    EXPECT_EQ(RunWithOutputOn(c.args, -1, &err), 3) << c.args.back();
+    EXPECT_EQ(err, c.err);
+    EXPECT_EQ(ReadFile("cli_e2e_closed_out.csv"), input) << c.args.back();
   }
 }
 

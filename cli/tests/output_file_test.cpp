@@ -189,6 +189,56 @@ TEST_F(OutputFileTest, FileTheUserMayNotWriteIsRefused) {
   EXPECT_EQ(Names().size(), std::string("locked.csv open.csv ").size());
 }
 
+// A user's file whose group is not theirs: the new file cannot keep the
+// group, and its group's bits, given to the user's own group, would show
+// the data to others.
+TEST_F(OutputFileTest, GroupThatCannotBeKeptGetsNoAccess) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file a group its owner is not in";
+  ASSERT_EQ(chmod(folder_.c_str(), 0777), 0);
+  const std::string shared = At("shared.csv");
+  WriteFile(shared, "old");
+  ASSERT_EQ(chown(shared.c_str(), kNobody, 0), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 0640), 0);
+  const int status = AsUnprivilegedUser([&] {
+    if (access(folder_.c_str(), W_OK | X_OK) != 0) return 91;
+    return WriteOutput(shared, "new").ok ? 0 : 1;
+  });
+  if (status == 90) GTEST_SKIP() << "could not become the user nobody";
+  if (status == 91) GTEST_SKIP() << "the temporary folder's parents are closed to nobody";
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(ReadFile(shared), "new");
+  const struct stat now = StatOf(shared);
+  EXPECT_EQ(now.st_uid, kNobody);
+  EXPECT_NE(now.st_gid, 0u);
+  EXPECT_EQ(now.st_mode & 07777, 0600u);
+}
+
+// In a sticky folder (as /tmp is), another user's file that anyone may
+// write cannot be replaced: refused before any output, not after it.
+TEST_F(OutputFileTest, AnotherUsersFileInAStickyFolderIsRefusedAtOnce) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make a file of another user";
+  ASSERT_EQ(chmod(folder_.c_str(), 01777), 0);
+  const std::string theirs = At("theirs.csv");
+  WriteFile(theirs, "old");
+  ASSERT_EQ(chmod(theirs.c_str(), 0666), 0);
+  const int status = AsUnprivilegedUser([&] {
+    if (access(folder_.c_str(), W_OK | X_OK) != 0) return 91;
+    std::string error, note;
+    cli::OutputFile file;
+    if (file.Open(theirs, &error, &note)) return 1;
+    const std::string expected =
+        theirs +
+        ": cannot be replaced (its folder lets only the file's owner replace it): Operation not "
+        "permitted";
+    return error == expected ? 0 : 2;
+  });
+  if (status == 90) GTEST_SKIP() << "could not become the user nobody";
+  if (status == 91) GTEST_SKIP() << "the temporary folder's parents are closed to nobody";
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadFile(theirs), "old");
+  EXPECT_EQ(Names(), "theirs.csv ");
+}
+
 TEST_F(OutputFileTest, FifoIsWrittenStraightThrough) {
   const std::string fifo = At("pipe");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);

@@ -22,6 +22,8 @@ fail() {
 for tool in zip unzip npm node /usr/bin/python3; do
   command -v "$tool" >/dev/null || skip "no $tool"
 done
+/usr/bin/python3 -c 'import setuptools, wheel, pip' 2>/dev/null ||
+  skip "/usr/bin/python3 lacks pip, setuptools or wheel, which build the wheel"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export SOURCE_DATE_EPOCH=1700000000 npm_config_cache=$work/npm-cache

@@ -1,11 +1,12 @@
-"""Runs the shell transcripts of a README as a user would type them, in an
-empty folder, with the programs taken from PATH, and compares what each
-command prints (standard output and standard error together) with the
-transcript.
+"""Runs the shell transcripts of a README and of manual pages as a user would
+type them, in an empty folder, with the programs taken from PATH, and
+compares what each command prints (standard output and standard error
+together) with the transcript.
 
-    python3 readme_examples.py README.md
+    python3 readme_examples.py README.md [PAGE.1...]
 
-A transcript is a fenced block whose lines start with "$ " for commands.
+A transcript is a fenced block (in a manual page, a .nf/.fi block) whose
+lines start with "$ " for commands.
 Only blocks whose every command is dorvel-cli, a printf piped into dorvel
 or dorvel-cli, or a cat are run (a bare dorvel is a dialogue typed by hand); a "cat FILE" of a file that does
 not exist yet is the listing of an input, and writes FILE from the lines
@@ -24,8 +25,12 @@ PROGRAMS = ("dorvel", "dorvel-cli")
 STANDALONE = ("dorvel-cli",)
 
 
-def transcripts(readme):
-    """[(line number, [(command, expected text)])] of each fenced block."""
+# The roff escapes that the manual pages' examples use, as the shell reads them.
+ROFF_ESCAPES = (("\\-", "-"), ("\\(aq", "'"), ("\\e", "\\"))
+
+
+def fenced_blocks(readme):
+    """[(line number, lines)] of each fenced block of a README."""
     blocks, block, start, inside = [], [], 0, False
     for number, line in enumerate(readme.splitlines(), 1):
         if line.startswith("```"):
@@ -34,6 +39,27 @@ def transcripts(readme):
             block, start, inside = [], number, not inside
         elif inside:
             block.append(line)
+    return blocks
+
+
+def roff_blocks(page):
+    """[(line number, lines)] of each no-fill (.nf ... .fi) block of a manual page."""
+    blocks, block, start = [], None, 0
+    for number, line in enumerate(page.splitlines(), 1):
+        if line.startswith(".nf"):
+            block, start = [], number
+        elif line.startswith(".fi") and block is not None:
+            blocks.append((start, block))
+            block = None
+        elif block is not None and not line.startswith("."):
+            for escape, text in ROFF_ESCAPES:
+                line = line.replace(escape, text)
+            block.append(line)
+    return blocks
+
+
+def transcripts(blocks):
+    """[(line number, [(command, expected text)])] of the blocks with commands."""
     result = []
     for start, lines in blocks:
         steps = []
@@ -70,26 +96,33 @@ def run_block(start, steps, folder):
         done = subprocess.run(["sh", "-c", command], cwd=folder, stdin=subprocess.DEVNULL,
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         if done.stdout.rstrip("\n") != expected.rstrip("\n"):
-            failures.append(f"README line {start}: $ {command}\n--- expected\n{expected}\n"
+            failures.append(f"line {start}: $ {command}\n--- expected\n{expected}\n"
                             f"--- printed (status {done.returncode})\n{done.stdout}")
     return failures
 
 
-def main(path):
-    with open(path, encoding="utf-8") as readme:
-        blocks = [(s, steps) for s, steps in transcripts(readme.read())
-                  if all(runnable(c) for c, _ in steps)]
+def check_file(path):
+    """The failures of the file's runnable transcripts."""
+    with open(path, encoding="utf-8") as document:
+        text = document.read()
+    found = roff_blocks(text) if re.search(r"\.[1-9]$", path) else fenced_blocks(text)
+    blocks = [(s, steps) for s, steps in transcripts(found) if all(runnable(c) for c, _ in steps)]
     failures, commands = [], 0
     for start, steps in blocks:
         with tempfile.TemporaryDirectory() as folder:
-            failures += run_block(start, steps, folder)
+            failures += [f"{path}: {f}" for f in run_block(start, steps, folder)]
         commands += len(steps)
-    print(f"{commands} commands in {len(blocks)} transcripts")
-    print("\n".join(failures))
+    print(f"{path}: {commands} commands in {len(blocks)} transcripts")
     if not blocks:
-        failures.append("no transcript found")
+        failures.append(f"{path}: no transcript found")
+    return failures
+
+
+def main(paths):
+    failures = [failure for path in paths for failure in check_file(path)]
+    print("\n".join(failures))
     return 1 if failures else 0
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1]))
+    sys.exit(main(sys.argv[1:]))

@@ -12,8 +12,14 @@ fail() {
   echo "FAIL: $*"
   exit 1
 }
-"$python" -c 'import setuptools, wheel, pip, venv' 2>/dev/null || {
-  echo "SKIP: $python lacks pip, setuptools, wheel or venv"
+# Debian's venv module makes no venv without ensurepip, which python3-venv
+# brings: without it the venv would fail, not skip.
+"$python" -c 'import setuptools, wheel, pip, venv, ensurepip' 2>/dev/null || {
+  echo "SKIP: $python lacks pip, setuptools, wheel or venv (with ensurepip)"
+  exit 77
+}
+command -v unzip >/dev/null || {
+  echo "SKIP: no unzip"
   exit 77
 }
 

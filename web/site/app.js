@@ -224,21 +224,27 @@
       };
     }
     const deviation = 1 / x;
+    // The largest deviation the result allows is where the upper limit
+    // meets the target; the solve's answer, kept in the details, is the
+    // search's last point and can lie off it (8192 against 7919.36 ms
+    // for 1% over 1,000 circles on 30/80/130).
+    const crossing = dorvel.bound(accuracy, circles, ...windows);
+    const largest = crossing.status === 0 ? crossing.deviation : deviation;
     const average = averagingDeviation(accuracy, windows);
     const shown = {
-      headline: fixed(deviation, 2),
+      headline: fixed(largest, 2),
       x: fixed6(x),
       deviation: fixed6(deviation),
       message: hint,
       summary: `With ${percentText(accuracy)} over ${circlesText(circles)}, the player's ` +
-          `deviation is at most ${fixed(deviation, 2)} ms, with 99% confidence.`,
+          `deviation is at most ${fixed(largest, 2)} ms, with 99% confidence.`,
       average: average !== null && Number.isFinite(average) && average > 0 ?
           `A player with a deviation of ${fixed(average, 2)} ms averages ` +
               `${percentText(accuracy)}.` :
           '',
     };
-    const drawn = Number.isFinite(deviation) && deviation > 0;
-    return {shown, solution: drawn ? {deviation, label: `${fixed(deviation, 2)} ms`} : null};
+    const drawn = Number.isFinite(largest) && largest > 0;
+    return {shown, solution: drawn ? {deviation: largest, label: `${fixed(largest, 2)} ms`} : null};
   }
 
   function answerAccuracy([accuracy, circles], windows) {

@@ -284,9 +284,12 @@ test('a player types with the keyboard, sees the answer and the marked point', a
   assert.deepEqual(shown, {x: expected.x, deviation: expected.deviation});
 
   const point = await marker(page);
+  // The point is the crossing of the upper limit with the target, the
+  // main figure, a little off the solve's last point.
   const {x} = await page.evaluate(() => window.dorvel.solve(0.975, 500, 25.5, 70, 115));
-  assert.equal(point.deviation, 1 / x);
-  assert.equal(point.label, `${Number((1 / x).toFixed(2))} ms`);
+  const headline = await page.evaluate(() => document.getElementById('headline').textContent);
+  assert.ok(Math.abs(point.deviation * x - 1) < 1e-4, `${point.deviation} against ${1 / x}`);
+  assert.equal(point.label, `${headline} ms`);
   assert.ok(Math.abs(point.cy - point.targetY) < 0.01, JSON.stringify(point));
   assert.ok(Math.abs(point.curveY - point.cy) < 1.5, JSON.stringify(point));
 
@@ -451,6 +454,14 @@ test('the answer says what the number is: an upper limit, and the averaging devi
     assert.match(shown.summary || shown.message, expected, query);
     assert.ok(shown.summary.length < 120, shown.summary);
   }
+
+  // The main figure is where the upper limit meets the target; the
+  // console's answer, the search's last point, stays in the details.
+  await page.goto(`${site.url}?accuracy=0.01&circles=1000&w300=30&w100=80&w50=130`);
+  await page.evaluate(() => window.dorvel.ready);
+  const far = await answerCard(page);
+  assert.deepEqual([far.headline, far.deviation], ['7919.36', '8192.000000']);
+  assert.match(far.summary, /is at most 7919\.36 ms, /);
   assert.deepEqual(errors, []);
 });
 
@@ -546,6 +557,35 @@ function referenceCounts(rows) {
 
 // The page's percentage of a fraction, as the test expects to read it.
 function percent(fraction) { return `${Number((fraction * 100).toPrecision(6))}%`; }
+
+test('a player types a result screen\'s counts with the keyboard', async () => {
+  const {page, errors} = await openPage(browser, site.url);
+  // From the switch, Tab goes through the four counts, the box and the
+  // three windows in order; Space ticks the box.
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('ArrowRight');
+  assert.equal(await focusedId(page), 'mode-counts');
+  const typed = ['950', '40', '5', '5', '30', '80', '130'];
+  for (const [i, id] of ['n300', 'n100', 'n50', 'nmiss', 'count-misses', 'w300', 'w100', 'w50']
+           .entries()) {
+    await page.keyboard.press('Tab');
+    assert.equal(await focusedId(page), id);
+    if (id !== 'count-misses') await retype(page, typed[i < 4 ? i : i - 1]);
+  }
+  const card = () => page.evaluate(
+      () => ['headline', 'estimate', 'counted'].map(
+          (id) => document.getElementById(id).textContent));
+  assert.deepEqual(await card(), [
+    '16.50', 'The likeliest deviation for these counts; 99% range 15.34 to 17.75 ms.',
+    'These counts make 96.4167% over 1,000 circles.'
+  ]);
+  await page.focus('#count-misses');
+  await page.keyboard.press('Space');
+  assert.deepEqual(
+      (await card()).slice(0, 2),
+      ['19.88', 'The likeliest deviation for these counts; 99% range 18.62 to 21.25 ms.']);
+  assert.deepEqual(errors, []);
+});
 
 test('judgement counts: their accuracy, the estimate with its range, the bound', async () => {
   const {page, errors} = await openPage(browser, site.url);
