@@ -130,8 +130,14 @@ void AddTable(CLI::App& app, Commands* c) {
                    "INPUT=COLUMN[,...]: the column of an input, by header name, or by position "
                    "from 1 with --no-header (accuracy=Acc,circles=Notes); may be repeated")
       ->allow_extra_args(false);
-  command->add_flag("--decimal-comma", table.decimal_comma,
-                    "numbers written with a decimal comma, 0,955 (always with ';')");
+  CLI::Option* decimal_comma =
+      command->add_flag("--decimal-comma", table.decimal_comma,
+                        "numbers written with a decimal comma, 0,955, read and written so "
+                        "(the default with ';')");
+  command
+      ->add_flag("--decimal-point", table.decimal_point,
+                 "numbers written with a decimal point, 0.955, also with ';'")
+      ->excludes(decimal_comma);
   command->add_flag("--percent", table.percent,
                     "the accuracy column is written from 0 to 100 (95.5 for 95.5%)");
   command

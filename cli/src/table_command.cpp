@@ -15,8 +15,9 @@
 namespace cli {
 namespace {
 
-// Hands out the stretches: the output's start (a byte-order mark when the
-// input had one, and the header) first, then each input's rows in turn.
+// Hands out the stretches: a byte-order mark when the input had one, then
+// each input's rows in turn, the first one's header among them (after the
+// blank lines before it).
 class StretchFeed {
  public:
   StretchFeed(const TableOptions& options, std::deque<Input>* inputs, std::FILE* err)
@@ -34,11 +35,17 @@ class StretchFeed {
 
  private:
   bool Start(Stretch* stretch);
+  void NextInput() {
+    ++current_;
+    first_row_pending_ = true;
+    leading_ = 0;
+  }
 
   const TableOptions& options_;
   std::deque<Input>& inputs_;
   std::FILE* err_;
   std::size_t current_ = 0;
+  std::size_t leading_ = 0;  // the current input's leading stretches handed out
   bool started_ = false;
   bool first_row_pending_ = true;
   bool read_failed_ = false;
@@ -47,14 +54,11 @@ class StretchFeed {
 bool StretchFeed::Start(Stretch* stretch) {
   started_ = true;
   Input& first = inputs_.front();
+  if (!first.chunker->had_byte_order_mark()) return false;
   stretch->kind = Stretch::Kind::kText;
   stretch->layout = &first.layout;
-  stretch->input.clear();
-  if (first.chunker->had_byte_order_mark()) stretch->input = "\xEF\xBB\xBF";
-  if (!options_.no_header) {
-    stretch->input += OutputHeader(first.layout, first.first_text, first.first_tokens);
-  }
-  return !stretch->input.empty();
+  stretch->input = "\xEF\xBB\xBF";
+  return true;
 }
 
 bool StretchFeed::Next(Stretch* stretch) {
@@ -63,18 +67,30 @@ bool StretchFeed::Next(Stretch* stretch) {
     Input& input = inputs_[current_];
     stretch->kind = Stretch::Kind::kRows;
     stretch->layout = &input.layout;
+    stretch->tokenizer = &input.chunker->tokenizer();
+    if (leading_ < input.leading.size()) {
+      LeadingStretch& leading = input.leading[leading_++];
+      stretch->input.swap(leading.text);
+      stretch->first_line = leading.first_line;
+      stretch->too_long = leading.too_long;
+      return true;
+    }
     const bool first_row = first_row_pending_;
     first_row_pending_ = false;
     if (input.empty) {
-      ++current_;
-      first_row_pending_ = true;
+      NextInput();
       continue;
     }
-    stretch->tokenizer = &input.chunker->tokenizer();
     if (first_row && options_.no_header) {
       stretch->input.swap(input.first_text);
-      stretch->first_line = 1;
+      stretch->first_line = input.first_tokens.rows.front().line;
       stretch->too_long = input.first_too_long;
+      return true;
+    }
+    if (first_row && current_ == 0) {
+      // The header, written once, after the lines before it.
+      stretch->kind = Stretch::Kind::kText;
+      stretch->input = OutputHeader(input.layout, input.first_text, input.first_tokens);
       return true;
     }
     const RowChunker::Next got =
@@ -85,8 +101,7 @@ bool StretchFeed::Next(Stretch* stretch) {
       read_failed_ = true;
       return false;
     }
-    ++current_;
-    first_row_pending_ = true;
+    NextInput();
   }
   return false;
 }

@@ -14,6 +14,7 @@ struct TableOptions {
   bool no_header = false;            // --no-header: inputs found by position
   std::vector<std::string> columns;  // --columns INPUT=COLUMN[,...] (or INPUT=POSITION), per use
   bool decimal_comma = false;        // --decimal-comma (always with ';')
+  bool decimal_point = false;        // --decimal-point: a point even with ';'
   bool percent = false;              // --percent: the accuracy from 0 to 100
   std::string output;                // -o FILE; empty for standard output
   unsigned threads = 0;              // 0: the machine's cores

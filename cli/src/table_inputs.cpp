@@ -76,6 +76,46 @@ int CheckEstimate(const TableLayout& layout, const std::string& name, std::strin
   return kExitUsage;
 }
 
+// Reads the row that gives the input its layout (the header, or with
+// --no-header the first row): the first that is not blank, and with
+// --no-header not too long to read. The lines before it are kept to be
+// handed out first, within bounds: a stretch of blank lines and a few rows
+// too long to read. False on a read error.
+bool ReadLayoutRow(const TableOptions& options, char separator, Input* input) {
+  constexpr int kMaxLeadingTooLong = 4;
+  std::size_t blank_bytes = 0;
+  int too_long_rows = 0;
+  for (;;) {
+    std::uint64_t line = 1;
+    const RowChunker::Next got =
+        input->chunker->NextRows(&input->first_text, &line, &input->first_too_long, 1);
+    if (got == RowChunker::Next::kReadError) return false;
+    input->empty = got == RowChunker::Next::kEnd;
+    if (input->empty) {
+      input->first_tokens.clear();
+      return true;
+    }
+    ReadStretchRows(input->chunker->tokenizer(), input->first_text, line, input->first_too_long,
+                    &input->first_tokens);
+    const RowRecord& row = input->first_tokens.rows.front();
+    const bool too_long = row.kind == RowRecord::Kind::kTooLong;
+    const bool passed_over = too_long ? options.no_header && too_long_rows < kMaxLeadingTooLong
+                                      : IsBlankRow(input->first_text, row, separator) &&
+                                            blank_bytes <= options.stretch_bytes;
+    if (!passed_over) return true;
+    std::vector<LeadingStretch>& leading = input->leading;
+    if (too_long) {
+      ++too_long_rows;
+      leading.push_back({"", line, input->first_too_long});
+    } else if (!leading.empty() && !leading.back().too_long) {
+      leading.back().text += input->first_text;  // the blank lines before, in one stretch
+    } else {
+      leading.push_back({input->first_text, line, std::nullopt});
+    }
+    blank_bytes += input->first_text.size();
+  }
+}
+
 // The separator, the first row and its layout; the exit status.
 int ReadFirstRow(const TableOptions& options, const ColumnChoice& choice, Input* input,
                  std::string* error) {
@@ -90,33 +130,28 @@ int ReadFirstRow(const TableOptions& options, const ColumnChoice& choice, Input*
     separator = GuessSeparator(line);
   }
   input->chunker->SetTokenizer(Tokenizer(DialectOf(separator), options.max_row_bytes));
-  std::uint64_t line = 1;
-  const RowChunker::Next first =
-      input->chunker->NextRows(&input->first_text, &line, &input->first_too_long, 1);
-  if (first == RowChunker::Next::kReadError) {
+  if (!ReadLayoutRow(options, separator, input)) {
     *error = input->name + ": read error";
     return kExitInputOutput;
   }
-  input->empty = first == RowChunker::Next::kEnd;
-  ReadStretchRows(input->chunker->tokenizer(), input->first_text, line, input->first_too_long,
-                  &input->first_tokens);
 
   TableLayout& layout = input->layout;
   layout.dialect = DialectOf(separator);
   layout.exact = options.exact;
   layout.has_header = !options.no_header;
-  layout.decimal_comma = options.decimal_comma || separator == ';';
+  layout.decimal_comma = options.decimal_comma || (separator == ';' && !options.decimal_point);
   layout.percent = options.percent;
   layout.max_row_bytes = options.max_row_bytes;
   layout.line_ending = LineEnding(*input);
   layout.estimate = options.estimate;
   layout.count_misses = options.count_misses;
   layout.bound = options.bound;
-  if (input->empty) return kExitSuccess;
   if (options.no_header) {
-    LayoutByPosition(input->first_tokens, choice, &layout);
+    LayoutByPosition(input->empty ? 0 : input->first_tokens.rows.front().field_count, choice,
+                     &layout);
     return CheckEstimate(layout, input->name, error);
   }
+  if (input->empty) return kExitSuccess;
   if (input->first_tokens.rows.front().kind == RowRecord::Kind::kTooLong) {
     *error = input->name + ": the header is longer than " + std::to_string(options.max_row_bytes) +
              " bytes";
@@ -157,7 +192,8 @@ int PrepareInputs(const TableOptions& options, const ColumnChoice& choice,
     if (paths.size() > 1) input.layout.message_prefix = input.name + ": ";
     if (&input == &first) {
       if (input.empty && !options.no_header) {
-        Report(err, input.name + ": empty, so there is no header");
+        Report(err, input.name + (input.leading.empty() ? ": empty" : ": only blank lines") +
+                        ", so there is no header");
         return kExitInputOutput;
       }
       continue;

@@ -7,6 +7,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "files.h"
 #include "table_command.h"
@@ -14,6 +15,15 @@
 #include "table_source.h"
 
 namespace cli {
+
+// Read before the row that gives an input its layout, and handed out before
+// it: blank lines, and with --no-header rows too long to read, whose widths
+// say nothing of the table's.
+struct LeadingStretch {
+  std::string text;
+  std::uint64_t first_line = 1;
+  std::optional<RowRecord> too_long;
+};
 
 struct Input {
   std::string name;  // as messages name it; standard input for -
@@ -25,6 +35,7 @@ struct Input {
   std::string first_text;  // the first row: the header, or with --no-header a row
   std::optional<RowRecord> first_too_long;  // it, when it is too long to read
   Tokens first_tokens;                      // it, read
+  std::vector<LeadingStretch> leading;      // the lines before it
   bool empty = false;
 };
 

@@ -222,13 +222,12 @@ bool LayoutFromHeader(std::string_view text, const Tokens& tokens, const ColumnC
   return false;
 }
 
-void LayoutByPosition(const Tokens& first_row, const ColumnChoice& choice, TableLayout* layout) {
-  const std::size_t first_width = first_row.rows.front().field_count;
+void LayoutByPosition(std::size_t first_width, const ColumnChoice& choice, TableLayout* layout) {
   layout->width = first_width;
   layout->counts = choice.counts_named;
   for (int i = 0; i < kInputCount; ++i) {
     layout->columns[static_cast<std::size_t>(i)] = choice.positions[i] - 1;
-    // A first row too long to read still gives the inputs their places.
+    // An input with no row to read still gives the inputs their places.
     if (first_width == 0 && (i >= 2 || !layout->counts)) {
       layout->width = std::max(layout->width, choice.positions[i]);
     }
@@ -254,8 +253,11 @@ std::string OutputHeader(const TableLayout& layout, std::string_view text, const
   std::string header(text.substr(row.begin, end - row.begin));
   for (const std::string& added : AddedNames(layout)) {
     header.push_back(layout.dialect.separator);
-    if (std::find(names.begin(), names.end(), added) != names.end()) header += "dorvel_";
-    header += added;
+    // dorvel_x, or dorvel_dorvel_x where that is taken too (an output read
+    // again twice): no two columns of the output share a name.
+    std::string name = added;
+    while (std::find(names.begin(), names.end(), name) != names.end()) name = "dorvel_" + name;
+    header += name;
   }
   return header + layout.line_ending;
 }

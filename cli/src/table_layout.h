@@ -42,8 +42,9 @@ std::string SeparatorName(char separator);
 bool LayoutFromHeader(std::string_view text, const Tokens& tokens, const ColumnChoice& choice,
                       TableLayout* layout, std::string* error);
 
-// The inputs' columns by position; the width from the first row.
-void LayoutByPosition(const Tokens& first_row, const ColumnChoice& choice, TableLayout* layout);
+// The inputs' columns by position; the width from the first row read, or
+// from the positions when there is none (0).
+void LayoutByPosition(std::size_t first_width, const ColumnChoice& choice, TableLayout* layout);
 
 // The names of the columns added to each row: x, deviation, then bound
 // (--bound) and estimate, low, high (--estimate), then status, message.

@@ -1,5 +1,6 @@
 #include "table_rows.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -30,6 +31,8 @@ Fault ReadInput(const TableLayout& layout, int i, std::string_view text, double*
         dorvel_text::LooksLikePercentage(*value)) {
       fault.what = "looks like a percentage";
       fault.detail = dorvel_text::PercentScaleHint(*value);
+      // Its numbers as this table writes them: 95,5% where 95.5% would fail.
+      if (layout.decimal_comma) std::replace(fault.detail.begin(), fault.detail.end(), '.', ',');
     }
     return fault;
   }
@@ -38,7 +41,8 @@ Fault ReadInput(const TableLayout& layout, int i, std::string_view text, double*
     fault.detail =
         "not a number: " + dorvel_text::DecimalMarkHint(read, text) + ", or --decimal-comma";
   } else if (read == NumberFault::kPoint) {
-    fault.detail = "not a number: " + dorvel_text::DecimalMarkHint(read, text);
+    fault.detail =
+        "not a number: " + dorvel_text::DecimalMarkHint(read, text) + ", or --decimal-point";
   }
   return fault;
 }
@@ -129,9 +133,23 @@ void AppendFaultMessage(const TableLayout& layout, const RowRecord& row, const F
   *messages += fault.detail.empty() ? std::string(fault.what) : fault.detail;
 }
 
+// A table read with decimal commas gets its numbers back with one (the
+// console program's digits, its point made a comma), so that the
+// spreadsheet that wrote it reads them as numbers; quoted where the comma
+// is the separator.
 void AppendIfNumber(double value, const TableLayout& layout, std::string* out) {
   out->push_back(layout.dialect.separator);
-  if (!std::isnan(value)) AppendNumber(*out, value, layout.exact);
+  if (std::isnan(value)) return;
+  const std::size_t begin = out->size();
+  AppendNumber(*out, value, layout.exact);
+  if (!layout.decimal_comma) return;
+  const std::size_t point = out->find('.', begin);
+  if (point == std::string::npos) return;
+  (*out)[point] = ',';
+  if (layout.dialect.separator == ',') {
+    out->insert(begin, 1, '"');
+    out->push_back('"');
+  }
 }
 
 // The added columns of a row that was read: x and deviation where the

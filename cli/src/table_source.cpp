@@ -136,13 +136,22 @@ bool RowChunker::Start() {
 
 RowChunker::Next RowChunker::FirstLine(std::size_t limit, std::string* line) {
   if (!started_ && !Start()) return Next::kReadError;
+  std::size_t begin = 0;
   for (;;) {
-    const std::size_t length = std::min(pending_.find_first_of("\r\n"), limit);
-    if (length <= pending_.size() || end_) {
-      line->assign(pending_, 0, length);
+    const std::size_t length = std::min(pending_.find_first_of("\r\n", begin), limit) - begin;
+    if (begin + length > pending_.size() && !end_) {
+      if (!ReadMore(kMinRead)) return Next::kReadError;
+      continue;
+    }
+    line->assign(pending_, begin, length);
+    const std::size_t next = begin + length + 1;
+    // Lines of separators and blanks alone (an empty row of the sheet)
+    // show no separator: the next line does, within the limit.
+    const bool filled = line->find_first_not_of(",;\t| \v\f") != std::string::npos;
+    if (filled || next >= limit || (end_ && next >= pending_.size())) {
       return pending_.empty() ? Next::kEnd : Next::kRows;
     }
-    if (!ReadMore(kMinRead)) return Next::kReadError;
+    begin = next;
   }
 }
 

@@ -53,8 +53,9 @@ class RowChunker {
   enum class Next { kRows, kEnd, kReadError };
 
   // The first line's text (up to its line break, at most `limit` bytes),
-  // without a UTF-8 byte-order mark, to choose the separator by. Reads no
-  // further than it needs.
+  // without a UTF-8 byte-order mark, to choose the separator by: the first
+  // that holds more than separators and blanks, within `limit` bytes.
+  // Reads no further than it needs.
   Next FirstLine(std::size_t limit, std::string* line);
   bool had_byte_order_mark() const { return had_mark_; }
 

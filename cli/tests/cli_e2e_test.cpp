@@ -190,7 +190,7 @@ TEST(Table, FileToFileAndStandardStreams) {
 TEST(Table, ReadingOptionsLeaveTheFileAlone) {
   WriteFile("cli_e2e_export.csv", "Acc;Notes;w300;w100;w50\n0,95;1000;30;80;130\n");
   const std::string expected =
-      "Acc;Notes;w300;w100;w50;x;deviation;status;message\n0,95;1000;30;80;130;0.055840;17.908436;"
+      "Acc;Notes;w300;w100;w50;x;deviation;status;message\n0,95;1000;30;80;130;0,055840;17,908436;"
       "0;\n";
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"table", "--columns", "accuracy=Acc,circles=Notes", "cli_e2e_export.csv"},

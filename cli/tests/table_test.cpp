@@ -23,6 +23,16 @@ struct Outcome {
   int status;
 };
 
+// An input, the options it is read with, and all that the run gives.
+struct ExportCase {
+  const char* name;
+  std::string input;
+  TableOptions options;
+  std::string out;
+  std::string err;
+  int status;
+};
+
 class TableTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -62,6 +72,18 @@ class TableTest : public testing::Test {
     if (fs::exists(options.output)) outcome.out = Read(options.output);
     fs::remove(options.output);
     return outcome;
+  }
+
+  // Runs the case on its input and checks all it gives (the file's path
+  // in messages shown as IN).
+  void Expect(const ExportCase& c, const std::string& name = "in.csv") {
+    Outcome got = Run(c.input, c.options, name);
+    const std::string path = (dir_ / name).string();
+    for (std::size_t at; (at = got.err.find(path)) != std::string::npos;)
+      got.err.replace(at, path.size(), "IN");
+    EXPECT_EQ(got.out, c.out) << c.name;
+    EXPECT_EQ(got.err, c.err) << c.name;
+    EXPECT_EQ(got.status, c.status) << c.name;
   }
 
   fs::path dir_;
@@ -336,21 +358,20 @@ TEST_F(TableTest, ReadsRealExports) {
   percent.percent = true;
   TableOptions comma;
   comma.separator = ',';
-  const struct {
-    const char* name;
-    std::string input;
-    TableOptions options;
-    std::string out;
-    std::string err;
-    int status;
-  } cases[] = {
+  TableOptions point;
+  point.decimal_point = true;
+  TableOptions comma_marks;  // a counts table: every added number
+  comma_marks.decimal_comma = comma_marks.bound = comma_marks.estimate = true;
+  TableOptions tab_exact;
+  tab_exact.decimal_comma = tab_exact.exact = true;
+  const ExportCase cases[] = {
       {"semicolons, decimal commas and CR LF (a European spreadsheet)",
        "player;accuracy;circles;w300;w100;w50\r\nZo\xC3\xAB;0,95;1000;30;80;130\r\n"
        "Ann;\"0,9\";500;30;80;130\r\n",
        {},
        "player;accuracy;circles;w300;w100;w50;x;deviation;status;message\r\n"
-       "Zo\xC3\xAB;0,95;1000;30;80;130;0.055840;17.908436;0;\r\n"
-       "Ann;\"0,9\";500;30;80;130;0.043725;22.870242;0;\r\n",
+       "Zo\xC3\xAB;0,95;1000;30;80;130;0,055840;17,908436;0;\r\n"
+       "Ann;\"0,9\";500;30;80;130;0,043725;22,870242;0;\r\n",
        "",
        0},
       {"tabs, found without --tsv",
@@ -414,9 +435,41 @@ TEST_F(TableTest, ReadsRealExports) {
        {},
        "accuracy;circles;w300;w100;w50;x;deviation;status;message\n"
        "0.95;1000;30;80;130;;;30;line 2, column 1 (accuracy): not a number: decimals take a "
-       "comma here (0,95)\n",
+       "comma here (0,95), or --decimal-point\n",
        "dorvel-cli: 1 of 1 rows failed\n",
        1},
+      {"a thousands point where semicolons mean decimal commas: never read as 1",
+       "accuracy;circles;w300;w100;w50\n0,95;1.000;30;80;130\n",
+       {},
+       "accuracy;circles;w300;w100;w50;x;deviation;status;message\n"
+       "0,95;1.000;30;80;130;;;30;line 2, column 2 (circles): not a number: thousands take no "
+       "separator (1000), decimals take a comma here (1,000), or --decimal-point\n",
+       "dorvel-cli: 1 of 1 rows failed\n",
+       1},
+      {"semicolons with decimal points, and --decimal-point",
+       "accuracy;circles;w300;w100;w50\n0.95;1000;30;80;130\n1.000;1000;30;80;130\n", point,
+       "accuracy;circles;w300;w100;w50;x;deviation;status;message\n"
+       "0.95;1000;30;80;130;0.055840;17.908436;0;\n1.000;1000;30;80;130;0.095615;10.458649;0;\n",
+       "", 0},
+      {"a percentage without --percent, hinted with the table's decimal comma",
+       "accuracy;circles;w300;w100;w50\n95,5;1000;30;80;130\n",
+       {},
+       "accuracy;circles;w300;w100;w50;x;deviation;status;message\n"
+       "95,5;1000;30;80;130;;;30;line 2, column 1 (accuracy): 95,5 looks like a percentage: "
+       "95,5% or --percent\n",
+       "dorvel-cli: 1 of 1 rows failed\n",
+       1},
+      {"decimal commas between commas: the added numbers quoted, every one of them",
+       "n300,n100,n50,nmiss,w300,w100,w50\n950,40,5,5,30,80,130\n", comma_marks,
+       "n300,n100,n50,nmiss,w300,w100,w50,x,deviation,bound,estimate,low,high,status,message\n"
+       "950,40,5,5,30,80,130,\"0,060480\",\"16,534257\",\"16,534226\",\"16,495334\","
+       "\"15,343998\",\"17,751134\",0,\n",
+       "", 0},
+      {"decimal commas between tabs, --exact: the shortest digits, their point a comma",
+       "accuracy\tcircles\tw300\tw100\tw50\n0,95\t1000\t30\t80\t130\n", tab_exact,
+       "accuracy\tcircles\tw300\tw100\tw50\tx\tdeviation\tstatus\tmessage\n"
+       "0,95\t1000\t30\t80\t130\t0,05583960591663185\t17,90843584198988\t0\t\n",
+       "", 0},
       {"a table's own output read again: the added columns get new names",
        "accuracy,circles,w300,w100,w50,x,deviation,status,message\n"
        "0.95,1000,30,80,130,0.055840,17.908436,0,\n",
@@ -426,21 +479,20 @@ TEST_F(TableTest, ReadsRealExports) {
        "0.95,1000,30,80,130,0.055840,17.908436,0,,0.055840,17.908436,0,\n",
        "",
        0},
+      {"the output read again twice: no two columns share a name",
+       "accuracy,circles,w300,w100,w50,x,dorvel_x\n0.95,1000,30,80,130,1,2\n",
+       {},
+       "accuracy,circles,w300,w100,w50,x,dorvel_x,dorvel_dorvel_x,deviation,status,message\n"
+       "0.95,1000,30,80,130,1,2,0.055840,17.908436,0,\n",
+       "",
+       0},
       {"a separator that is not the file's",
        "player;accuracy;circles;w300;w100;w50;a long comment column\n", comma, "",
        "dorvel-cli: IN: the header has one column \"player;accuracy;circles;w300;w100;w50;a "
        "\xE2\x80\xA6\": is the separator ';'? (--separator)\n",
        2},
   };
-  for (const auto& c : cases) {
-    Outcome got = Run(c.input, c.options, "export.txt");
-    const std::string path = (dir_ / "export.txt").string();
-    for (std::size_t at; (at = got.err.find(path)) != std::string::npos;)
-      got.err.replace(at, path.size(), "IN");
-    EXPECT_EQ(got.out, c.out) << c.name;
-    EXPECT_EQ(got.err, c.err) << c.name;
-    EXPECT_EQ(got.status, c.status) << c.name;
-  }
+  for (const ExportCase& c : cases) Expect(c, "export.txt");
 }
 
 }  // namespace
@@ -521,6 +573,40 @@ TEST_F(TableTest, RowLimitIsExactAndTheSameForTheFirstRow) {
       << got.out.substr(0, 300);
   EXPECT_EQ(got.err, "dorvel-cli: 3 of 6 rows failed\n");
   EXPECT_EQ(got.status, 1);
+}
+
+// Blank lines, and with --no-header a row too long to read, say nothing of
+// the table: the header or the first row is the first line after them
+// (its separator and width too), and they come out before it.
+TEST_F(TableTest, LinesBeforeTheFirstRowSayNothingOfTheTable) {
+  TableOptions no_header;
+  no_header.no_header = true;
+  no_header.columns = {"accuracy=2,circles=3,w300=4,w100=5,w50=6"};
+  const std::string unread = std::string(1 << 21, 'n') + ",0.95,1000,30,80,130,note\n";
+  const ExportCase cases[] = {
+      {"a sheet whose table starts lower down: empty rows before the header",
+       "\xEF\xBB\xBF\r\n;;;;;\r\naccuracy;circles;w300;w100;w50\r\n0,95;1000;30;80;130\r\n",
+       {},
+       "\xEF\xBB\xBF\r\n\r\naccuracy;circles;w300;w100;w50;x;deviation;status;message\r\n"
+       "0,95;1000;30;80;130;0,055840;17,908436;0;\r\n",
+       "dorvel-cli: 2 blank lines copied as empty lines\n",
+       0},
+      {"only blank lines",
+       "\n,,\n",
+       {},
+       "",
+       "dorvel-cli: IN: only blank lines, so there is no header\n",
+       3},
+      {"--no-header, a blank first line", "\nA,0.95,1000,30,80,130,note\n", no_header,
+       "\nA,0.95,1000,30,80,130,note,0.055840,17.908436,0,\n",
+       "dorvel-cli: 1 blank line copied as empty lines\n", 0},
+      {"--no-header, a first row too long to read", unread + "A,0.95,1000,30,80,130,note\n",
+       no_header,
+       ",,,,,,,,,30,\"line 1: longer than 1048676 bytes, not read\"\n"
+       "A,0.95,1000,30,80,130,note,0.055840,17.908436,0,\n",
+       "dorvel-cli: 1 of 2 rows failed\n", 1},
+  };
+  for (const ExportCase& c : cases) Expect(c);
 }
 
 }  // namespace

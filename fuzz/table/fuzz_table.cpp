@@ -139,7 +139,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string status = field(added + 2);
     double value;
     if (status == "0") {
-      FUZZ_CHECK(cli::ReadNumber(x, &value));
+      // Written with the decimal mark the table is read with.
+      FUZZ_CHECK(cli::ReadNumberText(x, {.decimal_comma = layout.decimal_comma}, &value) ==
+                 cli::NumberFault::kNone);
       FUZZ_CHECK(field(added + 3).empty());
     } else {
       FUZZ_CHECK(x.empty() && field(added + 1).empty());

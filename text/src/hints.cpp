@@ -98,14 +98,39 @@ std::string PercentScaleHint(double accuracy) {
   return shown + " looks like a percentage: " + shown + "% or --percent";
 }
 
+namespace {
+
+// Digits in groups of three after a first group of one to three, the mark
+// between them (1,000 or 12.500.000): as likely a thousands separator as a
+// decimal mark.
+bool LooksGrouped(std::string_view text, char mark) {
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.remove_prefix(1);
+  const std::size_t first = text.find(mark);
+  if (first == 0 || first > 3 || first == std::string_view::npos || text[0] == '0') return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool at_mark = i >= first && (i - first) % 4 == 0;
+    if (at_mark ? text[i] != mark : (text[i] < '0' || text[i] > '9')) return false;
+  }
+  return (text.size() - first) % 4 == 0;
+}
+
+}  // namespace
+
 std::string DecimalMarkHint(NumberFault fault, std::string_view text) {
   if (fault != NumberFault::kComma && fault != NumberFault::kPoint) return "";
   const bool to_point = fault == NumberFault::kComma;
+  const char mark = to_point ? ',' : '.';
   std::string fixed(TrimBlanks(text));
+  const bool grouped = LooksGrouped(fixed, mark);
+  std::string whole;  // the number without its thousands separators
   for (char& c : fixed) {
-    if (c == (to_point ? ',' : '.')) c = to_point ? '.' : ',';
+    if (c != mark) whole.push_back(c);
+    if (c == mark) c = to_point ? '.' : ',';
   }
-  return (to_point ? "decimals take a point (" : "decimals take a comma here (") + fixed + ")";
+  const std::string decimals =
+      (to_point ? "decimals take a point (" : "decimals take a comma here (") + fixed + ")";
+  if (!grouped) return decimals;
+  return "thousands take no separator (" + whole + "), " + decimals;
 }
 
 }  // namespace dorvel_text

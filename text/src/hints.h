@@ -31,7 +31,9 @@ std::string PercentScaleHint(double accuracy);
 
 // What a text that failed on its decimal mark should have been: for
 // kComma "decimals take a point (0.955)", for kPoint "decimals take a
-// comma here (0,955)"; "" for the other faults.
+// comma here (0,955)"; "" for the other faults. Digits grouped by threes
+// (1,000) may be a thousand as well: "thousands take no separator (1000),
+// decimals take a point (1.000)".
 std::string DecimalMarkHint(NumberFault fault, std::string_view text);
 
 }  // namespace dorvel_text

@@ -46,6 +46,25 @@ TEST(Hints, ADecimalMarkFaultShowsTheNumberWithTheOtherMark) {
   EXPECT_EQ(DecimalMarkHint(NumberFault::kComma, " 0,955 "), "decimals take a point (0.955)");
   EXPECT_EQ(DecimalMarkHint(NumberFault::kPoint, "0.955"), "decimals take a comma here (0,955)");
   EXPECT_EQ(DecimalMarkHint(NumberFault::kNotANumber, "abc"), "");
+  // Digits grouped by threes may be a thousand too: both readings named.
+  const struct {
+    NumberFault fault;
+    const char* text;
+    const char* hint;
+  } grouped[] = {
+      {NumberFault::kComma, "1,000",
+       "thousands take no separator (1000), decimals take a point (1.000)"},
+      {NumberFault::kComma, "-12,500,000",
+       "thousands take no separator (-12500000), decimals take a point (-12.500.000)"},
+      {NumberFault::kPoint, " 1.000 ",
+       "thousands take no separator (1000), decimals take a comma here (1,000)"},
+      {NumberFault::kComma, "0,955", "decimals take a point (0.955)"},
+      {NumberFault::kComma, "1,0000", "decimals take a point (1.0000)"},
+      {NumberFault::kComma, "1000,000", "decimals take a point (1000.000)"},
+      {NumberFault::kComma, "1,000e3", "decimals take a point (1.000e3)"},
+      {NumberFault::kPoint, "1.5", "decimals take a comma here (1,5)"},
+  };
+  for (const auto& c : grouped) EXPECT_EQ(DecimalMarkHint(c.fault, c.text), c.hint) << c.text;
 }
 
 TEST(Escape, ShowsEveryByteATerminalWouldHide) {
