@@ -37,17 +37,11 @@ bool ReadInputs(const SolveOptions& options, double in[5], int32_t* status, std:
          ReadArgument(options.w50, "W50", false, &in[4], err);
 }
 
-}  // namespace
-
-int RunSolveCommand(const SolveOptions& options, std::FILE* out, std::FILE* err) {
-  double in[5];
-  int32_t status;
-  if (!ReadInputs(options, in, &status, err)) return kExitUsage;
-  double x = 0.0;
-  if (status == DORVEL_OK) status = dorvel_solve(in[0], in[1], in[2], in[3], in[4], &x);
+// The answer in the chosen format: x and the deviation where the solve
+// succeeded, else (JSON and CSV) the status and its text with no number.
+std::string FormatAnswer(const SolveOptions& options, int32_t status, double x) {
   const bool solved = status == DORVEL_OK;
   const double deviation = 1.0 / x;
-
   std::string text;
   switch (options.format) {
     case SolveFormat::kText:
@@ -89,12 +83,24 @@ int RunSolveCommand(const SolveOptions& options, std::FILE* out, std::FILE* err)
       }
       break;
   }
-  std::fputs(text.c_str(), out);
+  return text;
+}
+
+}  // namespace
+
+int RunSolveCommand(const SolveOptions& options, std::FILE* out, std::FILE* err) {
+  double in[5];
+  int32_t status;
+  if (!ReadInputs(options, in, &status, err)) return kExitUsage;
+  double x = 0.0;
+  if (status == DORVEL_OK) status = dorvel_solve(in[0], in[1], in[2], in[3], in[4], &x);
+
+  std::fputs(FormatAnswer(options, status, x).c_str(), out);
   if (std::fflush(out) != 0 || std::ferror(out)) {
     std::fputs("dorvel-cli: could not write to standard output\n", err);
     return kExitInputOutput;
   }
-  if (!solved) {
+  if (status != DORVEL_OK) {
     std::fprintf(err, "dorvel-cli: the solve failed: status %d (%s)\n", static_cast<int>(status),
                  dorvel_status_text(status));
     if (in[0] > 1.0) {
