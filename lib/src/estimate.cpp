@@ -64,15 +64,16 @@ Peak FindPeak(const Likelihood& likelihood, const Grid& grid, const Counts& coun
   if (counts.n100 == 0 && counts.n50 == 0 && (!count_misses || counts.nmiss == 0)) {
     return {INFINITY, 0.0, grid.points - 1};
   }
+  // Toward unbounded deviations the hits-only likelihood settles at a
+  // limit, which the grid's first point already has.
+  const double limit = likelihood.At(grid.At(0));
   int best = 0;
-  double best_value = likelihood.At(grid.At(0));
+  double best_value = limit;
   for (int i = 1; i < grid.points; ++i) {
     const double value = likelihood.At(grid.At(i));
     if (value > best_value) best = i, best_value = value;
   }
-  // Toward unbounded deviations the hits-only likelihood settles at a
-  // limit; a top no higher than that limit but for rounding is the limit.
-  const double limit = likelihood.At(grid.At(0));
+  // A top no higher than that limit but for rounding is the limit.
   if (best == 0 || best_value <= limit + 1e-12 * (1 + std::fabs(limit))) {
     return {-INFINITY, limit, 0};
   }

@@ -99,9 +99,9 @@ class Solve {
     if (std::isnan(y0) || std::isnan(y1)) return kStatusNoNumber;
 
     double step = x1 - x0;
-    for (int64_t steps = 0; Holds(kDescending, step * step, c_.min_squared_step); ++steps) {
+    int64_t steps = 0;
+    for (; Holds(kDescending, step * step, c_.min_squared_step); ++steps) {
       if (steps == kMaxSecantSteps) return kStatusSecantNoProgress;
-      *stepped = true;
       const double before[4] = {x0, x1, y0, y1};
 
       x2 = (((target_ - y0) * step) * (1.0 / (y1 - y0))) + x0;
@@ -155,6 +155,7 @@ class Solve {
     // mean the steps ran away, and the third point is no answer.
     if (!std::isfinite(x0) || !std::isfinite(x1)) return kStatusNoNumber;
     *answer = x2;
+    *stepped = steps > 0;
     return kStatusSuccess;
   }
 

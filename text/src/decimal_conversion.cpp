@@ -12,17 +12,9 @@ namespace dorvel_text {
 
 bool ConvertWithStrtod(std::string_view text, double* value) {
   if (text.empty() || text.find('\0') != std::string_view::npos) return false;
-  // strtod needs a terminated string; short texts stay on the stack.
-  char small[64];
-  std::string large;
-  const char* start = small;
-  if (text.size() < sizeof small) {
-    text.copy(small, text.size());
-    small[text.size()] = '\0';
-  } else {
-    large.assign(text);
-    start = large.c_str();
-  }
+  // strtod needs a terminated string.
+  const std::string terminated(text);
+  const char* start = terminated.c_str();
   char* end = nullptr;
   const double converted = std::strtod(start, &end);
   if (end != start + text.size()) return false;
