@@ -23,7 +23,7 @@ if ! command -v hyperfine >/dev/null 2>&1; then
   echo "hyperfine is not installed: skipping dorvel-cli solve / floor"
   exit 0
 fi
-source "$here/startup_rounds.sh"
+source "$here/one_cpu.sh"
 
 echo "dorvel-cli solve / floor, whole processes ($(nproc) cores; goal: at most $goal)"
 dir=$(mktemp -d)

@@ -27,7 +27,7 @@ input=$here/input.txt
 goal=1.15
 rounds=10
 
-source "$here/startup_rounds.sh"
+source "$here/one_cpu.sh"
 
 echo "program / floor, answering five numbers ($(nproc) cores; goal: at most $goal)"
 timing=$("${pin[@]}" "$timer" "$input" "$runs" "$program" "$floor")

@@ -1,5 +1,5 @@
-# Sourced by the start-up comparisons (compare_startup.sh,
-# compare_cli_startup.sh): the one CPU they run on, and hyperfine's rounds.
+# Sourced by the benchmark scripts (run.sh, data/run.sh and the start-up
+# comparisons): the one CPU they run on, and the comparisons' hyperfine rounds.
 
 # Moving between CPUs is the largest noise on a shared machine: the last CPU,
 # where taskset can pin to it.
