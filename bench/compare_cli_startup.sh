@@ -23,23 +23,11 @@ if ! command -v hyperfine >/dev/null 2>&1; then
   echo "hyperfine is not installed: skipping dorvel-cli solve / floor"
   exit 0
 fi
-pin=()
-cpu=$(($(nproc) - 1))
-if command -v taskset >/dev/null 2>&1 && taskset -c "$cpu" true 2>/dev/null; then
-  pin=(taskset -c "$cpu")
-fi
+source "$here/one_cpu.sh"
 
 echo "dorvel-cli solve / floor, whole processes ($(nproc) cores; goal: at most $goal)"
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 solve="$cli solve 0.95 1000 30 80 130"
-for ((i = 0; i < rounds; i++)); do
-  commands=(-n program "$solve" -n floor "$floor")
-  if ((i % 2)); then commands=(-n floor "$floor" -n program "$solve"); fi
-  if ! "${pin[@]}" hyperfine -N -i --style none --warmup 20 --runs $((runs / rounds)) \
-    --export-json "$dir/round$i.json" "${commands[@]}" >/dev/null 2>"$dir/log"; then
-    cat "$dir/log" >&2
-    exit 1
-  fi
-done
+hyperfine_rounds "$dir" "$rounds" 20 "$runs" "$solve" "$floor"
 python3 "$here/ratios.py" rounds --goal "$goal" "$dir"/round*.json

@@ -27,12 +27,7 @@ input=$here/input.txt
 goal=1.15
 rounds=10
 
-# Moving between CPUs is the largest noise on a shared machine.
-pin=()
-cpu=$(($(nproc) - 1))
-if command -v taskset >/dev/null 2>&1 && taskset -c "$cpu" true 2>/dev/null; then
-  pin=(taskset -c "$cpu")
-fi
+source "$here/one_cpu.sh"
 
 echo "program / floor, answering five numbers ($(nproc) cores; goal: at most $goal)"
 timing=$("${pin[@]}" "$timer" "$input" "$runs" "$program" "$floor")
@@ -47,16 +42,7 @@ if command -v hyperfine >/dev/null 2>&1; then
   echo "hyperfine -N, standard input closed (start-up and prompts only)"
   dir=$(mktemp -d)
   trap 'rm -rf "$dir"' EXIT
-  for ((i = 0; i < rounds; i++)); do
-    commands=(-n program "$program" -n floor "$floor")
-    if ((i % 2)); then commands=(-n floor "$floor" -n program "$program"); fi
-    # -i: with no input the program stops with a status of its own.
-    if ! "${pin[@]}" hyperfine -N -i --style none --warmup 10 --runs $((runs / rounds)) \
-      --export-json "$dir/round$i.json" "${commands[@]}" >/dev/null 2>"$dir/log"; then
-      cat "$dir/log" >&2
-      exit 1
-    fi
-  done
+  hyperfine_rounds "$dir" "$rounds" 10 "$runs" "$program" "$floor"
   python3 "$here/ratios.py" rounds "$dir"/round*.json
 else
   echo "hyperfine is not installed: skipping its view"

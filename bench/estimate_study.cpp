@@ -95,7 +95,12 @@ void ShapeStudy(std::mt19937_64& random, int plays) {
       }
     }
   }
-  // Counts that no normal play gives: every split of up to 60 judgements.
+  std::printf("shape: %ld simulated plays, several peaks without misses %ld, with misses %ld\n",
+              tried, several[0], several[1]);
+}
+
+// Counts that no normal play gives: every split of up to 60 judgements.
+void RandomCountsShapeStudy(std::mt19937_64& random, int plays) {
   long random_tried = 0, random_several = 0;
   std::uniform_int_distribution<int> count(0, 60);
   for (int p = 0; p < plays * 10; ++p) {
@@ -108,8 +113,6 @@ void ShapeStudy(std::mt19937_64& random, int plays) {
       if (Peaks(counts, w, misses != 0) > 1) ++random_several;
     }
   }
-  std::printf("shape: %ld simulated plays, several peaks without misses %ld, with misses %ld\n",
-              tried, several[0], several[1]);
   std::printf("shape: %ld random counts (both ways), several peaks %ld\n", random_tried,
               random_several);
 }
@@ -150,6 +153,7 @@ int main(int argc, char** argv) {
   const int plays = argc > 1 ? std::atoi(argv[1]) : 1000;
   std::mt19937_64 random(20261224);
   ShapeStudy(random, plays);
+  RandomCountsShapeStudy(random, plays);
   CoverageStudy(random, plays);
   return 0;
 }

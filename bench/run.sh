@@ -13,13 +13,8 @@ if [ ! -x "$build/bench/dorvel_bench" ]; then
   exit 1
 fi
 
-# One CPU for every run: moving between CPUs is the largest noise on a
-# shared machine.
-pin=()
-cpu=$(($(nproc) - 1))
-if command -v taskset >/dev/null 2>&1 && taskset -c "$cpu" true 2>/dev/null; then
-  pin=(taskset -c "$cpu")
-fi
+# One CPU for every run.
+source "$here/one_cpu.sh"
 
 # Every benchmark runs nine times and the report shows the median of each:
 # on a shared machine a single run of the solve against its baseline can

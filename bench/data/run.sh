@@ -16,11 +16,7 @@ echo "$(nproc) cores; the machine's other load moves these figures"
 status=0
 
 # SQLite and the array on one core, as the query runs.
-cpu=$(($(nproc) - 1))
-pin=()
-if command -v taskset >/dev/null 2>&1 && taskset -c "$cpu" true 2>/dev/null; then
-  pin=(taskset -c "$cpu")
-fi
+source "$root/bench/one_cpu.sh"
 if [ -f "$build/sql/sqlite/libdorvel_sqlite.so" ]; then
   "${pin[@]}" "$python" "$here/sqlite_bench.py" "$build/sql/sqlite/libdorvel_sqlite.so" \
     "$build/sql/sqlite/libdorvel_trivial.so" || status=1
