@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "short_reads.h"
 #include "table_source.h"
 
 namespace cli {
@@ -131,22 +131,6 @@ TEST(AppendField, QuotesOnlyWhereTheDialectNeedsIt) {
   AppendField(tab, "a \"b\"", DialectOf('\t'));
   EXPECT_EQ(tab, "a \"b\"");
 }
-
-// Hands out the text in reads of at most `step` bytes.
-class ShortReads : public ByteSource {
- public:
-  ShortReads(std::string_view text, std::size_t step) : text_(text), step_(step) {}
-  std::ptrdiff_t Read(char* data, std::size_t size) override {
-    const std::size_t n = std::min({size, step_, text_.size()});
-    std::memcpy(data, text_.data(), n);
-    text_.remove_prefix(n);
-    return static_cast<std::ptrdiff_t>(n);
-  }
-
- private:
-  std::string_view text_;
-  std::size_t step_;
-};
 
 // The chunker's stretches hold the rows of the whole text read at once, in
 // order, for every stretch size and read length.

@@ -11,10 +11,10 @@
 // the table.
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 
+#include "../../cli/tests/short_reads.h"
 #include "../fuzz_check.h"
 #include "csv.h"
 #include "numbers.h"
@@ -22,22 +22,6 @@
 #include "table_stream.h"
 
 namespace {
-
-// Hands out the text in reads of at most `step` bytes.
-class ShortReads : public cli::ByteSource {
- public:
-  ShortReads(std::string_view text, std::size_t step) : text_(text), step_(step) {}
-  std::ptrdiff_t Read(char* data, std::size_t size) override {
-    const std::size_t n = std::min({size, step_, text_.size()});
-    std::memcpy(data, text_.data(), n);
-    text_.remove_prefix(n);
-    return static_cast<std::ptrdiff_t>(n);
-  }
-
- private:
-  std::string_view text_;
-  std::size_t step_;
-};
 
 class Collect : public cli::ByteSink {
  public:
@@ -50,7 +34,7 @@ class Collect : public cli::ByteSink {
 
 // The whole text decoded, as the streaming reader sees it.
 std::string Decoded(std::string_view text) {
-  ShortReads raw(text, text.size() + 1);
+  cli::ShortReads raw(text, text.size() + 1);
   cli::TextSource source(&raw);
   std::string decoded;
   char buffer[4096];
@@ -92,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const cli::RowCounts counts = cli::ProcessRows(layout, body, tokens, &scratch, &whole);
 
   // The same text streamed.
-  ShortReads raw(text, read_bytes);
+  cli::ShortReads raw(text, read_bytes);
   cli::TextSource source(&raw);
   cli::RowChunker chunker(&source, stretch_bytes);
   chunker.SetTokenizer(tokenizer);
