@@ -79,11 +79,7 @@ int RunEstimateCommand(const EstimateOptions& options, std::FILE* out, std::FILE
   const std::string text = options.format == SolveFormat::kJson  ? Json(e, options.exact)
                            : options.format == SolveFormat::kCsv ? Csv(e, options.exact)
                                                                  : Text(e, options.exact);
-  std::fputs(text.c_str(), out);
-  if (std::fflush(out) != 0 || std::ferror(out)) {
-    std::fputs("dorvel-cli: could not write to standard output\n", err);
-    return kExitInputOutput;
-  }
+  if (!WriteStandardOutput(text, out, err)) return kExitInputOutput;
   if (e.status != DORVEL_OK) {
     std::fprintf(err, "dorvel-cli: no estimate: status %d (%s)\n", static_cast<int>(e.status),
                  dorvel_status_text(e.status));

@@ -95,11 +95,7 @@ int RunSolveCommand(const SolveOptions& options, std::FILE* out, std::FILE* err)
   double x = 0.0;
   if (status == DORVEL_OK) status = dorvel_solve(in[0], in[1], in[2], in[3], in[4], &x);
 
-  std::fputs(FormatAnswer(options, status, x).c_str(), out);
-  if (std::fflush(out) != 0 || std::ferror(out)) {
-    std::fputs("dorvel-cli: could not write to standard output\n", err);
-    return kExitInputOutput;
-  }
+  if (!WriteStandardOutput(FormatAnswer(options, status, x), out, err)) return kExitInputOutput;
   if (status != DORVEL_OK) {
     std::fprintf(err, "dorvel-cli: the solve failed: status %d (%s)\n", static_cast<int>(status),
                  dorvel_status_text(status));
