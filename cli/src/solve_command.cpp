@@ -17,11 +17,8 @@ namespace {
 // windows; a status of the counts when they make none.
 bool ReadCounts(const std::vector<std::string>& texts, double in[5], int32_t* status,
                 std::FILE* err) {
-  static const char* const kNames[] = {"N300", "N100", "N50", "NMISS", "W300", "W100", "W50"};
   double value[7];
-  for (int i = 0; i < 7; ++i) {
-    if (!ReadArgument(texts[i], kNames[i], false, &value[i], err)) return false;
-  }
+  if (!ReadCountsAndWindows(texts, value, err)) return false;
   *status = dorvel_counts_accuracy(value[0], value[1], value[2], value[3], &in[0], &in[1]);
   in[2] = value[4], in[3] = value[5], in[4] = value[6];
   return true;
