@@ -20,6 +20,14 @@ bool ReadArgument(const std::string& text, const char* name, bool accuracy, doub
   return false;
 }
 
+bool ReadCountsAndWindows(const std::vector<std::string>& texts, double values[7], std::FILE* err) {
+  static const char* const kNames[] = {"N300", "N100", "N50", "NMISS", "W300", "W100", "W50"};
+  for (int i = 0; i < 7; ++i) {
+    if (!ReadArgument(texts[i], kNames[i], false, &values[i], err)) return false;
+  }
+  return true;
+}
+
 namespace {
 
 // Edits from one text to the other, a swap of two neighbours counting as

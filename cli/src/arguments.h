@@ -14,6 +14,11 @@ namespace cli {
 bool ReadArgument(const std::string& text, const char* name, bool accuracy, double* value,
                   std::FILE* err);
 
+// A play's judgement counts and windows, the seven texts N300 N100 N50
+// NMISS W300 W100 W50 in that order, into values[0..6]: false, with the
+// message written, for a text that is not a number.
+bool ReadCountsAndWindows(const std::vector<std::string>& texts, double values[7], std::FILE* err);
+
 // The name nearest to `typed` by edits (a letter added, dropped, changed
 // or two swapped), or "" when none is near enough to be what was meant.
 std::string NearestName(std::string_view typed, const std::vector<std::string>& names);

@@ -110,11 +110,7 @@ bool WriteCsv(const PlotInputs& plot, bool exact, std::FILE* out, std::FILE* err
     AppendNumber(text, p.accuracy, exact);
     text += '\n';
   }
-  if (std::fputs(text.c_str(), out) < 0 || std::fflush(out) != 0) {
-    std::fputs("dorvel-cli: could not write to standard output\n", err);
-    return false;
-  }
-  return true;
+  return WriteStandardOutput(text, out, err);
 }
 
 // Written as -o writes a table: the old picture stays whole until the new

@@ -66,12 +66,11 @@ std::string Csv(const Estimate& e, bool exact) {
 }  // namespace
 
 int RunEstimateCommand(const EstimateOptions& options, std::FILE* out, std::FILE* err) {
-  const std::string* texts[] = {&options.n300, &options.n100, &options.n50, &options.nmiss,
-                                &options.w300, &options.w100, &options.w50};
-  static const char* const kNames[] = {"N300", "N100", "N50", "NMISS", "W300", "W100", "W50"};
   double in[7];
-  for (int i = 0; i < 7; ++i) {
-    if (!ReadArgument(*texts[i], kNames[i], false, &in[i], err)) return kExitUsage;
+  if (!ReadCountsAndWindows({options.n300, options.n100, options.n50, options.nmiss, options.w300,
+                             options.w100, options.w50},
+                            in, err)) {
+    return kExitUsage;
   }
   Estimate e{};
   e.status = dorvel_estimate(in[0], in[1], in[2], in[3], in[4], in[5], in[6],
@@ -79,11 +78,7 @@ int RunEstimateCommand(const EstimateOptions& options, std::FILE* out, std::FILE
   const std::string text = options.format == SolveFormat::kJson  ? Json(e, options.exact)
                            : options.format == SolveFormat::kCsv ? Csv(e, options.exact)
                                                                  : Text(e, options.exact);
-  std::fputs(text.c_str(), out);
-  if (std::fflush(out) != 0 || std::ferror(out)) {
-    std::fputs("dorvel-cli: could not write to standard output\n", err);
-    return kExitInputOutput;
-  }
+  if (!WriteStandardOutput(text, out, err)) return kExitInputOutput;
   if (e.status != DORVEL_OK) {
     std::fprintf(err, "dorvel-cli: no estimate: status %d (%s)\n", static_cast<int>(e.status),
                  dorvel_status_text(e.status));

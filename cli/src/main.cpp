@@ -57,6 +57,14 @@ struct Commands {
   CLI::Option* accuracy_option = nullptr;
 };
 
+// The one answer of solve and of estimate: how it is written.
+void AddAnswerFormat(CLI::App* command, std::string* format, bool* exact) {
+  command->add_option("--format", *format, "text (default), json or csv")
+      ->check(CLI::IsMember({"text", "json", "csv"}));
+  command->add_flag("--exact", *exact,
+                    "each number as the shortest text that reads back to the same double");
+}
+
 void AddSolve(CLI::App& app, Commands* c) {
   cli::SolveOptions& solve = c->solve;
   CLI::App* command = app.add_subcommand(
@@ -73,10 +81,7 @@ void AddSolve(CLI::App& app, Commands* c) {
                    "judgement counts, in place of ACCURACY CIRCLES W300 W100 W50")
       ->expected(7)
       ->allow_extra_args(false);
-  command->add_option("--format", c->format, "text (default), json or csv")
-      ->check(CLI::IsMember({"text", "json", "csv"}));
-  command->add_flag("--exact", solve.exact,
-                    "each number as the shortest text that reads back to the same double");
+  AddAnswerFormat(command, &c->format, &solve.exact);
   c->solve_command = command;
 }
 
@@ -96,10 +101,7 @@ void AddEstimate(CLI::App& app, Commands* c) {
   command->add_flag("--count-misses", estimate.count_misses,
                     "count the misses as hits beyond the 50 window (by default only the hits "
                     "count)");
-  command->add_option("--format", c->estimate_format, "text (default), json or csv")
-      ->check(CLI::IsMember({"text", "json", "csv"}));
-  command->add_flag("--exact", estimate.exact,
-                    "each number as the shortest text that reads back to the same double");
+  AddAnswerFormat(command, &c->estimate_format, &estimate.exact);
   c->estimate_command = command;
 }
 

@@ -29,6 +29,7 @@ class OutputFile : public ByteSink {
   // Makes the file ready for writing. False with the reason in *error
   // ("NAME: cannot be written: Permission denied"); *note may get a line
   // the user should read even on success (a hard link that is broken).
+  // Messages carry the name as given: the caller shows them escaped.
   bool Open(const std::string& name, std::string* error, std::string* note);
 
   // Writes on the descriptor itself: one system call per piece.

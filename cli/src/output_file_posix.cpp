@@ -13,7 +13,6 @@
 #include <sys/vfs.h>
 #endif
 
-#include "escape.h"
 #include "output_file.h"
 #include "signal_cleanup.h"
 
@@ -240,8 +239,7 @@ bool OutputFile::Open(const std::string& name, std::string* error, std::string* 
     return false;
   }
   if (exists && old.st_nlink > 1) {
-    *note = dorvel_text::Shown(name) +
-            ": replaced by a new file; its other hard links keep the old content";
+    *note = name + ": replaced by a new file; its other hard links keep the old content";
   }
   NewFile made;
   if (!CreateIn(directory_, &made)) {
@@ -297,7 +295,7 @@ bool OutputFile::Commit(std::string* error) {
   if (write_error_ == 0 && !unnamed_ && close(descriptor_) != 0) write_error_ = errno;
   if (!unnamed_) descriptor_ = -1;
   if (write_error_ != 0) {
-    *error = "could not write to " + dorvel_text::Shown(name_) + ": " + std::strerror(write_error_);
+    *error = "could not write to " + name_ + ": " + std::strerror(write_error_);
     Abandon();
     return false;
   }

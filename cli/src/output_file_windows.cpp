@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "escape.h"
 #include "output_file.h"
 #include "signal_cleanup.h"
 
@@ -128,15 +127,14 @@ bool OutputFile::Commit(std::string* error) {
   if (write_error_ == 0 && _close(descriptor_) != 0) write_error_ = errno;
   descriptor_ = -1;
   if (write_error_ != 0) {
-    *error = "could not write to " + dorvel_text::Shown(name_) + ": " + std::strerror(write_error_);
+    *error = "could not write to " + name_ + ": " + std::strerror(write_error_);
     Abandon();
     return false;
   }
   if (!replace_) return true;
   if (MoveFileExA(temporary_.c_str(), target_.c_str(),
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
-    *error = dorvel_text::Shown(name_) + ": cannot be replaced (Windows error " +
-             std::to_string(GetLastError()) + ")";
+    *error = name_ + ": cannot be replaced (Windows error " + std::to_string(GetLastError()) + ")";
     Abandon();
     return false;
   }

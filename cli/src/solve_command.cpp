@@ -17,11 +17,8 @@ namespace {
 // windows; a status of the counts when they make none.
 bool ReadCounts(const std::vector<std::string>& texts, double in[5], int32_t* status,
                 std::FILE* err) {
-  static const char* const kNames[] = {"N300", "N100", "N50", "NMISS", "W300", "W100", "W50"};
   double value[7];
-  for (int i = 0; i < 7; ++i) {
-    if (!ReadArgument(texts[i], kNames[i], false, &value[i], err)) return false;
-  }
+  if (!ReadCountsAndWindows(texts, value, err)) return false;
   *status = dorvel_counts_accuracy(value[0], value[1], value[2], value[3], &in[0], &in[1]);
   in[2] = value[4], in[3] = value[5], in[4] = value[6];
   return true;
@@ -95,11 +92,7 @@ int RunSolveCommand(const SolveOptions& options, std::FILE* out, std::FILE* err)
   double x = 0.0;
   if (status == DORVEL_OK) status = dorvel_solve(in[0], in[1], in[2], in[3], in[4], &x);
 
-  std::fputs(FormatAnswer(options, status, x).c_str(), out);
-  if (std::fflush(out) != 0 || std::ferror(out)) {
-    std::fputs("dorvel-cli: could not write to standard output\n", err);
-    return kExitInputOutput;
-  }
+  if (!WriteStandardOutput(FormatAnswer(options, status, x), out, err)) return kExitInputOutput;
   if (status != DORVEL_OK) {
     std::fprintf(err, "dorvel-cli: the solve failed: status %d (%s)\n", static_cast<int>(status),
                  dorvel_status_text(status));

@@ -705,13 +705,21 @@ int RunWithOutputOn(const std::vector<std::string>& args, int out_fd, std::strin
   return WEXITSTATUS(raw);
 }
 
-const std::vector<std::vector<std::string>> kHelpAndVersion = {
-    {"--version"}, {"--help"}, {"solve", "--help"}, {"curve", "--help"}};
+// Every run that writes its whole output to standard output: the help and
+// the version, and the answers of solve, estimate and curve.
+const std::vector<std::vector<std::string>> kStandardOutputWriters = {
+    {"--version"},
+    {"--help"},
+    {"solve", "--help"},
+    {"curve", "--help"},
+    {"solve", "0.95", "1000", "30", "80", "130"},
+    {"estimate", "950", "40", "5", "5", "30", "80", "130"},
+    {"curve", "1000", "30", "80", "130"}};
 
 // A pipe whose reader is gone, with SIGPIPE ignored as a caller may leave
 // it: the write fails with EPIPE, and the run must say so.
 TEST(Help, AWriteThatFailsOnAClosedPipeFails) {
-  for (const std::vector<std::string>& args : kHelpAndVersion) {
+  for (const std::vector<std::string>& args : kStandardOutputWriters) {
     int out[2];
     ASSERT_EQ(pipe(out), 0);
     close(out[0]);
@@ -760,7 +768,7 @@ TEST(Help, AWriteThatFailsOnAFullDeviceFails) {
     rmdir(folder);
     GTEST_SKIP() << "mknod of a full device needs root: " << std::strerror(errno);
   }
-  for (const std::vector<std::string>& args : kHelpAndVersion) {
+  for (const std::vector<std::string>& args : kStandardOutputWriters) {
     const int out = open(device.c_str(), O_WRONLY);
     ASSERT_GE(out, 0);
     std::string err;
