@@ -29,9 +29,10 @@ case $1 in
     [ -f "$WINEPREFIX/system.reg" ] || { echo "FAIL: wine made no prefix in $WINEPREFIX"; exit 1; }
     # One server for the whole run, kept for a minute after its last client:
     # a server that ends between two quick runs can drop the next one's
-    # connection ("recvmsg: Connection reset by peer") under load.
+    # connection ("recvmsg: Connection reset by peer") under load. A server
+    # already running for the prefix makes this one exit at once, non-zero.
     server=$(dirname "$DORVEL_WINE")/wineserver
-    if [ -x "$server" ]; then "$server" -p60 </dev/null >/dev/null 2>&1; fi
+    if [ -x "$server" ]; then "$server" -p60 </dev/null >/dev/null 2>&1 || true; fi
     echo "wine prefix ready: $WINEPREFIX"
     ;;
   e2e)
