@@ -206,6 +206,9 @@
     return status === 0 ? deviation : null;
   }
 
+  // A failed status as the page words it: "No answer: status 22, <its text>."
+  function failure(lead, status) { return `${lead}: status ${status}, ${api.statusText(status)}.`; }
+
   // What the solve says of an accuracy over circles: the fields of show()
   // and the plot's point, or the failed status's message.
   function bound(accuracy, circles, windows, hint) {
@@ -217,7 +220,7 @@
     }
     const {status, x} = api.solve(accuracy, circles, ...windows);
     if (status !== 0) {
-      const text = `No answer: status ${status}, ${api.statusText(status)}.`;
+      const text = failure('No answer', status);
       return {
         shown: {message: `${text} ${hint || HINTS[status] || ''}`.trim(), tone: 'problem'},
         solution: null
@@ -263,8 +266,7 @@
   function answerCounts(counts, windows) {
     const {status: countedStatus, accuracy, circles} = dorvel.countsAccuracy(...counts);
     if (countedStatus !== 0) {
-      const text = `No answer: status ${countedStatus}, ${api.statusText(countedStatus)}.`;
-      return {shown: {message: text, tone: 'problem'}, plot: null};
+      return {shown: {message: failure('No answer', countedStatus), tone: 'problem'}, plot: null};
     }
     const countMisses = elements.countMisses.checked;
     const {status: estimateStatus, deviation: estimate, low, high} =
@@ -281,8 +283,8 @@
       shown.estimate = `The likeliest deviation for these counts; ${rangeText(low, high)}.`;
     } else {
       shown.headline = DASH;
-      const text = `No estimate: status ${estimateStatus}, ${api.statusText(estimateStatus)}.`;
-      shown.message = [text, shown.message].filter(Boolean).join(' ');
+      shown.message =
+          [failure('No estimate', estimateStatus), shown.message].filter(Boolean).join(' ');
     }
     const range = estimateStatus === 0 ? {low, high} : null;
     return {shown, plot: {accuracy, circles, windows, solution, range}};
