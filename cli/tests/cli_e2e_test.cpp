@@ -784,7 +784,7 @@ TEST(Help, AWriteThatFailsOnAFullDeviceFails) {
 
 TEST(Help, EachSubcommandAndVersion) {
   const e2e::Finished version = RunCli({"--version"});
-  EXPECT_EQ(version.out, "dorvel-cli 1.1.0\n");
+  EXPECT_EQ(version.out, "dorvel-cli 1.2.0\n");
   EXPECT_EQ(version.status, 0);
   for (const char* subcommand : {"solve", "estimate", "table", "curve"}) {
     const e2e::Finished help = RunCli({subcommand, "--help"});

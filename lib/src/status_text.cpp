@@ -51,6 +51,11 @@ constexpr StatusText kStatusTexts[] = {
     {DORVEL_STATUS_WINDOWS_OUT_OF_ORDER,
      "the windows must be above 0 and in increasing order (MS300 below MS100 below MS50) for an "
      "estimate"},
+    {DORVEL_STATUS_UNREADABLE_FIELD, "a field of the row is not a number"},
+    {DORVEL_STATUS_CIRCLES_NOT_WHOLE,
+     "the limit needs a whole number of circles (or unlimited circles for the average)"},
+    {DORVEL_STATUS_POOL_NOT_ADDED, "the play to take out of the pool was never added to it"},
+    {DORVEL_STATUS_POOL_STATE_INVALID, "the bytes are not the saved state of a pool"},
 };
 
 constexpr const char* TextOf(int32_t status) {

@@ -25,9 +25,9 @@
 #include <stdint.h>
 
 #define DORVEL_VERSION_MAJOR 1
-#define DORVEL_VERSION_MINOR 1
+#define DORVEL_VERSION_MINOR 2
 #define DORVEL_VERSION_PATCH 0
-#define DORVEL_VERSION_STRING "1.1.0"
+#define DORVEL_VERSION_STRING "1.2.0"
 /* MAJOR * 10000 + MINOR * 100 + PATCH, for #if tests. */
 #define DORVEL_VERSION_NUMBER \
   (DORVEL_VERSION_MAJOR * 10000 + DORVEL_VERSION_MINOR * 100 + DORVEL_VERSION_PATCH)
@@ -70,7 +70,15 @@ enum {
   DORVEL_STATUS_COUNTS_ALL_ZERO = 26,     /* every count is 0 */
   DORVEL_STATUS_COUNTS_TOO_MANY = 27,     /* more circles than an exact accuracy allows */
   DORVEL_STATUS_NO_ESTIMATE = 28,         /* no hits to estimate the deviation from */
-  DORVEL_STATUS_WINDOWS_OUT_OF_ORDER = 29 /* not 0 < w300 < w100 < w50, all finite */
+  DORVEL_STATUS_WINDOWS_OUT_OF_ORDER = 29 /* not 0 <= w300 <= w100 <= w50, all finite */
+};
+
+/* Statuses since 1.2. */
+enum {
+  DORVEL_STATUS_UNREADABLE_FIELD = 30,  /* a table's field is not a number (dorvel_read_number) */
+  DORVEL_STATUS_CIRCLES_NOT_WHOLE = 31, /* the limit needs a whole number of circles (or +inf) */
+  DORVEL_STATUS_POOL_NOT_ADDED = 32,    /* a play removed from a pool that does not hold it */
+  DORVEL_STATUS_POOL_STATE_INVALID = 33 /* bytes that are not a pool's saved state */
 };
 
 /* The most circles whose accuracy dorvel_counts_accuracy forms exactly:
@@ -150,6 +158,173 @@ DORVEL_API int32_t dorvel_estimate(double n300, double n100, double n50, double 
  * target at every deviation; on failure *deviation is left as it was. */
 DORVEL_API int32_t dorvel_bound(double accuracy, double circles, double w300, double w100,
                                 double w50, double* deviation);
+
+/* ---- Since 1.2 ------------------------------------------------------ */
+
+/* The 99% upper limit of the timing deviation (ms) that an accuracy over a
+ * whole number of circles allows: with hit errors normal of deviation s,
+ * the counts multinomial and a play's score (6*n300 + 2*n100 + n50) /
+ * (6*circles), the s at which a score of at least `accuracy` comes in 1
+ * play of 100. For every true deviation the limit lies at or above it in
+ * at least 99% of plays. circles = +inf gives the deviation whose mean
+ * score is exactly the accuracy (what a player "averages"); an accuracy of
+ * 0 (or less) gives +inf. Returns 0, DORVEL_STATUS_CIRCLES_NOT_WHOLE,
+ * DORVEL_STATUS_WINDOWS_OUT_OF_ORDER, or DORVEL_STATUS_NO_NUMBER (NaN, an
+ * accuracy above 1, circles not above 0); on failure *deviation is left as
+ * it was. */
+DORVEL_API int32_t dorvel_limit(double accuracy, double circles, double w300, double w100,
+                                double w50, double* deviation);
+
+/* Everything the counts say, as one record: the estimate and its 99%
+ * range (as dorvel_estimate), the core estimate from how the 300s and 100s
+ * alone split (hits within the 100 window, the same likelihood conditioned
+ * on that window), and a fit check: the likelihood-ratio statistic of the
+ * fitted normal model against the counts' own proportions, with fit_df
+ * degrees of freedom (1 for the hits alone, 2 with the misses counted) and
+ * its p-value. A small p-value says that normal errors do not explain the
+ * split: typically a few hits far off, which widen the overall figure while
+ * the core estimate times the bulk of the hits. */
+typedef struct dorvel_estimate_result {
+  double deviation, low, high;
+  double core, core_low, core_high; /* NaN where core_status is not 0 */
+  int32_t core_status;              /* 0, or why there is no core estimate */
+  int32_t fit_df;                   /* 0 where no check is possible (p is then NaN) */
+  double fit_statistic, fit_p;
+} dorvel_estimate_result;
+
+/* As dorvel_estimate, filling the whole record. Returns dorvel_estimate's
+ * status for the same inputs (the core estimate's own failure is
+ * core_status only); on failure *result is not written. */
+DORVEL_API int32_t dorvel_estimate_fit(double n300, double n100, double n50, double nmiss,
+                                       double w300, double w100, double w50, int count_misses,
+                                       dorvel_estimate_result* result);
+
+/* Reads a number text as every front end does: blanks around it, a
+ * percentage ("95.5%", "95,5 %"), decimals as strtod reads them; flags
+ * choose decimal commas and a 0-100 scale. Returns 0 with *value, or
+ * DORVEL_STATUS_UNREADABLE_FIELD (nothing written). `text` need not end in
+ * a NUL: `length` bytes are read. */
+enum {
+  DORVEL_READ_PERCENT_SIGN = 1,   /* a trailing % makes a percentage */
+  DORVEL_READ_PERCENT_SCALE = 2,  /* the number is written from 0 to 100 */
+  DORVEL_READ_DECIMAL_COMMA = 4   /* 0,955 is 0.955 (a point is then not a decimal mark) */
+};
+DORVEL_API int32_t dorvel_read_number(const char* text, size_t length, unsigned flags,
+                                      double* value);
+
+/* ---- The batch: columns in, columns out ---------------------------- */
+
+/* A column of values: row i is data[i * stride]; a stride of 0 gives
+ * every row data[0] (a scalar broadcast). Strides count elements. */
+typedef struct dorvel_column {
+  const double* data;
+  ptrdiff_t stride;
+} dorvel_column;
+
+/* A column written by the batch, row i at data[i * stride]; a NULL data
+ * is not written. */
+typedef struct dorvel_out_column {
+  double* data;
+  ptrdiff_t stride;
+} dorvel_out_column;
+
+enum {
+  DORVEL_BATCH_COUNTS = 1,       /* rows are judgement counts, not accuracy and circles */
+  DORVEL_BATCH_BOUND = 2,        /* also the bound */
+  DORVEL_BATCH_ESTIMATE = 4,     /* also the estimate (counts only) */
+  DORVEL_BATCH_COUNT_MISSES = 8, /* the estimate counts the misses */
+  DORVEL_BATCH_LIMIT = 16,       /* also the limit */
+  DORVEL_BATCH_FIT = 32          /* also the core estimate and the fit check (counts only) */
+};
+
+/* One batch of rows. Inputs: accuracy and circles, or with
+ * DORVEL_BATCH_COUNTS the four counts (which then also give accuracy and
+ * circles), and the windows. Outputs: any that are not NULL; a figure not
+ * found or not asked for is NaN. status[i] is the row's first failed
+ * step's, in the one order: the counts, the solve, the bound, the limit,
+ * the estimate; every figure whose own step succeeded is written. */
+typedef struct dorvel_batch {
+  size_t rows;
+  unsigned flags;
+  dorvel_column accuracy, circles;
+  dorvel_column n300, n100, n50, nmiss;
+  dorvel_column w300, w100, w50;
+  dorvel_out_column x, deviation;
+  dorvel_out_column counted_accuracy, counted_circles; /* what the counts make */
+  dorvel_out_column bound, limit;
+  dorvel_out_column estimate, low, high;
+  dorvel_out_column core, core_low, core_high, fit_p;
+  int32_t* status; /* required */
+  ptrdiff_t status_stride;
+} dorvel_batch;
+
+/* Runs the batch. Returns the number of rows whose status is not 0 (all
+ * of them, nothing written, for a NULL batch or status). */
+DORVEL_API size_t dorvel_batch_run(const dorvel_batch* batch);
+
+/* ---- The pool: one deviation over many plays ------------------------ */
+
+/* Plays taken to share one deviation: the estimate maximises the sum of
+ * their likelihoods (each as dorvel_estimate forms it). Plays with the same
+ * windows add their counts exactly, so the answer's bits depend on the
+ * plays alone: not on their order, on how they were split into pools, nor
+ * on which pools were merged. A pool is not safe to use from two threads at
+ * once; different pools are. */
+typedef struct dorvel_pool dorvel_pool;
+
+typedef struct dorvel_pool_result {
+  double deviation, low, high;
+  double core, core_low, core_high; /* NaN where core_status is not 0 */
+  int32_t core_status;
+  double plays, circles;
+} dorvel_pool_result;
+
+/* A new empty pool (count_misses as for dorvel_estimate) in *pool; 0 or
+ * DORVEL_STATUS_OUT_OF_MEMORY. */
+DORVEL_API int32_t dorvel_pool_new(int count_misses, dorvel_pool** pool);
+DORVEL_API void dorvel_pool_free(dorvel_pool* pool);
+
+/* Adds one play. A play that dorvel_estimate refuses for its counts or
+ * windows is not pooled but remembered by its status: while the pool holds
+ * one, dorvel_pool_estimate answers the smallest such status. Returns 0
+ * (the play was taken, pooled or remembered) or
+ * DORVEL_STATUS_OUT_OF_MEMORY. */
+DORVEL_API int32_t dorvel_pool_add(dorvel_pool* pool, double n300, double n100, double n50,
+                                   double nmiss, double w300, double w100, double w50);
+
+/* Takes one play out again (a moving window's inverse step), a refused
+ * one as well: 0, or
+ * DORVEL_STATUS_POOL_NOT_ADDED where the pool holds no such play. */
+DORVEL_API int32_t dorvel_pool_remove(dorvel_pool* pool, double n300, double n100, double n50,
+                                      double nmiss, double w300, double w100, double w50);
+
+/* Adds every play of `from` to `into` (both must count misses alike, else
+ * DORVEL_STATUS_BAD_ARGUMENTS). */
+DORVEL_API int32_t dorvel_pool_merge(dorvel_pool* into, const dorvel_pool* from);
+
+/* The pool's state as bytes, the same on every platform: *size is always
+ * set to the bytes needed, and they are written where capacity allows
+ * (else DORVEL_STATUS_BAD_ARGUMENTS, nothing written). */
+DORVEL_API int32_t dorvel_pool_save(const dorvel_pool* pool, void* bytes, size_t capacity,
+                                    size_t* size);
+
+/* A new pool from saved bytes: 0, DORVEL_STATUS_POOL_STATE_INVALID or
+ * DORVEL_STATUS_OUT_OF_MEMORY. */
+DORVEL_API int32_t dorvel_pool_load(const void* bytes, size_t size, dorvel_pool** pool);
+
+/* The pooled estimate: 0 with *result, or the status of the pool's first
+ * refused play, DORVEL_STATUS_COUNTS_ALL_ZERO for an empty pool or
+ * DORVEL_STATUS_NO_ESTIMATE as for one play; plays and circles are
+ * written whatever the status. */
+DORVEL_API int32_t dorvel_pool_estimate(const dorvel_pool* pool, dorvel_pool_result* result);
+
+/* Adds n plays from columns (as the batch's) to the pool; per-row statuses
+ * as dorvel_pool_add's go to status (may be NULL). Returns the number of
+ * rows whose status is not 0. */
+DORVEL_API size_t dorvel_pool_add_columns(dorvel_pool* pool, size_t n, dorvel_column n300,
+                                          dorvel_column n100, dorvel_column n50,
+                                          dorvel_column nmiss, dorvel_column w300,
+                                          dorvel_column w100, dorvel_column w50, int32_t* status);
 
 /* A short phrase saying what a status means, the words the console program
  * prints; a static string, never NULL ("unknown status" for a code that no
