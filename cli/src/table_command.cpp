@@ -5,6 +5,7 @@
 #include <optional>
 #include <thread>
 
+#include "escape.h"
 #include "exit_codes.h"
 #include "files.h"
 #include "output_file.h"
@@ -14,6 +15,24 @@
 
 namespace cli {
 namespace {
+
+// The one place the table's messages go out: the file names and header
+// names in them are shown with their control bytes escaped.
+void Report(std::FILE* err, const std::string& message) {
+  std::fprintf(err, "dorvel-cli: %s\n", dorvel_text::Shown(message).c_str());
+}
+
+int ExitStatusOf(InputsFault fault) {
+  switch (fault) {
+    case InputsFault::kNone:
+      return kExitSuccess;
+    case InputsFault::kUsage:
+      return kExitUsage;
+    case InputsFault::kUnreadable:
+      break;
+  }
+  return kExitInputOutput;
+}
 
 // Hands out the stretches: a byte-order mark when the input had one, then
 // each input's rows in turn, the first one's header among them (after the
@@ -172,9 +191,11 @@ int Summarize(const TableTotals& totals, std::FILE* err) {
 TableTotals RunWithProgress(const TableOptions& options, StretchFeed* feed, ByteSink* sink,
                             std::optional<std::uint64_t> total_bytes, bool rows_on_terminal,
                             std::FILE* err) {
+  FileSink err_sink(err);
   std::optional<Progress> progress;
   // Rows printed to the same terminal would run into the bar.
-  if (total_bytes && IsTerminal(err) && !rows_on_terminal) progress.emplace(err, *total_bytes);
+  if (total_bytes && IsTerminal(err) && !rows_on_terminal)
+    progress.emplace(&err_sink, *total_bytes);
   const unsigned threads =
       options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
   const TableTotals totals =
@@ -200,7 +221,9 @@ int RunTableCommand(const TableOptions& options, std::FILE* out, std::FILE* err)
     return kExitUsage;
   }
   std::deque<Input> inputs;
-  int status = PrepareInputs(options, choice, &inputs, err);
+  int status =
+      ExitStatusOf(PrepareInputs(options.files, options, choice, OpenInputFile, &inputs, &error));
+  if (status != kExitSuccess) Report(err, error);
   Output output;
   if (status == kExitSuccess && !OpenOutput(options, out, &output, err)) {
     status = kExitInputOutput;

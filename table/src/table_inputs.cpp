@@ -1,63 +1,7 @@
 #include "table_inputs.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstring>
-
-#include "escape.h"
-#include "exit_codes.h"
-
 namespace cli {
 namespace {
-
-std::string OpenFailure(int error) {
-  switch (error) {
-    case ENOENT:
-    case EINVAL:  // Windows, for a name that no file can have
-      return "no such file";
-    case EACCES:
-    case EPERM:
-      return "permission denied";
-    case EISDIR:
-      return "is a folder";
-    default:
-      return std::strerror(error);
-  }
-}
-
-bool IsFolder(std::FILE* file) {
-  struct stat status {};
-  return fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-// Opens the input; the message when it cannot be.
-bool OpenInput(const std::string& path, Input* input, std::string* error) {
-  if (path == "-") {
-    input->name = "standard input";
-    input->file = stdin;
-    UseBinaryMode(stdin);
-  } else {
-    input->name = path;
-    errno = 0;
-    input->file = std::fopen(path.c_str(), "rb");
-    if (input->file == nullptr) {
-      // Windows refuses to open a folder with "permission denied".
-      const int reason = errno;
-      struct stat status {};
-      const bool folder = stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-      *error = path + ": cannot be opened: " + (folder ? "is a folder" : OpenFailure(reason));
-      return false;
-    }
-    if (IsFolder(input->file)) {
-      *error = path + ": cannot be opened: is a folder";
-      return false;
-    }
-  }
-  input->file_source = std::make_unique<FileSource>(input->file);
-  input->text_source = std::make_unique<TextSource>(input->file_source.get());
-  return true;
-}
 
 std::string LineEnding(const Input& input) {
   if (input.first_tokens.rows.empty()) return "\n";
@@ -70,10 +14,10 @@ std::string LineEnding(const Input& input) {
 }
 
 // The estimate is made from judgement counts only.
-int CheckEstimate(const TableLayout& layout, const std::string& name, std::string* error) {
-  if (!layout.estimate || layout.counts) return kExitSuccess;
+InputsFault CheckEstimate(const TableLayout& layout, const std::string& name, std::string* error) {
+  if (!layout.estimate || layout.counts) return InputsFault::kNone;
   *error = name + ": --estimate needs the columns n300, n100, n50 and nmiss (see --columns)";
-  return kExitUsage;
+  return InputsFault::kUsage;
 }
 
 // Reads the row that gives the input its layout (the header, or with
@@ -81,7 +25,7 @@ int CheckEstimate(const TableLayout& layout, const std::string& name, std::strin
 // --no-header not too long to read. The lines before it are kept to be
 // handed out first, within bounds: a stretch of blank lines and a few rows
 // too long to read. False on a read error.
-bool ReadLayoutRow(const TableOptions& options, char separator, Input* input) {
+bool ReadLayoutRow(const TableReading& options, char separator, Input* input) {
   constexpr int kMaxLeadingTooLong = 4;
   std::size_t blank_bytes = 0;
   int too_long_rows = 0;
@@ -116,23 +60,23 @@ bool ReadLayoutRow(const TableOptions& options, char separator, Input* input) {
   }
 }
 
-// The separator, the first row and its layout; the exit status.
-int ReadFirstRow(const TableOptions& options, const ColumnChoice& choice, Input* input,
-                 std::string* error) {
+// The separator, the first row and its layout.
+InputsFault ReadFirstRow(const TableReading& options, const ColumnChoice& choice, Input* input,
+                         std::string* error) {
   input->chunker = std::make_unique<RowChunker>(input->text_source.get(), options.stretch_bytes);
   char separator = options.separator;
   if (separator == 0) {
     std::string line;
     if (input->chunker->FirstLine(options.max_row_bytes, &line) == RowChunker::Next::kReadError) {
       *error = input->name + ": read error";
-      return kExitInputOutput;
+      return InputsFault::kUnreadable;
     }
     separator = GuessSeparator(line);
   }
   input->chunker->SetTokenizer(Tokenizer(DialectOf(separator), options.max_row_bytes));
   if (!ReadLayoutRow(options, separator, input)) {
     *error = input->name + ": read error";
-    return kExitInputOutput;
+    return InputsFault::kUnreadable;
   }
 
   TableLayout& layout = input->layout;
@@ -151,50 +95,41 @@ int ReadFirstRow(const TableOptions& options, const ColumnChoice& choice, Input*
                      &layout);
     return CheckEstimate(layout, input->name, error);
   }
-  if (input->empty) return kExitSuccess;
+  if (input->empty) return InputsFault::kNone;
   if (input->first_tokens.rows.front().kind == RowRecord::Kind::kTooLong) {
     *error = input->name + ": the header is longer than " + std::to_string(options.max_row_bytes) +
              " bytes";
-    return kExitInputOutput;
+    return InputsFault::kUnreadable;
   }
   if (!LayoutFromHeader(input->first_text, input->first_tokens, choice, &layout, error)) {
     *error = input->name + ": " + *error;
-    return kExitUsage;
+    return InputsFault::kUsage;
   }
   return CheckEstimate(layout, input->name, error);
 }
 
 }  // namespace
 
-// The one place the table's messages go out: the file names and header
-// names in them are shown with their control bytes escaped.
-void Report(std::FILE* err, const std::string& message) {
-  std::fprintf(err, "dorvel-cli: %s\n", dorvel_text::Shown(message).c_str());
-}
-
-int PrepareInputs(const TableOptions& options, const ColumnChoice& choice,
-                  std::deque<Input>* inputs, std::FILE* err) {
-  std::vector<std::string> paths = options.files;
+InputsFault PrepareInputs(const std::vector<std::string>& files, const TableReading& options,
+                          const ColumnChoice& choice, const InputOpener& open,
+                          std::deque<Input>* inputs, std::string* error) {
+  std::vector<std::string> paths = files;
   if (paths.empty()) paths.push_back("-");
-  std::string error;
   for (const std::string& path : paths) {
     Input& input = inputs->emplace_back();
-    if (!OpenInput(path, &input, &error)) {
-      Report(err, error);
-      return kExitInputOutput;
-    }
-    const int status = ReadFirstRow(options, choice, &input, &error);
-    if (status != kExitSuccess) {
-      Report(err, error);
-      return status;
-    }
+    input.name = path == "-" ? "standard input" : path;
+    input.raw = open(path, error);
+    if (input.raw == nullptr) return InputsFault::kUnreadable;
+    input.text_source = std::make_unique<TextSource>(input.raw.get());
+    const InputsFault fault = ReadFirstRow(options, choice, &input, error);
+    if (fault != InputsFault::kNone) return fault;
     const Input& first = inputs->front();
     if (paths.size() > 1) input.layout.message_prefix = input.name + ": ";
     if (&input == &first) {
       if (input.empty && !options.no_header) {
-        Report(err, input.name + (input.leading.empty() ? ": empty" : ": only blank lines") +
-                        ", so there is no header");
-        return kExitInputOutput;
+        *error = input.name + (input.leading.empty() ? ": empty" : ": only blank lines") +
+                 ", so there is no header";
+        return InputsFault::kUnreadable;
       }
       continue;
     }
@@ -207,24 +142,21 @@ int PrepareInputs(const TableOptions& options, const ColumnChoice& choice,
          input.layout.count_columns == first.layout.count_columns);
     if (!input.empty &&
         (!same_columns || input.layout.dialect.separator != first.layout.dialect.separator)) {
-      Report(err, input.name + ": its columns are not those of " + first.name);
-      return kExitUsage;
+      *error = input.name + ": its columns are not those of " + first.name;
+      return InputsFault::kUsage;
     }
   }
-  return kExitSuccess;
+  return InputsFault::kNone;
 }
 
 void CloseInputs(std::deque<Input>* inputs) {
-  for (Input& input : *inputs) {
-    if (input.file != nullptr && input.file != stdin) std::fclose(input.file);
-    input.file = nullptr;
-  }
+  for (Input& input : *inputs) input.raw.reset();
 }
 
 std::optional<std::uint64_t> TotalInputBytes(const std::deque<Input>& inputs) {
   std::uint64_t total = 0;
   for (const Input& input : inputs) {
-    const std::optional<std::uint64_t> size = RegularFileSize(input.file);
+    const std::optional<std::uint64_t> size = input.raw ? input.raw->Size() : std::nullopt;
     if (!size) return std::nullopt;
     total += *size;
   }

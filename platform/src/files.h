@@ -5,20 +5,33 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
+#include <string>
 
-#include "table_stream.h"
+#include "byte_io.h"
 
 namespace cli {
 
 class FileSource : public ByteSource {
  public:
-  explicit FileSource(std::FILE* file) : file_(file) {}
+  // With `owned`, the file is closed with the source.
+  explicit FileSource(std::FILE* file, bool owned = false) : file_(file), owned_(owned) {}
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
+  ~FileSource() override;
   std::ptrdiff_t Read(char* data, std::size_t size) override;
+  std::optional<std::uint64_t> Size() const override;
 
  private:
   std::FILE* file_;
+  bool owned_;
 };
+
+// A table's input: the file at `path`, or standard input for "-" (in
+// binary mode). Nothing when it cannot be read, with the message in
+// *error ("NAME: cannot be opened: no such file").
+std::unique_ptr<ByteSource> OpenInputFile(const std::string& path, std::string* error);
 
 class FileSink : public ByteSink {
  public:

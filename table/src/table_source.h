@@ -8,17 +8,10 @@
 #include <optional>
 #include <string>
 
+#include "byte_io.h"
 #include "csv.h"
 
 namespace cli {
-
-// Where input bytes come from.
-class ByteSource {
- public:
-  virtual ~ByteSource() = default;
-  // Reads up to `size` bytes; 0 at the end, -1 on a read error.
-  virtual std::ptrdiff_t Read(char* data, std::size_t size) = 0;
-};
 
 // Text with a byte-order mark, as UTF-8: UTF-16 (LE or BE) is decoded
 // (its mark becoming UTF-8's), anything else handed on as it is.

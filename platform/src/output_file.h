@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string>
 
-#include "table_stream.h"
+#include "byte_io.h"
 
 namespace cli {
 

@@ -10,17 +10,11 @@
 #include <optional>
 #include <string>
 
+#include "byte_io.h"
 #include "table_rows.h"
 #include "table_source.h"
 
 namespace cli {
-
-// Where output bytes go.
-class ByteSink {
- public:
-  virtual ~ByteSink() = default;
-  virtual bool Write(const char* data, std::size_t size) = 0;
-};
 
 // One piece of output in the making.
 struct Stretch {

@@ -1,6 +1,8 @@
 #include "table_progress.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 namespace cli {
 
@@ -17,15 +19,20 @@ void Progress::Show(std::uint64_t rows, std::uint64_t bytes_read, bool force) {
   const int filled = static_cast<int>(share * kBarWidth);
   for (int i = 0; i < kBarWidth; ++i) bar[i] = i < filled ? '#' : '-';
   bar[kBarWidth] = '\0';
-  const int length = std::fprintf(err_, "\r[%s] %3.0f%%  %llu rows  %.0f rows/s", bar,
-                                  100.0 * share, static_cast<unsigned long long>(rows),
-                                  seconds > 0 ? static_cast<double>(rows) / seconds : 0.0);
-  std::fflush(err_);
-  shown_ = std::max(shown_, length);
+  char line[128];
+  const int length = std::snprintf(line, sizeof line, "\r[%s] %3.0f%%  %llu rows  %.0f rows/s", bar,
+                                   100.0 * share, static_cast<unsigned long long>(rows),
+                                   seconds > 0 ? static_cast<double>(rows) / seconds : 0.0);
+  if (length <= 0) return;
+  const int written = std::min<int>(length, sizeof line - 1);
+  err_->Write(line, static_cast<std::size_t>(written));
+  shown_ = std::max(shown_, written);
 }
 
 Progress::~Progress() {
-  if (shown_ > 0) std::fprintf(err_, "\r%*s\r", shown_, "");
+  if (shown_ == 0) return;
+  const std::string blank = "\r" + std::string(static_cast<std::size_t>(shown_), ' ') + "\r";
+  err_->Write(blank.data(), blank.size());
 }
 
 }  // namespace cli

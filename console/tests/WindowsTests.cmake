@@ -13,7 +13,7 @@ set(DORVEL_WINDOWS_EXE "${PROJECT_SOURCE_DIR}/build-windows/dorvel.exe"
 find_program(DORVEL_WINE64 wine64 PATHS /usr/lib/wine /usr/lib64/wine)
 find_program(DORVEL_MINGW_OBJDUMP x86_64-w64-mingw32-objdump)
 
-set(windows_test ${CMAKE_CURRENT_SOURCE_DIR}/windows_test.sh)
+set(windows_test ${PROJECT_SOURCE_DIR}/tests/support/windows_test.sh)
 set(windows_env
     "DORVEL_WINE=${DORVEL_WINE64}"
     "DORVEL_EXE=${DORVEL_WINDOWS_EXE}"
