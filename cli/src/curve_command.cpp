@@ -12,7 +12,7 @@
 #include "escape.h"
 #include "exit_codes.h"
 #include "numbers.h"
-#include "output_file.h"
+#include "platform.h"
 #include "svg_plot.h"
 
 namespace cli {

@@ -14,7 +14,7 @@
 #include "command.h"
 #include "dorvel/dorvel.h"
 #include "exit_codes.h"
-#include "standard_descriptors.h"
+#include "platform.h"
 
 namespace {
 

@@ -1,17 +1,11 @@
-#include "files.h"
-
-#include <fcntl.h>
+// What the POSIX and Windows files share: a table's input opened, with the
+// reason in a message when it cannot be.
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
+#include "platform.h"
 
 namespace cli {
 namespace {
@@ -69,48 +63,8 @@ std::optional<std::uint64_t> FileSource::Size() const {
   return RegularFileSize(file_);
 }
 
-// The descriptor, not fread: a read from a pipe hands on what has come so
-// far instead of waiting for the whole request.
-std::ptrdiff_t FileSource::Read(char* data, std::size_t size) {
-  for (;;) {
-#ifdef _WIN32
-    const int got =
-        _read(_fileno(file_), data, static_cast<unsigned>(std::min<std::size_t>(size, 1 << 30)));
-#else
-    const ssize_t got = read(fileno(file_), data, size);
-    if (got < 0 && errno == EINTR) continue;
-#endif
-    return got < 0 ? -1 : static_cast<std::ptrdiff_t>(got);
-  }
-}
-
 bool FileSink::Write(const char* data, std::size_t size) {
   return std::fwrite(data, 1, size, file_) == size;
-}
-
-void UseBinaryMode([[maybe_unused]] std::FILE* file) {
-#ifdef _WIN32
-  _setmode(_fileno(file), _O_BINARY);
-#endif
-}
-
-bool IsTerminal(std::FILE* file) {
-#ifdef _WIN32
-  return _isatty(_fileno(file)) != 0;
-#else
-  return isatty(fileno(file)) != 0;
-#endif
-}
-
-std::optional<std::uint64_t> RegularFileSize(std::FILE* file) {
-#ifdef _WIN32
-  struct _stat64 info;
-  if (_fstat64(_fileno(file), &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) return {};
-#else
-  struct stat info;
-  if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) return {};
-#endif
-  return static_cast<std::uint64_t>(info.st_size);
 }
 
 }  // namespace cli

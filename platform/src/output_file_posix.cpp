@@ -13,8 +13,7 @@
 #include <sys/vfs.h>
 #endif
 
-#include "output_file.h"
-#include "signal_cleanup.h"
+#include "platform.h"
 
 namespace cli {
 namespace {

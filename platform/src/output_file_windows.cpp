@@ -11,8 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "output_file.h"
-#include "signal_cleanup.h"
+#include "platform.h"
 
 namespace cli {
 namespace {

@@ -1,6 +1,6 @@
 // What -o does to what its name points at: each case in a folder of its
 // own under the test's temporary folder, never on the system's own paths.
-#include "output_file.h"
+#include "platform.h"
 
 #include <fcntl.h>
 #include <grp.h>

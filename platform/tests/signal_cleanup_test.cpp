@@ -2,7 +2,7 @@
 // that ends the process removes it first, and one the caller ignored
 // stays ignored. Each case runs in a child of its own, which the signal
 // ends.
-#include "signal_cleanup.h"
+#include "platform.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

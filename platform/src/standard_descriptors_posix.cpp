@@ -1,23 +1,19 @@
-#include "standard_descriptors.h"
-
-#ifndef _WIN32
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
-#endif
+
+#include "platform.h"
 
 namespace cli {
 
 void ReserveClosedStandardDescriptors() {
-#ifndef _WIN32
   for (int descriptor = 0; descriptor <= 2; ++descriptor) {
     if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
     // The lowest free number: this one, as those below it are open.
     const int reserved = open("/dev/null", (descriptor == 0 ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
     if (reserved >= 0 && reserved != descriptor) close(reserved);
   }
-#endif
 }
 
 }  // namespace cli
