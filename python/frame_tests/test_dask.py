@@ -32,7 +32,7 @@ import dorvel.frame
 
 CLI = None
 ROWS, FILES = 1_000_000, 4
-README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "README.md")
+README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", "python.md")
 
 
 def write_plays(folder):

@@ -1,17 +1,17 @@
-"""The README's Python session, run as typed: each `>>>` line of the fenced
-blocks under "### Python" must print what the README shows."""
+"""The Python page's session, run as typed: each `>>>` line of the fenced
+blocks before "pandas and Dask" must print what the page shows."""
 
 import doctest
 import os
 import re
 import unittest
 
-README = os.path.join(os.path.dirname(__file__), "..", "..", "README.md")
+README = os.path.join(os.path.dirname(__file__), "..", "..", "docs", "python.md")
 
 
 def python_blocks(text):
     """The fenced blocks of the Python section, one after another."""
-    section = re.search(r"^### Python\n(.*?)^### ", text, re.S | re.M)
+    section = re.search(r"\A(.*?)^## pandas", text, re.S | re.M)
     return re.findall(r"^```\n(.*?)^```", section.group(1), re.S | re.M) if section else []
 
 

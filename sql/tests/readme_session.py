@@ -4,7 +4,7 @@ are what is typed, the others what the program shows."""
 import os
 import re
 
-README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "README.md")
+README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", "sql.md")
 
 
 def session(command, prompt):

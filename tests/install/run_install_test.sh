@@ -24,9 +24,9 @@ for file in bin/dorvel bin/dorvel-cli share/man/man1/dorvel.1 share/man/man1/dor
   [ -f "$prefix/$file" ] || fail "the install has no $file"
 done
 
-echo "--- the transcripts of the README and the man pages, from the install's bin/"
+echo "--- the transcripts of the README, the docs and the man pages, from the install's bin/"
 PATH=$prefix/bin:$PATH "$python" "$source/tests/install/readme_examples.py" "$source/README.md" \
-  "$prefix/share/man/man1/dorvel.1" "$prefix/share/man/man1/dorvel-cli.1" ||
+  "$source/docs/meaning.md" "$source/docs/console.md" "$source/docs/cli.md" "$prefix/share/man/man1/dorvel.1" "$prefix/share/man/man1/dorvel-cli.1" ||
   fail "a transcript of the README or a man page printed otherwise"
 
 echo "--- import dorvel with PYTHONUSERBASE=$prefix"
