@@ -147,15 +147,15 @@ bool Tokenizer::PassPlainRow(std::string_view text, std::size_t pos, bool text_e
 Tokenizer::Result Tokenizer::ReadRow(std::string_view text, std::size_t pos, bool text_ends,
                                      std::uint64_t line, Tokens* tokens, bool record_fields) const {
   if (!record_fields && PassPlainRow(text, pos, text_ends, line, tokens)) return Result::kRow;
-  Scan scan{text,
-            text_ends,
-            tokens,
-            pos,
-            std::min(text.size(), pos + max_row_bytes_ + 1),
-            pos,
-            tokens->fields.size(),
-            line,
-            record_fields};
+  Scan scan{.text = text,
+            .text_ends = text_ends,
+            .tokens = tokens,
+            .begin = pos,
+            .bound = std::min(text.size(), pos + max_row_bytes_ + 1),
+            .p = pos,
+            .first_field = tokens->fields.size(),
+            .line = line,
+            .record_fields = record_fields};
   const bool ended = ScanRow(&scan);
   if (scan.more) {
     tokens->fields.resize(scan.first_field);

@@ -62,16 +62,26 @@ std::size_t CountedFields(const TableLayout& layout, std::string_view text, cons
 // The columns a row is read for: the five inputs, or with counts the four
 // counts (into counts[]) and the three windows.
 struct Wanted {
+  enum class Role { kInput, kCount };
   std::size_t column;
-  int input;  // 0 to 4 as in kInputNames, or -1 - k for count k
+  Role role;
+  int index;  // in kInputNames for an input, in kCountNames for a count
+
+  const char* name() const {
+    return role == Role::kCount ? kCountNames[index] : kInputNames[index];
+  }
 };
 
 int WantedColumns(const TableLayout& layout, Wanted wanted[kInputCount + kCountCount]) {
   int n = 0;
   if (layout.counts) {
-    for (int k = 0; k < kCountCount; ++k) wanted[n++] = {layout.count_columns[k], -1 - k};
+    for (int k = 0; k < kCountCount; ++k) {
+      wanted[n++] = {layout.count_columns[k], Wanted::Role::kCount, k};
+    }
   }
-  for (int i = layout.counts ? 2 : 0; i < kInputCount; ++i) wanted[n++] = {layout.columns[i], i};
+  for (int i = layout.counts ? 2 : 0; i < kInputCount; ++i) {
+    wanted[n++] = {layout.columns[i], Wanted::Role::kInput, i};
+  }
   return n;
 }
 
@@ -92,14 +102,15 @@ Fault FindFault(const TableLayout& layout, std::string_view text, const Tokens& 
   const int n = WantedColumns(layout, wanted);
   for (int w = 0; w < n; ++w) {
     const std::size_t column = wanted[w].column;
-    const int i = wanted[w].input;
+    const bool count = wanted[w].role == Wanted::Role::kCount;
+    const int i = wanted[w].index;
     if (column >= fields) {
       fault.what = "missing";
     } else {
       // A count reads as a window does: no percentage.
-      fault = ReadInput(layout, i < 0 ? kInputCount : i,
+      fault = ReadInput(layout, count ? kInputCount : i,
                         FieldText(text, tokens.fields[row.first_field + column], scratch),
-                        i < 0 ? &counts[-1 - i] : &values[i]);
+                        count ? &counts[i] : &values[i]);
     }
     if (!fault.what.empty()) {
       fault.column = column + 1;
@@ -124,8 +135,7 @@ void AppendFaultMessage(const TableLayout& layout, const RowRecord& row, const F
     const int n = WantedColumns(layout, wanted);
     for (int w = 0; w < n; ++w) {
       if (wanted[w].column + 1 != fault.column) continue;
-      const int i = wanted[w].input;
-      *messages += " (" + std::string(i < 0 ? kCountNames[-1 - i] : kInputNames[i]) + ')';
+      *messages += " (" + std::string(wanted[w].name()) + ')';
       break;
     }
   }
