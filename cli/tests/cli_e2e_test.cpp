@@ -302,14 +302,19 @@ TEST(Curve, PictureLabelsClearAndFailuresSaid) {
     }
   }
 
-  const std::vector<std::pair<std::string, std::string>> failed = {
-      {"95", "No solution for a target of 9500%: status 23, "},
-      {"0", "No solution for a target of 0%: status 24, every deviation meets this"},
+  const struct {
+    std::string target, says, hint;  // the picture's words and standard error's hint
+  } failed[] = {
+      {"95", "No solution for a target of 9500%: status 23, ",
+       "dorvel-cli: the target accuracy is a fraction between 0 and 1: 95% is 0.95\n"},
+      {"0", "No solution for a target of 0%: status 24, every deviation meets this", ""},
   };
-  for (const auto& [target, says] : failed) {
+  for (const auto& [target, says, hint] : failed) {
     const e2e::Finished run = RunCli(
         {"curve", "1000", "30", "80", "130", "--accuracy", target, "--svg", "cli_e2e_failed.svg"});
     EXPECT_EQ(run.status, 1) << target;
+    EXPECT_EQ(run.err.ends_with(hint), true) << run.err;
+    EXPECT_EQ(run.err.find("is a fraction") == std::string::npos, hint.empty()) << run.err;
     const std::string svg = ReadFile("cli_e2e_failed.svg");
     EXPECT_NE(svg.find(says), std::string::npos) << svg;
     EXPECT_EQ(svg.find("id=\"solution\""), std::string::npos) << target;
@@ -453,6 +458,18 @@ TEST(BadInvocation, ExactMessageAndStatus) {
        2},
       {"CurveAccuracyAsPosition",
        {"curve", "0.95", "1000", "30", "80", "130"},
+       "",
+       "dorvel-cli: curve takes four numbers, CIRCLES W300 W100 W50; to mark a target, give it as "
+       "--accuracy 0.95\n",
+       2},
+      {"CurveAccuracyAsLastPosition",
+       {"curve", "1000", "30", "80", "130", "95%"},
+       "",
+       "dorvel-cli: curve takes four numbers, CIRCLES W300 W100 W50; to mark a target, give it as "
+       "--accuracy 95%\n",
+       2},
+      {"CurvePercentageAsPosition",
+       {"curve", "95", "1000", "30", "80", "130"},
        "",
        "dorvel-cli: curve takes four numbers, CIRCLES W300 W100 W50; to mark a target, give it as "
        "--accuracy 0.95\n",
