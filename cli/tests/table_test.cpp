@@ -430,6 +430,23 @@ TEST_F(TableTest, ReadsRealExports) {
        "take a point (0.95), or --decimal-comma\"\n",
        "dorvel-cli: 1 of 1 rows failed\n",
        1},
+      {"a percentage with a decimal comma: told the fraction that works",
+       "accuracy,circles,w300,w100,w50\n\"95,5\",1000,30,80,130\n",
+       {},
+       "accuracy,circles,w300,w100,w50,x,deviation,status,message\n"
+       "\"95,5\",1000,30,80,130,,,30,\"line 2, column 1 (accuracy): not a number: decimals "
+       "take a point, and an accuracy is a fraction: 0.955 (or 95.5%), or --decimal-comma with "
+       "--percent\"\n",
+       "dorvel-cli: 1 of 1 rows failed\n",
+       1},
+      {"a French export: no-break spaces before the % and between thousands",
+       "accuracy;circles;w300;w100;w50\n95,50\xC2\xA0%;1\xE2\x80\xAF" "000;30;80;130\n"
+       "95,50 %;1 000;30;80;130\n",
+       {},
+       "accuracy;circles;w300;w100;w50;x;deviation;status;message\n"
+       "95,50\xC2\xA0%;1\xE2\x80\xAF" "000;30;80;130;0,057341;17,439472;0;\n"
+       "95,50 %;1 000;30;80;130;0,057341;17,439472;0;\n",
+       "", 0},
       {"a decimal point where semicolons mean decimal commas",
        "accuracy;circles;w300;w100;w50\n0.95;1000;30;80;130\n",
        {},

@@ -37,12 +37,14 @@ Fault ReadInput(const TableLayout& layout, int i, std::string_view text, double*
     return fault;
   }
   fault.what = read == NumberFault::kEmpty ? "empty" : "not a number";
-  if (read == NumberFault::kComma) {
-    fault.detail =
-        "not a number: " + dorvel_text::DecimalMarkHint(read, text) + ", or --decimal-comma";
-  } else if (read == NumberFault::kPoint) {
-    fault.detail =
-        "not a number: " + dorvel_text::DecimalMarkHint(read, text) + ", or --decimal-point";
+  if (read == NumberFault::kComma || read == NumberFault::kPoint) {
+    // An accuracy of 95,5 is told its fraction, and that the other mark
+    // alone would give a percentage, which the column takes with --percent.
+    const bool accuracy = i == 0 && !layout.percent;
+    const bool percentage = accuracy && dorvel_text::MarkFixLooksLikePercentage(read, text);
+    fault.detail = "not a number: " + dorvel_text::DecimalMarkHint(read, text, accuracy) +
+                   (read == NumberFault::kComma ? ", or --decimal-comma" : ", or --decimal-point") +
+                   (percentage ? " with --percent" : "");
   }
   return fault;
 }
