@@ -150,6 +150,53 @@ TEST_F(TableTest, ColumnsByOtherNamesOrByPosition) {
             "b,0.95,1000,30,80,x,,,30,\"line 2, column 6 (w50): not a number\"\r\n");
 }
 
+// Two inputs on one column would answer from the wrong field with status
+// 0 (0.015797 for w300=w50 where x is 0.055840): a usage error naming both.
+TEST_F(TableTest, TwoInputsOnOneColumnAreAUsageError) {
+  const std::string plain = "accuracy,circles,w300,w100,w50,Acc\n0.95,1000,30,80,130,0.9\n";
+  const std::string counts = "n300,n100,n50,nmiss,w300,w100,w50\n950,40,5,5,30,80,130\n";
+  const struct {
+    std::string table;
+    std::vector<std::string> columns;
+    bool no_header;
+    const char* says;  // after the file's name; "" where the columns are distinct
+  } cases[] = {
+      {plain,
+       {"w300=w50"},
+       false,
+       "--columns: w300 and w50 would both be read from column \"w50\""},
+      {plain,
+       {"accuracy=Acc,circles=Acc"},
+       false,
+       "--columns: accuracy and circles would both be read from column \"Acc\""},
+      {plain,
+       {"circles=ACCURACY"},
+       false,
+       "--columns: accuracy and circles would both be read from column \"accuracy\""},
+      {counts, {"n50=W50"}, false, "--columns: n50 and w50 would both be read from column \"w50\""},
+      {plain, {"w100=5"}, true, "--columns: w100 and w50 would both be read from column 5"},
+      // Accuracy and circles are not read beside counts: no clash.
+      {counts, {"n300=n300", "w300=w300"}, false, ""},
+      {"n300,n100,n50,nmiss,w300,w100,w50,accuracy\n950,40,5,5,30,80,130,x\n",
+       {"nmiss=nmiss", "circles=accuracy"},
+       false,
+       ""},
+  };
+  for (const auto& c : cases) {
+    TableOptions options;
+    options.columns = c.columns;
+    options.no_header = c.no_header;
+    const Outcome got = Run(c.table, options);
+    if (*c.says == '\0') {
+      EXPECT_EQ(got.status, 0) << got.err;
+      continue;
+    }
+    EXPECT_EQ(got.err, "dorvel-cli: " + (dir_ / "in.csv").string() + ": " + c.says + "\n");
+    EXPECT_EQ(got.status, 2);
+    EXPECT_EQ(got.out, "");
+  }
+}
+
 // Judgement counts stand in for accuracy and circles: the same answer as
 // their accuracy typed in; the estimate and the bound where asked for, and
 // each row's status that of its first step that failed.
@@ -440,13 +487,16 @@ TEST_F(TableTest, ReadsRealExports) {
        "dorvel-cli: 1 of 1 rows failed\n",
        1},
       {"a French export: no-break spaces before the % and between thousands",
-       "accuracy;circles;w300;w100;w50\n95,50\xC2\xA0%;1\xE2\x80\xAF" "000;30;80;130\n"
+       "accuracy;circles;w300;w100;w50\n95,50\xC2\xA0%;1\xE2\x80\xAF"
+       "000;30;80;130\n"
        "95,50 %;1 000;30;80;130\n",
        {},
        "accuracy;circles;w300;w100;w50;x;deviation;status;message\n"
-       "95,50\xC2\xA0%;1\xE2\x80\xAF" "000;30;80;130;0,057341;17,439472;0;\n"
+       "95,50\xC2\xA0%;1\xE2\x80\xAF"
+       "000;30;80;130;0,057341;17,439472;0;\n"
        "95,50 %;1 000;30;80;130;0,057341;17,439472;0;\n",
-       "", 0},
+       "",
+       0},
       {"a decimal point where semicolons mean decimal commas",
        "accuracy;circles;w300;w100;w50\n0.95;1000;30;80;130\n",
        {},

@@ -20,6 +20,19 @@ InputsFault CheckEstimate(const TableLayout& layout, const std::string& name, st
   return InputsFault::kUsage;
 }
 
+// The layout's own faults: an input on another's column, an estimate
+// without counts.
+InputsFault CheckLayout(const Input& input, std::string* error) {
+  const TableLayout& layout = input.layout;
+  const std::string& name = input.name;
+  const Tokens* header = layout.has_header ? &input.first_tokens : nullptr;
+  if (const std::string shared = SharedColumn(layout, input.first_text, header); !shared.empty()) {
+    *error = name + ": " + shared;
+    return InputsFault::kUsage;
+  }
+  return CheckEstimate(layout, name, error);
+}
+
 // Reads the row that gives the input its layout (the header, or with
 // --no-header the first row): the first that is not blank, and with
 // --no-header not too long to read. The lines before it are kept to be
@@ -93,7 +106,7 @@ InputsFault ReadFirstRow(const TableReading& options, const ColumnChoice& choice
   if (options.no_header) {
     LayoutByPosition(input->empty ? 0 : input->first_tokens.rows.front().field_count, choice,
                      &layout);
-    return CheckEstimate(layout, input->name, error);
+    return CheckLayout(*input, error);
   }
   if (input->empty) return InputsFault::kNone;
   if (input->first_tokens.rows.front().kind == RowRecord::Kind::kTooLong) {
@@ -105,7 +118,7 @@ InputsFault ReadFirstRow(const TableReading& options, const ColumnChoice& choice
     *error = input->name + ": " + *error;
     return InputsFault::kUsage;
   }
-  return CheckEstimate(layout, input->name, error);
+  return CheckLayout(*input, error);
 }
 
 }  // namespace

@@ -238,6 +238,36 @@ void LayoutByPosition(std::size_t first_width, const ColumnChoice& choice, Table
   }
 }
 
+std::string SharedColumn(const TableLayout& layout, std::string_view text, const Tokens* header) {
+  struct Read {
+    const char* input;
+    std::size_t column;  // from 0
+  };
+  std::vector<Read> read;
+  for (int k = 0; layout.counts && k < kCountCount; ++k) {
+    const auto at = static_cast<std::size_t>(k);
+    read.push_back({kCountNames[at], layout.count_columns[at]});
+  }
+  for (int i = layout.counts ? 2 : 0; i < kInputCount; ++i) {
+    const auto at = static_cast<std::size_t>(i);
+    read.push_back({kInputNames[at], layout.columns[at]});
+  }
+  for (std::size_t a = 0; a < read.size(); ++a) {
+    for (std::size_t b = a + 1; b < read.size(); ++b) {
+      if (read[a].column != read[b].column) continue;
+      std::string column = std::to_string(read[a].column + 1);
+      if (header != nullptr) {
+        std::string scratch;
+        const Field& field = header->fields[header->rows.front().first_field + read[a].column];
+        column = "\"" + std::string(TrimBlanks(FieldText(text, field, &scratch))) + "\"";
+      }
+      return std::string("--columns: ") + read[a].input + " and " + read[b].input +
+             " would both be read from column " + column;
+    }
+  }
+  return "";
+}
+
 std::vector<std::string> AddedNames(const TableLayout& layout) {
   std::vector<std::string> added = {"x", "deviation"};
   if (layout.bound) added.push_back("bound");

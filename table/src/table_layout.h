@@ -46,6 +46,12 @@ bool LayoutFromHeader(std::string_view text, const Tokens& tokens, const ColumnC
 // from the positions when there is none (0).
 void LayoutByPosition(std::size_t first_width, const ColumnChoice& choice, TableLayout* layout);
 
+// Two inputs that the layout reads from one column (--columns w300=w50,
+// or accuracy=Acc,circles=Acc) would answer from the wrong field: the
+// message naming both and the column (by its name in the header, when
+// there is one), or "" when each has its own.
+std::string SharedColumn(const TableLayout& layout, std::string_view text, const Tokens* header);
+
 // The names of the columns added to each row: x, deviation, then bound
 // (--bound) and estimate, low, high (--estimate), then status, message.
 std::vector<std::string> AddedNames(const TableLayout& layout);
