@@ -356,6 +356,60 @@ TEST_F(TableTest, SeveralFilesMakeOneTable) {
   EXPECT_EQ(mismatch.out, "");
 }
 
+// A later file is held to what the first one is held to: a header, and
+// the first one's separator, which the message names.
+TEST_F(TableTest, EachFileOfABatchIsReadAsOnItsOwn) {
+  const std::string first = Write("a.csv", "accuracy,circles,w300,w100,w50\n0.95,1000,30,80,130\n");
+  const struct {
+    const char* name;
+    const char* text;
+    const char* says;  // after the later file's name
+    int status;
+  } cases[] = {
+      {"semicolons.csv", "accuracy;circles;w300;w100;w50\n0,95;1000;30;80;130\n",
+       ": its separator is ';' where FIRST's is ',': one table has one separator (read them one "
+       "at a time)",
+       2},
+      {"empty.csv", "", ": empty, so there is no header", 3},
+      {"blank.csv", "\n \t\r\n", ": only blank lines, so there is no header", 3},
+  };
+  for (const auto& c : cases) {
+    TableOptions options;
+    options.files = {first, Write(c.name, c.text)};
+    const Outcome got = RunFiles(options);
+    std::string says = c.says;
+    if (const std::size_t at = says.find("FIRST"); at != std::string::npos) {
+      says.replace(at, 5, first);
+    }
+    EXPECT_EQ(got.err, "dorvel-cli: " + options.files[1] + says + "\n") << c.name;
+    EXPECT_EQ(got.status, c.status) << c.name;
+    EXPECT_EQ(got.out, "") << c.name;
+  }
+}
+
+// Excel's first line "sep=;" names the separator and is skipped; the
+// lines are counted as the file has them.
+TEST_F(TableTest, ExcelsSeparatorLineIsHonouredAndSkipped) {
+  const Outcome got = Run(
+      "sep=;\r\naccuracy;circles;w300;w100;w50\r\n0,95;1000;30;80;130\r\n0,95;1000;30;80;x\r\n");
+  EXPECT_EQ(got.out,
+            "accuracy;circles;w300;w100;w50;x;deviation;status;message\r\n"
+            "0,95;1000;30;80;130;0,055840;17,908436;0;\r\n"
+            "0,95;1000;30;80;x;;;30;line 4, column 5 (w50): not a number\r\n");
+  const Outcome tabs =
+      Run("\xEF\xBB\xBFsep=\t\naccuracy\tcircles\tw300\tw100\tw50\n0.95\t1000\t30\t80\t130\n");
+  EXPECT_EQ(tabs.out,
+            "\xEF\xBB\xBF"
+            "accuracy\tcircles\tw300\tw100\tw50\tx\tdeviation\tstatus\tmessage\n"
+            "0.95\t1000\t30\t80\t130\t0.055840\t17.908436\t0\t\n");
+  // Not a separator line: "sep=;x", or a separator no table has, is the header.
+  for (const char* header : {"sep=;x", "sep=:"}) {
+    const Outcome other = Run(std::string(header) + "\n0.95,1000,30,80,130\n");
+    EXPECT_EQ(other.status, 2) << header;
+    EXPECT_NE(other.err.find("the header has no column"), std::string::npos) << other.err;
+  }
+}
+
 // -o replaces its file only when the run has finished; a failed read
 // leaves the old file as it was, and no temporary file behind.
 TEST_F(TableTest, OutputFileIsReplacedOnlyAtTheEnd) {

@@ -84,7 +84,8 @@ InputsFault ReadFirstRow(const TableReading& options, const ColumnChoice& choice
       *error = input->name + ": read error";
       return InputsFault::kUnreadable;
     }
-    separator = GuessSeparator(line);
+    separator = input->chunker->declared_separator() != 0 ? input->chunker->declared_separator()
+                                                          : GuessSeparator(line);
   }
   input->chunker->SetTokenizer(Tokenizer(DialectOf(separator), options.max_row_bytes));
   if (!ReadLayoutRow(options, separator, input)) {
@@ -138,23 +139,28 @@ InputsFault PrepareInputs(const std::vector<std::string>& files, const TableRead
     if (fault != InputsFault::kNone) return fault;
     const Input& first = inputs->front();
     if (paths.size() > 1) input.layout.message_prefix = input.name + ": ";
-    if (&input == &first) {
-      if (input.empty && !options.no_header) {
-        *error = input.name + (input.leading.empty() ? ": empty" : ": only blank lines") +
-                 ", so there is no header";
-        return InputsFault::kUnreadable;
-      }
-      continue;
+    // Each file of a batch as one on its own: a table has a header.
+    if (input.empty && !options.no_header) {
+      *error = input.name + (input.leading.empty() ? ": empty" : ": only blank lines") +
+               ", so there is no header";
+      return InputsFault::kUnreadable;
     }
+    if (&input == &first) continue;
     // One table: every input is written as the first one is.
     input.layout.line_ending = first.layout.line_ending;
+    const char separator = input.layout.dialect.separator;
+    if (!input.empty && separator != first.layout.dialect.separator) {
+      *error = input.name + ": its separator is " + SeparatorName(separator) + " where " +
+               first.name + "'s is " + SeparatorName(first.layout.dialect.separator) +
+               ": one table has one separator (read them one at a time)";
+      return InputsFault::kUsage;
+    }
     const bool same_columns =
         options.no_header ||
         (input.layout.columns == first.layout.columns && input.layout.width == first.layout.width &&
          input.layout.counts == first.layout.counts &&
          input.layout.count_columns == first.layout.count_columns);
-    if (!input.empty &&
-        (!same_columns || input.layout.dialect.separator != first.layout.dialect.separator)) {
+    if (!input.empty && !same_columns) {
       *error = input.name + ": its columns are not those of " + first.name;
       return InputsFault::kUsage;
     }

@@ -131,6 +131,26 @@ bool RowChunker::Start() {
     pending_.erase(0, 3);
     had_mark_ = true;
   }
+  return TakeSeparatorLine();
+}
+
+// Excel's "sep=;" line names the separator and is not the header. Only
+// the separators a table may have count: any other line is the table's.
+bool RowChunker::TakeSeparatorLine() {
+  constexpr std::size_t kLine = 7;  // "sep=;\r\n"
+  while (!end_ && pending_.size() < kLine) {
+    if (!ReadMore(kLine - pending_.size())) return false;
+  }
+  if (pending_.size() < 5 || pending_.compare(0, 4, "sep=") != 0) return true;
+  const char separator = pending_[4];
+  if (std::strchr(",;\t|", separator) == nullptr || separator == '\0') return true;
+  std::size_t end = 5;
+  if (end < pending_.size() && pending_[end] == '\r') ++end;
+  if (end < pending_.size() && pending_[end] == '\n') ++end;
+  if (end == 5 && pending_.size() > 5) return true;  // more on the line
+  pending_.erase(0, end);
+  declared_separator_ = separator;
+  line_ = 2;
   return true;
 }
 

@@ -51,6 +51,10 @@ class RowChunker {
   // Reads no further than it needs.
   Next FirstLine(std::size_t limit, std::string* line);
   bool had_byte_order_mark() const { return had_mark_; }
+  // The separator that a first line "sep=;" (Excel's) names, or 0; that
+  // line is then skipped, and the table starts on line 2. Known once the
+  // first line or rows are read.
+  char declared_separator() const { return declared_separator_; }
 
   void SetTokenizer(const Tokenizer& tokenizer) { tokenizer_.emplace(tokenizer); }
   const Tokenizer& tokenizer() const { return *tokenizer_; }
@@ -66,6 +70,7 @@ class RowChunker {
  private:
   bool ReadMore(std::size_t size);  // false on a read error
   bool Start();
+  bool TakeSeparatorLine();                                     // false on a read error
   bool SkipRestOfLine(bool cr_pending, LineBreak* line_break);  // false on a read error
   void HandOut(std::size_t cut, std::size_t resume, std::string* text);
 
@@ -77,6 +82,7 @@ class RowChunker {
   std::uint64_t line_ = 1;  // line number of pending_'s first byte
   bool started_ = false;
   bool had_mark_ = false;
+  char declared_separator_ = 0;
   bool end_ = false;
 };
 
