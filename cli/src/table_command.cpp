@@ -177,6 +177,20 @@ std::string Plural(std::uint64_t count, const char* one, const char* many) {
   return std::to_string(count) + (count == 1 ? one : many);
 }
 
+// Each input's UTF-16 that was no character: said, since its U+FFFD
+// stands in a field that the output copies.
+void ReportReplaced(const std::deque<Input>& inputs, std::FILE* err) {
+  for (const Input& input : inputs) {
+    const TextSource* source = input.text_source.get();
+    if (source == nullptr || source->replaced() == 0) continue;
+    Report(err, input.name + ": " +
+                    Plural(source->replaced(), " character that is not UTF-16",
+                           " characters that are not UTF-16") +
+                    " (a lone surrogate or an odd last byte) read as U+FFFD, the first on line " +
+                    std::to_string(source->first_replaced_line()));
+  }
+}
+
 int Summarize(const TableTotals& totals, std::FILE* err) {
   std::string summary;
   if (totals.failed != 0) {
@@ -184,7 +198,9 @@ int Summarize(const TableTotals& totals, std::FILE* err) {
   }
   if (totals.blank != 0) {
     summary += summary.empty() ? "" : "; ";
-    summary += Plural(totals.blank, " blank line", " blank lines") + " copied as empty lines";
+    summary += totals.blank == 1
+                   ? "1 blank line copied as an empty line"
+                   : std::to_string(totals.blank) + " blank lines copied as empty lines";
   }
   if (!summary.empty()) Report(err, summary);
   return totals.failed != 0 ? kExitFailed : kExitSuccess;
@@ -240,6 +256,7 @@ int RunTableCommand(const TableOptions& options, std::FILE* out, std::FILE* err)
   const TableTotals totals =
       RunWithProgress(options, &feed, output.sink, TotalInputBytes(inputs), rows_on_terminal, err);
   CloseInputs(&inputs);
+  ReportReplaced(inputs, err);
   status = CommitOutput(&output, totals.write_failed, feed.read_failed(), out, err);
   return status != kExitSuccess ? status : Summarize(totals, err);
 }

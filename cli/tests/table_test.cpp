@@ -127,7 +127,7 @@ TEST_F(TableTest, EveryRowComesBackWithItsStatusAndMessage) {
           "after it,0.95,1000,30,80,abc,,,30,\"line 14, column 6 (w50): not a number\"\n"
           "unclosed,0.95,1000,30,80,\"130\",,,30,\"unclosed quote opened at line 15, column "
           "6\"\n");
-  EXPECT_EQ(got.err, "dorvel-cli: 8 of 12 rows failed; 1 blank line copied as empty lines\n");
+  EXPECT_EQ(got.err, "dorvel-cli: 8 of 12 rows failed; 1 blank line copied as an empty line\n");
   EXPECT_EQ(got.status, 1);
 }
 
@@ -439,6 +439,31 @@ TEST_F(TableTest, OutputFileIsReplacedOnlyAtTheEnd) {
 namespace cli {
 namespace {
 
+// UTF-16 that is no character still reads as U+FFFD, and is said with
+// the line of the first: a lone high surrogate, then a lone low one.
+TEST_F(TableTest, LoneSurrogatesInUtf16AreSaid) {
+  const auto le = [](std::string_view ascii) {
+    std::string bytes;
+    for (const char c : ascii) bytes += std::string(1, c) + '\0';
+    return bytes;
+  };
+  const std::string high("\x00\xD8", 2), low("\x00\xDC", 2);
+  const std::string table = "\xFF\xFE" + le("player\taccuracy\tcircles\tw300\tw100\tw50\r\n") +
+                            le("Ann\t0.95\t1000\t30\t80\t130\r\n") + high +
+                            le("\t0.95\t1000\t30\t80\t130\r\nB") + low +
+                            le("\t0.95\t1000\t30\t80\t130\r\n");
+  const Outcome got = Run(table);
+  const std::string answer = "0.95\t1000\t30\t80\t130\t0.055840\t17.908436\t0\t\r\n";
+  EXPECT_EQ(got.out,
+            "\xEF\xBB\xBFplayer\taccuracy\tcircles\tw300\tw100\tw50\tx\tdeviation\tstatus\t"
+            "message\r\nAnn\t" +
+                answer + "\xEF\xBF\xBD\t" + answer + "B\xEF\xBF\xBD\t" + answer);
+  EXPECT_EQ(got.err, "dorvel-cli: " + (dir_ / "in.csv").string() +
+                         ": 2 characters that are not UTF-16 (a lone surrogate or an odd last "
+                         "byte) read as U+FFFD, the first on line 3\n");
+  EXPECT_EQ(got.status, 0);
+}
+
 // What spreadsheets and databases write, each read as it stands.
 TEST_F(TableTest, ReadsRealExports) {
   const std::string utf16 = [] {
@@ -720,7 +745,7 @@ TEST_F(TableTest, LinesBeforeTheFirstRowSayNothingOfTheTable) {
        3},
       {"--no-header, a blank first line", "\nA,0.95,1000,30,80,130,note\n", no_header,
        "\nA,0.95,1000,30,80,130,note,0.055840,17.908436,0,\n",
-       "dorvel-cli: 1 blank line copied as empty lines\n", 0},
+       "dorvel-cli: 1 blank line copied as an empty line\n", 0},
       {"--no-header, a first row too long to read", unread + "A,0.95,1000,30,80,130,note\n",
        no_header,
        ",,,,,,,,,30,\"line 1: longer than 1048676 bytes, not read\"\n"

@@ -21,6 +21,10 @@ class TextSource : public ByteSource {
   std::ptrdiff_t Read(char* data, std::size_t size) override;
   // The bytes read from the raw source (before decoding), for the progress.
   std::uint64_t raw_bytes_read() const { return raw_bytes_read_; }
+  // UTF-16 that is no character (a lone surrogate, an odd last byte),
+  // read as U+FFFD: how many, and the line of the first (from 1).
+  std::uint64_t replaced() const { return replaced_; }
+  std::uint64_t first_replaced_line() const { return first_replaced_line_; }
 
  private:
   enum class Encoding { kUnknown, kBytes, kUtf16Le, kUtf16Be };
@@ -28,13 +32,19 @@ class TextSource : public ByteSource {
   std::ptrdiff_t ReadUtf16(char* data, std::size_t size);
 
   std::ptrdiff_t ReadRaw(char* data, std::size_t size);
+  void Decoded(std::uint32_t code);  // appends it, counting lines
+  void Replace();                    // a U+FFFD for what is no character
 
   ByteSource* raw_;
   std::uint64_t raw_bytes_read_ = 0;
   Encoding encoding_ = Encoding::kUnknown;
   std::string held_;  // read, not yet handed on (the first bytes; an odd byte)
   std::uint32_t high_surrogate_ = 0;
-  std::string decoded_;  // decoded, not yet handed on
+  std::string decoded_;     // decoded, not yet handed on
+  std::uint64_t line_ = 1;  // of the next character decoded
+  bool after_cr_ = false;   // a \n after a \r ends no line of its own
+  std::uint64_t replaced_ = 0;
+  std::uint64_t first_replaced_line_ = 0;
 };
 
 // Cuts one input into stretches of whole rows of about `stretch_bytes`,
