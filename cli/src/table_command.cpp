@@ -277,12 +277,11 @@ Command AddTableCommand(CLI::App& app) {
       "added, in input order. The inputs are the columns accuracy, circles, w300, w100 and w50, "
       "or the judgement counts n300, n100, n50 and nmiss in place of accuracy and circles.");
   command->add_option("FILE", table.files, "input files; - or none: standard input");
-  CLI::Option* separator =
-      command
-          ->add_option("--separator", parsed->separator,
-                       "between fields: , ; tab or | (default: the one that splits the header "
-                       "line into the most fields)")
-          ->check(CLI::IsMember({",", ";", "tab", "|"}));
+  CLI::Option* separator = command->add_option(
+      "--separator", parsed->separator,
+      "between fields: , ; tab or | (default: the one that splits the header line into the most "
+      "fields)");
+  CheckOneOf(separator, "SEP", {",", ";", "tab", "|"});
   CLI::Option* tsv = command->add_flag("--tsv", parsed->tsv, "tab-separated (--separator tab)");
   tsv->excludes(separator);
   command->add_flag("--csv", parsed->csv, "comma-separated (--separator ,)")

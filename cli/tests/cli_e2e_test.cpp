@@ -515,7 +515,7 @@ TEST(BadInvocation, ExactMessageAndStatus) {
       {"UnknownFormat",
        {"solve", "0.95", "1000", "30", "80", "130", "--format", "xml"},
        "",
-       "dorvel-cli: --format: xml not in {text,json,csv}\n",
+       "dorvel-cli: --format: \"xml\" is not one of: text json csv\n",
        2},
       {"FailedSolve",
        {"solve", "1.5", "1000", "10", "20", "30"},
@@ -814,7 +814,13 @@ TEST(Help, EachSubcommandAndVersion) {
     EXPECT_NE(help.out.find(std::string("dorvel-cli ") + subcommand), std::string::npos)
         << help.out;
     EXPECT_EQ(help.status, 0);
+    // Each option's value named in words, not as a parser's list ({,,;,tab,|}).
+    EXPECT_EQ(help.out.find(":{"), std::string::npos) << help.out;
   }
+  EXPECT_NE(RunCli({"table", "--help"}).out.find("--separator SEP "), std::string::npos);
+  const e2e::Finished bad = RunCli({"table", "--separator", "x"});
+  EXPECT_EQ(bad.err, "dorvel-cli: --separator: \"x\" is not one of: , ; tab |\n");
+  EXPECT_EQ(bad.status, 2);
 }
 
 }  // namespace
