@@ -213,7 +213,7 @@ TableTotals RunWithProgress(const TableOptions& options, StretchFeed* feed, Byte
   std::optional<Progress> progress;
   // Rows printed to the same terminal would run into the bar.
   if (total_bytes && IsTerminal(err) && !rows_on_terminal)
-    progress.emplace(&err_sink, *total_bytes);
+    progress.emplace(&err_sink, *total_bytes, [err] { return TerminalColumns(err); });
   const unsigned threads =
       options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
   const TableTotals totals =
