@@ -164,6 +164,11 @@ TEST(Estimate, AgreesWithTheReference) {
       // A count of 0 between two others, and no 300s at all.
       {{90, 0, 10, 0, 30, 80, 130, false}, Top::kInside, false, false},
       {{0, 50, 20, 0, 30, 80, 130, false}, Top::kInside, false, false},
+      // Bands of zero width that hold no judgement: a game without 50s
+      // (w100 = w50), one without 300s (w300 = 0).
+      {{950, 45, 0, 5, 30, 80, 80, false}, Top::kInside, false, false},
+      {{950, 45, 0, 5, 30, 80, 80, true}, Top::kInside, false, false},
+      {{0, 50, 20, 0, 0, 80, 130, false}, Top::kInside, false, false},
       // Only 300s: the estimate is 0; uncounted misses change nothing.
       {{1000, 0, 0, 0, 30, 80, 130, false}, Top::kAtZero, true, false},
       {{1000, 0, 0, 7, 30, 80, 130, false}, Top::kAtZero, true, false},
@@ -252,6 +257,10 @@ TEST(Estimate, NeedsHitsAndWindowsInOrder) {
       {950, 40, 5, 5, 0, 80, 130, 0, DORVEL_STATUS_WINDOWS_OUT_OF_ORDER},
       {950, 40, 5, 5, -30, 80, 130, 0, DORVEL_STATUS_WINDOWS_OUT_OF_ORDER},
       {950, 40, 5, 5, 30, 80, kInf, 0, DORVEL_STATUS_WINDOWS_OUT_OF_ORDER},
+      // A judgement in a band of zero width, and a 50 window of 0.
+      {950, 40, 5, 5, 30, 80, 80, 0, DORVEL_STATUS_WINDOWS_OUT_OF_ORDER},
+      {950, 40, 0, 5, 30, 30, 80, 1, DORVEL_STATUS_WINDOWS_OUT_OF_ORDER},
+      {0, 0, 0, 5, 0, 0, 0, 1, DORVEL_STATUS_WINDOWS_OUT_OF_ORDER},
       {950, 40, 5, 5, 30, kNan, 130, 0, DORVEL_STATUS_WINDOWS_OUT_OF_ORDER},
   };
   for (const Case& c : cases) {
