@@ -59,6 +59,17 @@ TEST(CountsAccuracy, IsTheCorrectlyRoundedQuotient) {
   }
 }
 
+// Counts of -0 are counts of 0: the accuracy of only misses is +0.
+TEST(CountsAccuracy, NegativeZeroCountsAreZero) {
+  for (const double zero : {0.0, -0.0}) {
+    double accuracy = kUntouched, circles = kUntouched;
+    ASSERT_EQ(dorvel_counts_accuracy(zero, zero, zero, 5, &accuracy, &circles), DORVEL_OK);
+    EXPECT_EQ(accuracy, 0.0);
+    EXPECT_FALSE(std::signbit(accuracy)) << zero;
+    EXPECT_EQ(circles, 5.0);
+  }
+}
+
 TEST(CountsAccuracy, RefusesCountsThatAreNotAPlay) {
   struct Case {
     double n300, n100, n50, nmiss;
@@ -76,6 +87,9 @@ TEST(CountsAccuracy, RefusesCountsThatAreNotAPlay) {
       {limit + 1, 0, 0, 0, DORVEL_STATUS_COUNTS_TOO_MANY},
       {limit, 1, 0, 0, DORVEL_STATUS_COUNTS_TOO_MANY},
       {1e300, 0, 0, 0, DORVEL_STATUS_COUNTS_TOO_MANY},
+      // Not whole is the first fault, before too many.
+      {0, 0, 1e308, 0.5, DORVEL_STATUS_COUNTS_NOT_WHOLE},
+      {1e308, -1, 0, 0, DORVEL_STATUS_COUNTS_NOT_WHOLE},
   };
   for (const Case& c : cases) {
     double accuracy = kUntouched, circles = kUntouched;
