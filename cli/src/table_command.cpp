@@ -11,6 +11,7 @@
 #include "escape.h"
 #include "exit_codes.h"
 #include "platform.h"
+#include "table_feed.h"
 #include "table_inputs.h"
 #include "table_progress.h"
 #include "table_stream.h"
@@ -34,97 +35,6 @@ int ExitStatusOf(InputsFault fault) {
       break;
   }
   return kExitInputOutput;
-}
-
-// Hands out the stretches: a byte-order mark when the input had one, then
-// each input's rows in turn, the first one's header among them (after the
-// blank lines before it).
-class StretchFeed {
- public:
-  StretchFeed(const TableOptions& options, std::deque<Input>* inputs, std::FILE* err)
-      : options_(options), inputs_(*inputs), err_(err) {}
-
-  bool Next(Stretch* stretch);
-  bool read_failed() const { return read_failed_; }
-  std::uint64_t bytes_read() const {
-    std::uint64_t bytes = 0;
-    for (const Input& input : inputs_) {
-      bytes += input.text_source ? input.text_source->raw_bytes_read() : 0;
-    }
-    return bytes;
-  }
-
- private:
-  bool Start(Stretch* stretch);
-  void NextInput() {
-    ++current_;
-    first_row_pending_ = true;
-    leading_ = 0;
-  }
-
-  const TableOptions& options_;
-  std::deque<Input>& inputs_;
-  std::FILE* err_;
-  std::size_t current_ = 0;
-  std::size_t leading_ = 0;  // the current input's leading stretches handed out
-  bool started_ = false;
-  bool first_row_pending_ = true;
-  bool read_failed_ = false;
-};
-
-bool StretchFeed::Start(Stretch* stretch) {
-  started_ = true;
-  Input& first = inputs_.front();
-  if (!first.chunker->had_byte_order_mark()) return false;
-  stretch->kind = Stretch::Kind::kText;
-  stretch->layout = &first.layout;
-  stretch->input = "\xEF\xBB\xBF";
-  return true;
-}
-
-bool StretchFeed::Next(Stretch* stretch) {
-  if (!started_ && Start(stretch)) return true;
-  while (current_ < inputs_.size()) {
-    Input& input = inputs_[current_];
-    stretch->kind = Stretch::Kind::kRows;
-    stretch->layout = &input.layout;
-    stretch->tokenizer = &input.chunker->tokenizer();
-    if (leading_ < input.leading.size()) {
-      LeadingStretch& leading = input.leading[leading_++];
-      stretch->input.swap(leading.text);
-      stretch->first_line = leading.first_line;
-      stretch->too_long = leading.too_long;
-      return true;
-    }
-    const bool first_row = first_row_pending_;
-    first_row_pending_ = false;
-    if (input.empty) {
-      NextInput();
-      continue;
-    }
-    if (first_row && options_.no_header) {
-      stretch->input.swap(input.first_text);
-      stretch->first_line = input.first_tokens.rows.front().line;
-      stretch->too_long = input.first_too_long;
-      return true;
-    }
-    if (first_row && current_ == 0) {
-      // The header, written once, after the lines before it.
-      stretch->kind = Stretch::Kind::kText;
-      stretch->input = OutputHeader(input.layout, input.first_text, input.first_tokens);
-      return true;
-    }
-    const RowChunker::Next got =
-        input.chunker->NextRows(&stretch->input, &stretch->first_line, &stretch->too_long);
-    if (got == RowChunker::Next::kRows) return true;
-    if (got == RowChunker::Next::kReadError) {
-      Report(err_, input.name + ": read error");
-      read_failed_ = true;
-      return false;
-    }
-    NextInput();
-  }
-  return false;
 }
 
 // Where the rows go: standard output, or the file that -o names, which
@@ -251,11 +161,12 @@ int RunTableCommand(const TableOptions& options, std::FILE* out, std::FILE* err)
     return status;
   }
 
-  StretchFeed feed(options, &inputs, err);
+  StretchFeed feed(options.no_header, &inputs);
   const bool rows_on_terminal = !output.to_file && IsTerminal(out);
   const TableTotals totals =
       RunWithProgress(options, &feed, output.sink, TotalInputBytes(inputs), rows_on_terminal, err);
   CloseInputs(&inputs);
+  if (feed.read_failed()) Report(err, feed.read_error());
   ReportReplaced(inputs, err);
   status = CommitOutput(&output, totals.write_failed, feed.read_failed(), out, err);
   return status != kExitSuccess ? status : Summarize(totals, err);

@@ -9,7 +9,9 @@ import {spawnSync} from 'node:child_process';
 import {join} from 'node:path';
 import {after, before, test} from 'node:test';
 
-import {launchBrowser, loadPuppeteer, openPage, serveSite, siteDir, skip} from './browser.mjs';
+import {
+  launchBrowser, loadPuppeteer, openPage, screenshotDir, serveSite, skip
+} from './browser.mjs';
 
 const program = process.env.DORVEL_PROGRAM;
 const reference = process.env.DORVEL_REFERENCE;
@@ -392,14 +394,14 @@ test('the page loads only its own files, under 300 KB, and is shot at two widths
   const bytes = site.served.bytes - before;
   console.log(`# the page transferred ${bytes} bytes`);
   assert.ok(bytes < 300 * 1024, `${bytes} bytes`);
-  await page.screenshot({path: join(siteDir, 'screenshot-desktop.png'), fullPage: true});
+  await page.screenshot({path: join(screenshotDir(), 'desktop.png'), fullPage: true});
   await page.setViewport(
       {width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true});
   await page.reload({waitUntil: 'load'});
   await page.evaluate(() => window.dorvel.ready);
   // Nothing wider than the phone's screen.
   assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth));
-  await page.screenshot({path: join(siteDir, 'screenshot-phone.png'), fullPage: true});
+  await page.screenshot({path: join(screenshotDir(), 'phone.png'), fullPage: true});
   assert.deepEqual(errors, []);
 });
 
