@@ -30,6 +30,26 @@ constexpr double kNegligible = 1e-40;
 // over millions of circles): no number rather than a slow one.
 constexpr double kLargestExactDeficit = 2e5;
 
+// next[i] = q0 e[i] + q1 e[i - 1] + q2 e[i - 2] for i < size (e's entries
+// past its end being 0), the ends apart so that the middle runs without tests.
+void Convolve(const std::vector<double>& e, double q0, double q1, double q2, size_t size,
+              std::vector<double>* next) {
+  next->resize(size);
+  double* out = next->data();
+  const double* in = e.data();
+  const size_t n = e.size();
+  auto at = [&](size_t i) {
+    double sum = i < n ? q0 * in[i] : 0.0;
+    if (i >= 1 && i - 1 < n) sum += q1 * in[i - 1];
+    if (i >= 2 && i - 2 < n) sum += q2 * in[i - 2];
+    return sum;
+  };
+  const size_t middle_end = std::min(size, n);
+  for (size_t i = 0; i < std::min<size_t>(2, size); ++i) out[i] = at(i);
+  for (size_t i = 2; i < middle_end; ++i) out[i] = (q0 * in[i] + q1 * in[i - 1]) + q2 * in[i - 2];
+  for (size_t i = std::max<size_t>(2, middle_end); i < size; ++i) out[i] = at(i);
+}
+
 }  // namespace
 
 CircleOdds CircleOddsAt(double t, double scaled300, double scaled100, double scaled50) {
@@ -58,13 +78,7 @@ double ExactScoreTail(const CircleOdds& odds, double circles, double threshold) 
     const double room = deficit - 4 * t;  // E_t may be at most this
     if (t > 0) {
       const size_t size = std::min(e.size() + 2, static_cast<size_t>(room) + 1);
-      next.assign(size, 0.0);
-      for (size_t i = 0; i < size; ++i) {
-        double sum = i < e.size() ? q100 * e[i] : 0.0;
-        if (i >= 1 && i - 1 < e.size()) sum += q50 * e[i - 1];
-        if (i >= 2 && i - 2 < e.size()) sum += qmiss * e[i - 2];
-        next[i] = sum;
-      }
+      Convolve(e, q100, q50, qmiss, size, &next);
       while (next.size() > 1 && next.back() < kNegligible) next.pop_back();
       e.swap(next);
     }
