@@ -29,6 +29,7 @@ struct Command {
 
 // Each command's set-up, in its own file: adds the subcommand to `app`.
 Command AddSolveCommand(CLI::App& app);
+Command AddLimitCommand(CLI::App& app);
 Command AddEstimateCommand(CLI::App& app);
 Command AddTableCommand(CLI::App& app);
 Command AddCurveCommand(CLI::App& app);

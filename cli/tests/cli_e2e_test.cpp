@@ -95,6 +95,55 @@ TEST(Solve, JsonAndCsvForPrograms) {
   EXPECT_EQ(failed.status, 1);
 }
 
+// The limit takes solve's inputs and formats; unlimited circles give the
+// deviation that averages the target, a target of 0 every deviation.
+TEST(Limit, TheUpperLimitAndItsEdges) {
+  const struct {
+    std::vector<std::string> args;
+    const char* out;
+    const char* err;
+    int status;
+  } cases[] = {
+      {{"0.95", "1000", "30", "80", "130"}, "limit:18.055656\n", "", 0},
+      {{"95%", "1000", "30", "80", "130", "--format", "json"},
+       "{\"limit\": 18.055656, \"status\": 0}\n",
+       "",
+       0},
+      {{"--counts", "950", "40", "5", "5", "30", "80", "130", "--format", "csv"},
+       "limit,status,message\n16.665202,0,\n",
+       "",
+       0},
+      {{"0.95", "inf", "30", "80", "130"}, "limit:16.849507\n", "", 0},
+      {{"0", "1000", "30", "80", "130", "--format", "json"},
+       "{\"limit\": null, \"status\": 0}\n",
+       "",
+       0},
+      {{"0.95", "1000.5", "30", "80", "130"},
+       "",
+       "dorvel-cli: no limit: status 31 (the limit needs a whole number of circles (or unlimited "
+       "circles for the average))\n",
+       1},
+      {{"95", "1000", "30", "80", "130"},
+       "",
+       "dorvel-cli: no limit: status 23 (the computation gave no number: an input is not a "
+       "number, the number of circles is not above 0, or the target lies out of reach)\n"
+       "dorvel-cli: the target accuracy is a fraction between 0 and 1: 95% is 0.95\n",
+       1},
+      {{"0,95", "1000", "30", "80", "130"},
+       "",
+       "dorvel-cli: ACCURACY: \"0,95\" is not a number: decimals take a point (0.95)\n",
+       2},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"limit"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const e2e::Finished got = RunCli(args);
+    EXPECT_EQ(got.out, c.out) << args[1];
+    EXPECT_EQ(got.err, c.err) << args[1];
+    EXPECT_EQ(got.status, c.status) << args[1];
+  }
+}
+
 // Counts give the very double of their accuracy typed in; the estimate
 // prints in the solve's formats, an end that does not exist as inf (null
 // in JSON).
@@ -443,13 +492,13 @@ TEST(BadInvocation, ExactMessageAndStatus) {
        {"solv", "0.95", "1000", "30", "80", "130"},
        "",
        "dorvel-cli: unknown subcommand \"solv\": did you mean \"solve\"? (the subcommands: solve, "
-       "estimate, table, curve)\n",
+       "limit, estimate, table, curve)\n",
        2},
       {"UnknownSubcommandShownEscaped",
        {"x\x1b[2J"},
        "",
-       "dorvel-cli: unknown subcommand \"x\\x1b[2J\" (the subcommands: solve, estimate, table, "
-       "curve)\n",
+       "dorvel-cli: unknown subcommand \"x\\x1b[2J\" (the subcommands: solve, limit, estimate, "
+       "table, curve)\n",
        2},
       {"ParserMessageShownEscaped",
        {"solve", "0.95", "1000", "30", "80", "130", "--bogus\x01"},
@@ -737,6 +786,7 @@ const std::vector<std::vector<std::string>> kStandardOutputWriters = {
     {"solve", "--help"},
     {"curve", "--help"},
     {"solve", "0.95", "1000", "30", "80", "130"},
+    {"limit", "0.95", "1000", "30", "80", "130"},
     {"estimate", "950", "40", "5", "5", "30", "80", "130"},
     {"curve", "1000", "30", "80", "130"}};
 
@@ -810,7 +860,7 @@ TEST(Help, EachSubcommandAndVersion) {
   const e2e::Finished version = RunCli({"--version"});
   EXPECT_EQ(version.out, "dorvel-cli 1.2.0\n");
   EXPECT_EQ(version.status, 0);
-  for (const char* subcommand : {"solve", "estimate", "table", "curve"}) {
+  for (const char* subcommand : {"solve", "limit", "estimate", "table", "curve"}) {
     const e2e::Finished help = RunCli({subcommand, "--help"});
     EXPECT_NE(help.out.find(std::string("dorvel-cli ") + subcommand), std::string::npos)
         << help.out;
