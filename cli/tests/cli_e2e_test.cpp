@@ -165,6 +165,42 @@ TEST(Counts, SolveAndEstimate) {
             "{\"deviation\": null, \"low\": 199.694850, \"high\": null, \"status\": 0}\n");
 }
 
+// --fit adds the core estimate and the fit check, and says in words what
+// a failed check means; without it the answer is as it always was.
+TEST(Counts, EstimateWithItsFitCheck) {
+  const struct {
+    std::vector<std::string> args;
+    const char* out;
+    const char* err;
+  } cases[] = {
+      {{"950", "40", "5", "5", "30", "80", "130"},
+       "deviation:16.495334\nlow:15.343998\nhigh:17.751134\ncore:14.637047\ncore_low:13.502127\n"
+       "core_high:15.863631\nfit_p:7.37753e-21\n",
+       "dorvel-cli: the counts do not fit normal hit errors (p = 7.4e-21): a few hits far off: the "
+       "bulk of the hits is timed at 14.64 ms; those few widen the overall figure to 16.50 ms\n"},
+      {{"960", "40", "0", "0", "30", "80", "130", "--format", "json"},
+       "{\"deviation\": 14.607417, \"low\": 13.478252, \"high\": 15.826999, \"core\": 14.607436, "
+       "\"core_low\": 13.478258, \"core_high\": 15.827074, \"fit_p\": 0.992572, \"status\": 0}\n",
+       ""},
+      {{"1000", "0", "0", "0", "30", "80", "130", "--format", "csv"},
+       "deviation,low,high,core,core_low,core_high,fit_p,status,message\n"
+       "0.000000,0.000000,10.213824,0.000000,0.000000,10.213824,nan,0,\n",
+       ""},
+      {{"0", "0", "5", "5", "30", "80", "130", "--format", "json"},
+       "{\"deviation\": null, \"low\": 68.889674, \"high\": null, \"core\": null, \"core_low\": "
+       "null, \"core_high\": null, \"fit_p\": null, \"status\": 0}\n",
+       "dorvel-cli: no core estimate: the counts have no 300s or 100s\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"estimate", "--fit"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const e2e::Finished got = RunCli(args);
+    EXPECT_EQ(got.out, c.out) << args[2];
+    EXPECT_EQ(got.err, c.err) << args[2];
+    EXPECT_EQ(got.status, 0) << args[2];
+  }
+}
+
 // The inputs of the console program's cases give its digits, through
 // solve and through table alike; its failed solves fail with its status.
 TEST(ConsoleDigits, SolveAndTableGiveTheDialoguesNumbers) {
