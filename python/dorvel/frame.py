@@ -119,26 +119,36 @@ class _Reader:
         return self.value.value if status == 0 else None
 
 
+def _cell_value(cell, role, reader):
+    """A cell's number: a text read as the table reads it, a number as it
+    is, NaN for a missing value; None for anything else."""
+    if isinstance(cell, str):
+        return reader(cell, role)
+    if _is_missing(cell):
+        return math.nan
+    if isinstance(cell, numbers.Real):
+        return float(cell)
+    return None
+
+
 def _cells_as_doubles(cells, role, unreadable):
-    """A column of cells one by one (text, numbers, missing values); a cell
-    that is none of them marks its row unreadable."""
-    values = numpy.full(len(cells), math.nan)
-    reader = None
-    for i, cell in enumerate(cells):
-        if isinstance(cell, str):
-            reader = reader or _Reader()
-            read = reader(cell, role)
-        elif _is_missing(cell):
-            continue
-        elif isinstance(cell, numbers.Real):
-            read = float(cell)
-        else:
-            read = None
-        if read is None:
-            unreadable[i] = True
-        else:
-            values[i] = read
-    return values
+    """A column of cells (text, numbers, missing values), each distinct
+    cell read once: a column of texts has few of them (a million plays,
+    some thousands of accuracies). A cell that is none of them marks its
+    row unreadable."""
+    import pandas
+
+    reader = _Reader()
+    try:
+        codes, distinct = pandas.factorize(cells)
+    except TypeError:  # unhashable cells: one by one
+        codes, distinct = numpy.arange(len(cells)), cells
+    read = [_cell_value(cell, role, reader) for cell in distinct]
+    bad = numpy.array([value is None for value in read] + [False], dtype=bool)
+    # Code -1 is a missing value: NaN, the row readable.
+    table = numpy.array([math.nan if value is None else value for value in read] + [math.nan])
+    unreadable |= bad[codes]
+    return table[codes]
 
 
 def _as_doubles(df, name, role, unreadable):
