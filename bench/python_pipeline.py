@@ -14,7 +14,6 @@ Run it with an interpreter that has pandas (Debian's /usr/bin/python3)."""
 import argparse
 import ctypes
 import os
-import resource
 import statistics
 import subprocess
 import sys
