@@ -1,7 +1,6 @@
 #include "answer_format.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "csv.h"
 #include "dorvel/dorvel.h"
@@ -11,13 +10,11 @@ namespace cli {
 namespace {
 
 void AppendFigure(std::string& out, const AnswerFigure& figure, bool exact) {
-  if (!figure.probability || exact || !std::isfinite(figure.value)) {
+  if (figure.probability) {
+    AppendProbability(out, figure.value, exact);
+  } else {
     AppendNumber(out, figure.value, exact);
-    return;
   }
-  char text[32];
-  std::snprintf(text, sizeof text, "%.6g", figure.value);
-  out += text;
 }
 
 // JSON has no infinity or NaN: those are null.

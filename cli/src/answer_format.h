@@ -12,8 +12,7 @@ enum class AnswerFormat { kText, kJson, kCsv };
 
 // One figure of an answer: its name in JSON and CSV, its label in the text
 // form (solve's x is "a:" there), its value. A probability (the fit
-// check's p) is written in six significant digits: six decimals would make
-// 7.4e-21 a bare 0.000000.
+// check's p) is written as AppendProbability writes it.
 struct AnswerFigure {
   const char* name;
   const char* label;

@@ -228,6 +228,14 @@ Command AddTableCommand(CLI::App& app) {
                     "the estimate counts the misses too (by default only the hits)");
   command->add_flag("--bound", table.bound,
                     "add bound: the deviation where the model meets the target exactly");
+  command->add_flag("--limit", table.limit,
+                    "add limit: the 99% upper limit of the deviation, the largest under which a "
+                    "score of at least the accuracy still comes in 1 play of 100 (needs whole "
+                    "circles)");
+  command->add_flag("--fit", table.fit,
+                    "add estimate, low, high and core, core_low, core_high, fit_p: the core "
+                    "estimate from how the 300s and 100s alone split, its 99% range, and the fit "
+                    "check's p-value (needs the counts columns)");
   auto run = [parsed](std::FILE* out, std::FILE* err) {
     const Parsed& p = *parsed;
     parsed->options.separator = p.tsv || p.separator == "tab" ? '\t'

@@ -251,6 +251,36 @@ TEST_F(TableTest, JudgementCountsInPlaceOfAccuracyAndCircles) {
             "5,950,40,5,30,80,130,0.060480,16.534257,19.875191,18.618703,21.254511,0,\n");
 }
 
+// --limit and --fit as columns: the fit check's p in six significant
+// digits (six decimals would read 0,000000), with the table's decimal
+// comma; --fit needs the counts as --estimate does.
+TEST_F(TableTest, TheLimitAndTheFitCheckAsColumns) {
+  TableOptions both;
+  both.limit = true;
+  both.fit = true;
+  EXPECT_EQ(
+      Run("n300;n100;n50;nmiss;w300;w100;w50\n950;40;5;5;30;80;130\n0;0;0;5;30;80;130\n", both).out,
+      "n300;n100;n50;nmiss;w300;w100;w50;x;deviation;limit;estimate;low;high;core;core_low;"
+      "core_high;fit_p;status;message\n"
+      "950;40;5;5;30;80;130;0,060480;16,534257;16,665202;16,495334;15,343998;17,751134;"
+      "14,637047;13,502127;15,863631;7,37753e-21;0;\n"
+      "0;0;0;5;30;80;130;;;inf;;;;;;;;24;every deviation meets this target\n");
+  TableOptions limit;
+  limit.limit = true;
+  EXPECT_EQ(
+      Run("accuracy,circles,w300,w100,w50\n0.95,1000,30,80,130\nx,1000,30,80,130\n", limit).out,
+      "accuracy,circles,w300,w100,w50,x,deviation,limit,status,message\n"
+      "0.95,1000,30,80,130,0.055840,17.908436,18.055656,0,\n"
+      "x,1000,30,80,130,,,,30,\"line 3, column 1 (accuracy): not a number\"\n");
+  TableOptions fit;
+  fit.fit = true;
+  const Outcome no_counts = Run("accuracy,circles,w300,w100,w50\n0.95,1000,30,80,130\n", fit);
+  EXPECT_EQ(no_counts.err, "dorvel-cli: " + (dir_ / "in.csv").string() +
+                               ": --fit needs the columns n300, n100, n50 and nmiss (see "
+                               "--columns)\n");
+  EXPECT_EQ(no_counts.status, 2);
+}
+
 TEST_F(TableTest, CountsColumnsThatAreMissingOrNotAsked) {
   const Outcome missing = Run("n300,n100,n50,w300,w100,w50\n950,40,5,30,80,130\n");
   EXPECT_EQ(missing.err,

@@ -13,10 +13,11 @@ std::string LineEnding(const Input& input) {
   return ending.empty() ? "\n" : ending;
 }
 
-// The estimate is made from judgement counts only.
+// The estimate and the fit check are made from judgement counts only.
 InputsFault CheckEstimate(const TableLayout& layout, const std::string& name, std::string* error) {
   if (!layout.estimate || layout.counts) return InputsFault::kNone;
-  *error = name + ": --estimate needs the columns n300, n100, n50 and nmiss (see --columns)";
+  *error = name + (layout.fit ? ": --fit" : ": --estimate") +
+           " needs the columns n300, n100, n50 and nmiss (see --columns)";
   return InputsFault::kUsage;
 }
 
@@ -101,7 +102,9 @@ InputsFault ReadFirstRow(const TableReading& options, const ColumnChoice& choice
   layout.percent = options.percent;
   layout.max_row_bytes = options.max_row_bytes;
   layout.line_ending = LineEnding(*input);
-  layout.estimate = options.estimate;
+  layout.estimate = options.estimate || options.fit;
+  layout.fit = options.fit;
+  layout.limit = options.limit;
   layout.count_misses = options.count_misses;
   layout.bound = options.bound;
   if (options.no_header) {

@@ -28,6 +28,8 @@ struct TableReading {
   bool estimate = false;      // estimate, low, high from the counts
   bool count_misses = false;  // for the estimate
   bool bound = false;         // the model's crossing with the target
+  bool limit = false;         // the 99% upper limit of the deviation
+  bool fit = false;           // the core estimate and the fit check (with the estimate)
   // The input is cut into stretches of about this many bytes for the
   // workers. 64 KB rather than 256 KB: on 15 cores, 1,000,000 rows took
   // 0.16 s against 0.19 s (the last stretches keep fewer workers waiting).

@@ -271,7 +271,9 @@ std::string SharedColumn(const TableLayout& layout, std::string_view text, const
 std::vector<std::string> AddedNames(const TableLayout& layout) {
   std::vector<std::string> added = {"x", "deviation"};
   if (layout.bound) added.push_back("bound");
+  if (layout.limit) added.push_back("limit");
   if (layout.estimate) added.insert(added.end(), {"estimate", "low", "high"});
+  if (layout.fit) added.insert(added.end(), {"core", "core_low", "core_high", "fit_p"});
   added.insert(added.end(), {"status", "message"});
   return added;
 }

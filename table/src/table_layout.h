@@ -53,7 +53,8 @@ void LayoutByPosition(std::size_t first_width, const ColumnChoice& choice, Table
 std::string SharedColumn(const TableLayout& layout, std::string_view text, const Tokens* header);
 
 // The names of the columns added to each row: x, deviation, then bound
-// (--bound) and estimate, low, high (--estimate), then status, message.
+// (--bound), limit (--limit), estimate, low, high (--estimate) and core,
+// core_low, core_high, fit_p (--fit), then status, message.
 std::vector<std::string> AddedNames(const TableLayout& layout);
 
 // The header as written: its own columns, then the added ones (named

@@ -149,11 +149,16 @@ void AppendFaultMessage(const TableLayout& layout, const RowRecord& row, const F
 // console program's digits, its point made a comma), so that the
 // spreadsheet that wrote it reads them as numbers; quoted where the comma
 // is the separator.
-void AppendIfNumber(double value, const TableLayout& layout, std::string* out) {
+void AppendIfNumber(double value, const TableLayout& layout, std::string* out,
+                    bool probability = false) {
   out->push_back(layout.dialect.separator);
   if (std::isnan(value)) return;
   const std::size_t begin = out->size();
-  AppendNumber(*out, value, layout.exact);
+  if (probability) {
+    AppendProbability(*out, value, layout.exact);
+  } else {
+    AppendNumber(*out, value, layout.exact);
+  }
   if (!layout.decimal_comma) return;
   const std::size_t point = out->find('.', begin);
   if (point == std::string::npos) return;
@@ -172,10 +177,17 @@ void AppendAnswers(const TableLayout& layout, const RowScratch& s, std::size_t k
   AppendIfNumber(s.x[k], layout, out);
   AppendIfNumber(1.0 / s.x[k], layout, out);
   if (layout.bound) AppendIfNumber(s.bound[k], layout, out);
+  if (layout.limit) AppendIfNumber(s.limit[k], layout, out);
   if (layout.estimate) {
     AppendIfNumber(s.estimate[k], layout, out);
     AppendIfNumber(s.low[k], layout, out);
     AppendIfNumber(s.high[k], layout, out);
+  }
+  if (layout.fit) {
+    AppendIfNumber(s.core[k], layout, out);
+    AppendIfNumber(s.core_low[k], layout, out);
+    AppendIfNumber(s.core_high[k], layout, out);
+    AppendIfNumber(s.fit_p[k], layout, out, true);
   }
   out->push_back(layout.dialect.separator);
   out->append(std::to_string(s.status[k]));
@@ -185,7 +197,8 @@ void AppendAnswers(const TableLayout& layout, const RowScratch& s, std::size_t k
 
 // The added columns of a row whose inputs could not be read.
 void AppendUnreadable(const TableLayout& layout, std::string_view message, std::string* out) {
-  const int numbers = 2 + (layout.bound ? 1 : 0) + (layout.estimate ? 3 : 0);
+  const int numbers = 2 + (layout.bound ? 1 : 0) + (layout.limit ? 1 : 0) +
+                      (layout.estimate ? 3 : 0) + (layout.fit ? 4 : 0);
   out->append(static_cast<std::size_t>(numbers) + 1, layout.dialect.separator);
   out->append(std::to_string(kStatusUnreadableRow));
   out->push_back(layout.dialect.separator);
@@ -302,6 +315,8 @@ unsigned BatchFlags(const TableLayout& layout) {
   if (layout.bound) flags |= DORVEL_BATCH_BOUND;
   if (layout.estimate) flags |= DORVEL_BATCH_ESTIMATE;
   if (layout.count_misses) flags |= DORVEL_BATCH_COUNT_MISSES;
+  if (layout.limit) flags |= DORVEL_BATCH_LIMIT;
+  if (layout.fit) flags |= DORVEL_BATCH_FIT;
   return flags;
 }
 
@@ -313,8 +328,12 @@ void RunBatch(const TableLayout& layout, RowScratch* s) {
   s->status.resize(rows);
   s->x.resize(rows);
   s->bound.resize(layout.bound ? rows : 0);
+  s->limit.resize(layout.limit ? rows : 0);
   for (std::vector<double>* column : {&s->estimate, &s->low, &s->high}) {
     column->resize(layout.estimate ? rows : 0);
+  }
+  for (std::vector<double>* column : {&s->core, &s->core_low, &s->core_high, &s->fit_p}) {
+    column->resize(layout.fit ? rows : 0);
   }
   const auto in = [](const std::vector<double>& column) { return dorvel_column{column.data(), 1}; };
   const auto out = [](std::vector<double>& column) {
@@ -332,7 +351,10 @@ void RunBatch(const TableLayout& layout, RowScratch* s) {
   batch.w300 = in(s->inputs[2]), batch.w100 = in(s->inputs[3]), batch.w50 = in(s->inputs[4]);
   batch.x = out(s->x);
   batch.bound = out(s->bound);
+  batch.limit = out(s->limit);
   batch.estimate = out(s->estimate), batch.low = out(s->low), batch.high = out(s->high);
+  batch.core = out(s->core), batch.core_low = out(s->core_low);
+  batch.core_high = out(s->core_high), batch.fit_p = out(s->fit_p);
   batch.status = s->status.data();
   batch.status_stride = 1;
   dorvel_batch_run(&batch);

@@ -47,6 +47,8 @@ struct TableLayout {
   bool estimate = false;  // --estimate: estimate, low, high
   bool count_misses = false;
   bool bound = false;  // --bound: bound
+  bool limit = false;  // --limit: limit
+  bool fit = false;    // --fit (with the estimate): core, core_low, core_high, fit_p
 };
 
 struct RowCounts {
@@ -66,7 +68,7 @@ struct RowScratch {
   // Per readable row, from the library's batch: the status of the first
   // step that failed, and each figure (NaN where not found).
   std::vector<int32_t> status;
-  std::vector<double> x, bound, estimate, low, high;
+  std::vector<double> x, bound, limit, estimate, low, high, core, core_low, core_high, fit_p;
   struct Verdict {
     enum Kind : std::uint8_t { kSolve, kUnreadable, kBlank } kind = kSolve;
     std::size_t fields = 0;         // the row's fields that count

@@ -18,7 +18,7 @@ ROWS_CSV = Path(__file__).resolve().parent / "rows.csv"
 # no such column yet, and its rows are left out with a note (give the
 # flag here when it has). An option missing here fails the test.
 FLAGS = {"counts": [], "bound": ["--bound"], "estimate": ["--estimate"],
-         "misses": ["--count-misses"], "limit": None, "fit": None}
+         "misses": ["--count-misses"], "limit": ["--limit"], "fit": ["--fit"]}
 FIGURES = ("x", "deviation", "bound", "limit", "estimate", "low", "high", "core", "core_low",
            "core_high", "fit_p")
 
