@@ -202,8 +202,11 @@ DORVEL_API int32_t dorvel_estimate_fit(double n300, double n100, double n50, dou
 /* Reads a number text as every front end does: blanks around it, a
  * percentage ("95.5%", "95,5 %"), decimals as strtod reads them; flags
  * choose decimal commas and a 0-100 scale. Returns 0 with *value, or
- * DORVEL_STATUS_UNREADABLE_FIELD (nothing written). `text` need not end in
- * a NUL: `length` bytes are read. */
+ * DORVEL_STATUS_UNREADABLE_FIELD (nothing written; also for an empty or
+ * blank text), or DORVEL_STATUS_BAD_ARGUMENTS for a NULL value, a NULL
+ * text of non-zero length or a flag this library does not know. `text`
+ * need not end in a NUL: `length` bytes are read, and a NUL among them
+ * makes the text unreadable. The caller's rounding mode changes nothing. */
 enum {
   DORVEL_READ_PERCENT_SIGN = 1,   /* a trailing % makes a percentage */
   DORVEL_READ_PERCENT_SCALE = 2,  /* the number is written from 0 to 100 */
