@@ -113,7 +113,7 @@ TEST(Counts, SolveAndEstimate) {
   EXPECT_EQ(RunCli({"estimate", "0", "0", "0", "5", "30", "80", "130", "--format", "json",
                     "--count-misses"})
                 .out,
-            "{\"deviation\": null, \"low\": 199.694840, \"high\": null, \"status\": 0}\n");
+            "{\"deviation\": null, \"low\": 199.694850, \"high\": null, \"status\": 0}\n");
 }
 
 // The inputs of the console program's cases give its digits, through

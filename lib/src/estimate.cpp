@@ -21,7 +21,7 @@ namespace dorvel_library {
 namespace {
 
 // The 0.99 quantile of the chi-squared distribution with one degree of freedom.
-constexpr double kChiSquared99 = 6.634897;
+constexpr double kChiSquared99 = 6.6348966010212145;
 constexpr double kGridStep = 0.5;
 
 struct Grid {

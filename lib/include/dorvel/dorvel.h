@@ -139,7 +139,7 @@ DORVEL_API int32_t dorvel_counts_accuracy(double n300, double n100, double n50, 
  * the hits count, conditioned on landing within the 50 window; count_misses
  * non-zero adds the misses and drops the conditioning. *low and *high are
  * the ends of the 99% range (the deviations whose likelihood ratio to the
- * estimate's is within the chi-squared 0.99 quantile, 6.634897); an end
+ * estimate's is within the chi-squared 0.99 quantile, 6.6348966010212145); an end
  * that does not exist is +inf (high) or 0 (low). All 300s give an estimate
  * of 0; counts that spread wider than any normal error explains, or only
  * misses counted, give +inf. Returns 0, a counts status as for
