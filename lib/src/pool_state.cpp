@@ -1,9 +1,9 @@
 #include "pool_state.h"
 
-#include <cfloat>
 #include <limits>
 
 #include "dorvel/dorvel.h"
+#include "windows.h"
 
 namespace dorvel_library {
 namespace {
@@ -50,9 +50,7 @@ bool Holds(const Sums& held, const Sums& from) {
 int32_t PlayStatus(const Counts& counts, const Windows& windows) {
   double circles;
   if (const int32_t status = CheckCounts(counts, &circles); status != DORVEL_OK) return status;
-  const bool in_order = 0 < windows.w300 && windows.w300 < windows.w100 &&
-                        windows.w100 < windows.w50 && windows.w50 <= DBL_MAX;
-  return in_order ? int32_t{DORVEL_OK} : int32_t{DORVEL_STATUS_WINDOWS_OUT_OF_ORDER};
+  return CheckPlayWindows(counts, windows.w300, windows.w100, windows.w50);
 }
 
 void PoolState::Add(const Counts& counts, const Windows& windows) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -56,6 +57,19 @@ Pool Loaded(const std::vector<unsigned char>& bytes) {
   dorvel_pool* pool = nullptr;
   EXPECT_EQ(dorvel_pool_load(bytes.data(), bytes.size(), &pool), DORVEL_OK);
   return Pool(pool);
+}
+
+// The estimate's fields as bits, and its status, for exact comparisons.
+std::vector<uint64_t> EstimateBits(const dorvel_pool* pool) {
+  dorvel_pool_result r{};
+  const int32_t status = dorvel_pool_estimate(pool, &r);
+  std::vector<uint64_t> bits = {static_cast<uint64_t>(status),
+                                static_cast<uint64_t>(r.core_status)};
+  for (const double v :
+       {r.deviation, r.low, r.high, r.core, r.core_low, r.core_high, r.plays, r.circles}) {
+    bits.push_back(std::bit_cast<uint64_t>(v));
+  }
+  return bits;
 }
 
 // Plays of a few players' worth: windows of overall difficulties 5 to 10
@@ -122,11 +136,81 @@ TEST(Pool, StateAndEstimateDependOnThePlaysAlone) {
     const Pool one = NewPool(misses);
     for (const Play& p : plays) ASSERT_EQ(Add(one.get(), p), DORVEL_OK);
     const std::vector<unsigned char> want = Saved(one.get());
+    // Without the refused plays, so that there is an estimate to compare.
+    std::vector<Play> taken;
+    const Pool accepted = NewPool(misses);
+    for (const Play& p : plays) {
+      double d, low, high;
+      if (dorvel_estimate(p.n300, p.n100, p.n50, p.nmiss, p.w300, p.w100, p.w50, misses, &d, &low,
+                          &high) == DORVEL_OK) {
+        taken.push_back(p);
+        ASSERT_EQ(Add(accepted.get(), p), DORVEL_OK);
+      }
+    }
+    const std::vector<uint64_t> estimate = EstimateBits(accepted.get());
+    ASSERT_EQ(estimate[0], 0u);
     for (int trial = 0; trial < 12; ++trial) {
       const Pool pieces = PooledInPieces(plays, misses, rng);
       EXPECT_EQ(Saved(pieces.get()), want) << "trial " << trial;
+      EXPECT_EQ(EstimateBits(PooledInPieces(taken, misses, rng).get()), estimate) << trial;
     }
   }
+}
+
+TEST(Pool, OnePlayGivesTheSinglePlaysEstimate) {
+  const Play plays[] = {
+      {950, 40, 5, 5, 30, 80, 130}, {900, 80, 15, 5, 30, 80, 130},  {500, 0, 0, 0, 30, 80, 130},
+      {0, 0, 0, 12, 30, 80, 130},   {1e12, 0, 0, 1, 14, 52, 90},    {300, 20, 0, 0, 20, 50, 50},
+      {0, 30, 2, 1, 0, 60, 100},    {3, 1, 1, 1, 19.5, 59.5, 99.5},
+  };
+  for (const Play& p : plays) {
+    for (const bool misses : {false, true}) {
+      double d = 0, low = 0, high = 0;
+      const int32_t status = dorvel_estimate(p.n300, p.n100, p.n50, p.nmiss, p.w300, p.w100, p.w50,
+                                             misses, &d, &low, &high);
+      const Pool pool = NewPool(misses);
+      ASSERT_EQ(Add(pool.get(), p), DORVEL_OK);
+      dorvel_pool_result r{};
+      ASSERT_EQ(dorvel_pool_estimate(pool.get(), &r), status) << p.n300 << " " << misses;
+      if (status != DORVEL_OK) continue;
+      EXPECT_EQ(std::bit_cast<uint64_t>(r.deviation), std::bit_cast<uint64_t>(d)) << p.n300;
+      EXPECT_EQ(std::bit_cast<uint64_t>(r.low), std::bit_cast<uint64_t>(low)) << p.n300;
+      EXPECT_EQ(std::bit_cast<uint64_t>(r.high), std::bit_cast<uint64_t>(high)) << p.n300;
+      dorvel_estimate_result fit{};
+      if (dorvel_estimate_fit(p.n300, p.n100, p.n50, p.nmiss, p.w300, p.w100, p.w50, misses,
+                              &fit) == DORVEL_OK) {
+        EXPECT_EQ(r.core_status, fit.core_status) << p.n300;
+        if (fit.core_status == DORVEL_OK) {
+          EXPECT_EQ(std::bit_cast<uint64_t>(r.core), std::bit_cast<uint64_t>(fit.core));
+          EXPECT_EQ(std::bit_cast<uint64_t>(r.core_low), std::bit_cast<uint64_t>(fit.core_low));
+          EXPECT_EQ(std::bit_cast<uint64_t>(r.core_high), std::bit_cast<uint64_t>(fit.core_high));
+        }
+      }
+    }
+  }
+}
+
+// Plays on other windows pull the estimate between theirs, and more plays
+// narrow the range.
+TEST(Pool, PlaysOnOtherWindowsPoolBetweenTheirEstimates) {
+  const Play a{950, 40, 5, 5, 30, 80, 130}, b{900, 80, 15, 5, 20, 50, 90};
+  double da, la, ha, db, lb, hb;
+  ASSERT_EQ(
+      dorvel_estimate(a.n300, a.n100, a.n50, a.nmiss, a.w300, a.w100, a.w50, 0, &da, &la, &ha),
+      DORVEL_OK);
+  ASSERT_EQ(
+      dorvel_estimate(b.n300, b.n100, b.n50, b.nmiss, b.w300, b.w100, b.w50, 0, &db, &lb, &hb),
+      DORVEL_OK);
+  const Pool pool = NewPool(false);
+  ASSERT_EQ(Add(pool.get(), a), DORVEL_OK);
+  ASSERT_EQ(Add(pool.get(), b), DORVEL_OK);
+  dorvel_pool_result r{};
+  ASSERT_EQ(dorvel_pool_estimate(pool.get(), &r), DORVEL_OK);
+  EXPECT_GT(r.deviation, std::fmin(da, db));
+  EXPECT_LT(r.deviation, std::fmax(da, db));
+  EXPECT_LT(r.high - r.low, std::fmin(ha - la, hb - lb));
+  EXPECT_EQ(r.plays, 2);
+  EXPECT_EQ(r.circles, 2000);
 }
 
 TEST(Pool, PlaysComeOutAsTheyWentIn) {
