@@ -5,21 +5,31 @@
  * and PARALLEL SAFE: the library keeps its state per thread and needs no
  * set-up, so each backend and parallel worker solves on its own.
  *
- *   dorvel_x, dorvel_deviation, dorvel_status, dorvel_solve (a dorvel_result)
- *       (accuracy, circles, w300, w100, w50): the solve
- *   dorvel_accuracy(x, circles, w300, w100, w50): the model at x
- *   dorvel_bound(accuracy, circles, w300, w100, w50): dorvel_bound
- *   dorvel_limit, dorvel_limit_status (accuracy, circles, w300, w100, w50):
- *       the 99% upper limit of the deviation (since 1.2)
- *   dorvel_counts_accuracy(n300, n100, n50, nmiss)
- *   dorvel_estimate, _low, _high, _status
- *       (n300, n100, n50, nmiss, w300, w100, w50, count_misses DEFAULT false)
- *   dorvel_core, _low, _high, _status and dorvel_fit_p (the same
- *       arguments): the core estimate from the 300/100 split and the fit
- *       check's p-value, from dorvel_estimate_fit (since 1.2)
+ * The functions (the scripts dorvel--*.sql create them; docs/sql.md says
+ * what each gives; a test holds the three to each other):
+ *   dorvel_x(accuracy, circles, w300, w100, w50)
+ *   dorvel_deviation(accuracy, circles, w300, w100, w50)
+ *   dorvel_status(accuracy, circles, w300, w100, w50)
  *   dorvel_status_text(status)
- * Each is NULL where the library answers a status. The pooled estimate's
- * aggregates are in dorvel_pg_pool.c. */
+ *   dorvel_accuracy(x, circles, w300, w100, w50)
+ *   dorvel_bound(accuracy, circles, w300, w100, w50)
+ *   dorvel_limit(accuracy, circles, w300, w100, w50), dorvel_limit_status(...)
+ *   dorvel_counts_accuracy(n300, n100, n50, nmiss)
+ *   dorvel_estimate(n300, n100, n50, nmiss, w300, w100, w50[, count_misses])
+ *   dorvel_estimate_low(...), dorvel_estimate_high(...), dorvel_estimate_status(...)
+ *   dorvel_core(...), dorvel_core_low(...), dorvel_core_high(...), dorvel_core_status(...)
+ *   dorvel_fit_p(...)
+ *   dorvel_solve(accuracy, circles, w300, w100, w50): the dorvel_result
+ *     (x, deviation, status, message) of one solve
+ * the core estimate and the fit check (dorvel_estimate_fit) with the
+ * arguments of dorvel_estimate; each is NULL where the library answers a
+ * status. In dorvel_pg_pool.c, the pooled estimate's aggregates, with the
+ * same arguments:
+ *   dorvel_pool_estimate(...), dorvel_pool_estimate_low(...),
+ *   dorvel_pool_estimate_high(...), dorvel_pool_estimate_status(...),
+ *   dorvel_pool_core(...), dorvel_pool_core_low(...), dorvel_pool_core_high(...),
+ *   dorvel_pool(...): the whole dorvel_pool_result
+ * and their machinery (functions of an internal state, not for calls). */
 /* postgres.h comes first, as in every file of a server module. */
 /* clang-format off */
 #include "postgres.h"

@@ -8,25 +8,26 @@
 // error naming the function and the argument. Where the library answers
 // a status, the value is NULL and the *_status function says why.
 //
-//   dorvel_x(accuracy, circles, w300, w100, w50)          x (dorvel_solve)
-//   dorvel_deviation(...)                                 1/x, in ms
-//   dorvel_status(...)                                    the solve's status
-//   dorvel_accuracy(x, circles, w300, w100, w50)          the model at x
-//   dorvel_bound(accuracy, circles, w300, w100, w50)      dorvel_bound
-//   dorvel_limit(accuracy, circles, w300, w100, w50)      the 99% upper
-//       limit of the deviation (dorvel_limit); dorvel_limit_status(...)
-//   dorvel_counts_accuracy(n300, n100, n50, nmiss)        the counts' accuracy
-//   dorvel_estimate(n300, n100, n50, nmiss, w300, w100, w50 [, count_misses])
-//       the estimate (dorvel_estimate); dorvel_estimate_low, _high and
-//       _status with the same arguments
-//   dorvel_core(n300, n100, n50, nmiss, w300, w100, w50 [, count_misses])
-//       the core estimate from the 300/100 split (dorvel_estimate_fit);
-//       dorvel_core_low, _high and _status; dorvel_fit_p the fit check's
-//       p-value (NULL where no check is possible)
-//   dorvel_status_text(status)                            a status's words
-//
-// The pooled estimate over many plays, as aggregate and window functions,
-// is in pool_functions.cpp.
+// The functions (docs/sql.md says what each gives; a test holds this list,
+// the registrations below and that page to each other):
+//   dorvel_x(accuracy, circles, w300, w100, w50)
+//   dorvel_deviation(accuracy, circles, w300, w100, w50)
+//   dorvel_status(accuracy, circles, w300, w100, w50)
+//   dorvel_status_text(status)
+//   dorvel_accuracy(x, circles, w300, w100, w50)
+//   dorvel_bound(accuracy, circles, w300, w100, w50)
+//   dorvel_limit(accuracy, circles, w300, w100, w50), dorvel_limit_status(...)
+//   dorvel_counts_accuracy(n300, n100, n50, nmiss)
+//   dorvel_estimate(n300, n100, n50, nmiss, w300, w100, w50[, count_misses])
+//   dorvel_estimate_low(...), dorvel_estimate_high(...), dorvel_estimate_status(...)
+//   dorvel_core(...), dorvel_core_low(...), dorvel_core_high(...), dorvel_core_status(...)
+//   dorvel_fit_p(...)
+// the last ten with the arguments of dorvel_estimate (dorvel_estimate_fit's
+// core estimate and fit check for the last five), and, in pool_functions.cpp,
+// the pooled estimate's aggregate and window functions, with the same:
+//   dorvel_pool_estimate(...), dorvel_pool_estimate_low(...),
+//   dorvel_pool_estimate_high(...), dorvel_pool_estimate_status(...),
+//   dorvel_pool_core(...), dorvel_pool_core_low(...), dorvel_pool_core_high(...)
 #include <sqlite3ext.h>
 SQLITE_EXTENSION_INIT1
 
