@@ -59,6 +59,17 @@ TEST(CountsAccuracy, IsTheCorrectlyRoundedQuotient) {
   }
 }
 
+// Counts of -0 are counts of 0: the accuracy of only misses is +0.
+TEST(CountsAccuracy, NegativeZeroCountsAreZero) {
+  for (const double zero : {0.0, -0.0}) {
+    double accuracy = kUntouched, circles = kUntouched;
+    ASSERT_EQ(dorvel_counts_accuracy(zero, zero, zero, 5, &accuracy, &circles), DORVEL_OK);
+    EXPECT_EQ(accuracy, 0.0);
+    EXPECT_FALSE(std::signbit(accuracy)) << zero;
+    EXPECT_EQ(circles, 5.0);
+  }
+}
+
 TEST(CountsAccuracy, RefusesCountsThatAreNotAPlay) {
   struct Case {
     double n300, n100, n50, nmiss;
@@ -76,6 +87,9 @@ TEST(CountsAccuracy, RefusesCountsThatAreNotAPlay) {
       {limit + 1, 0, 0, 0, DORVEL_STATUS_COUNTS_TOO_MANY},
       {limit, 1, 0, 0, DORVEL_STATUS_COUNTS_TOO_MANY},
       {1e300, 0, 0, 0, DORVEL_STATUS_COUNTS_TOO_MANY},
+      // Not whole is the first fault, before too many.
+      {0, 0, 1e308, 0.5, DORVEL_STATUS_COUNTS_NOT_WHOLE},
+      {1e308, -1, 0, 0, DORVEL_STATUS_COUNTS_NOT_WHOLE},
   };
   for (const Case& c : cases) {
     double accuracy = kUntouched, circles = kUntouched;
@@ -164,6 +178,11 @@ TEST(Estimate, AgreesWithTheReference) {
       // A count of 0 between two others, and no 300s at all.
       {{90, 0, 10, 0, 30, 80, 130, false}, Top::kInside, false, false},
       {{0, 50, 20, 0, 30, 80, 130, false}, Top::kInside, false, false},
+      // Bands of zero width that hold no judgement: a game without 50s
+      // (w100 = w50), one without 300s (w300 = 0).
+      {{950, 45, 0, 5, 30, 80, 80, false}, Top::kInside, false, false},
+      {{950, 45, 0, 5, 30, 80, 80, true}, Top::kInside, false, false},
+      {{0, 50, 20, 0, 0, 80, 130, false}, Top::kInside, false, false},
       // Only 300s: the estimate is 0; uncounted misses change nothing.
       {{1000, 0, 0, 0, 30, 80, 130, false}, Top::kAtZero, true, false},
       {{1000, 0, 0, 7, 30, 80, 130, false}, Top::kAtZero, true, false},
@@ -252,6 +271,10 @@ TEST(Estimate, NeedsHitsAndWindowsInOrder) {
       {950, 40, 5, 5, 0, 80, 130, 0, DORVEL_STATUS_WINDOWS_OUT_OF_ORDER},
       {950, 40, 5, 5, -30, 80, 130, 0, DORVEL_STATUS_WINDOWS_OUT_OF_ORDER},
       {950, 40, 5, 5, 30, 80, kInf, 0, DORVEL_STATUS_WINDOWS_OUT_OF_ORDER},
+      // A judgement in a band of zero width, and a 50 window of 0.
+      {950, 40, 5, 5, 30, 80, 80, 0, DORVEL_STATUS_WINDOWS_OUT_OF_ORDER},
+      {950, 40, 0, 5, 30, 30, 80, 1, DORVEL_STATUS_WINDOWS_OUT_OF_ORDER},
+      {0, 0, 0, 5, 0, 0, 0, 1, DORVEL_STATUS_WINDOWS_OUT_OF_ORDER},
       {950, 40, 5, 5, 30, kNan, 130, 0, DORVEL_STATUS_WINDOWS_OUT_OF_ORDER},
   };
   for (const Case& c : cases) {

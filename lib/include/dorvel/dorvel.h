@@ -70,7 +70,7 @@ enum {
   DORVEL_STATUS_COUNTS_ALL_ZERO = 26,     /* every count is 0 */
   DORVEL_STATUS_COUNTS_TOO_MANY = 27,     /* more circles than an exact accuracy allows */
   DORVEL_STATUS_NO_ESTIMATE = 28,         /* no hits to estimate the deviation from */
-  DORVEL_STATUS_WINDOWS_OUT_OF_ORDER = 29 /* not 0 <= w300 <= w100 <= w50, all finite */
+  DORVEL_STATUS_WINDOWS_OUT_OF_ORDER = 29 /* not 0 <= w300 <= w100 <= w50 */
 };
 
 /* Statuses since 1.2. */
