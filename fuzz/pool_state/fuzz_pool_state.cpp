@@ -35,8 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t estimated = dorvel_pool_estimate(pool, &result);
   FUZZ_CHECK(estimated != DORVEL_STATUS_POOL_STATE_INVALID);
 
-  FUZZ_CHECK(dorvel_pool_add(pool, 950, 40, 5, 5, 30, 80, 130) == DORVEL_OK);
-  FUZZ_CHECK(dorvel_pool_remove(pool, 950, 40, 5, 5, 30, 80, 130) == DORVEL_OK);
+  // A play is taken (or, where the circles would pass 2^64, not at all).
+  const int32_t added = dorvel_pool_add(pool, 950, 40, 5, 5, 30, 80, 130);
+  FUZZ_CHECK(added == DORVEL_OK || added == DORVEL_STATUS_COUNTS_TOO_MANY);
+  if (added == DORVEL_OK)
+    FUZZ_CHECK(dorvel_pool_remove(pool, 950, 40, 5, 5, 30, 80, 130) == DORVEL_OK);
   FUZZ_CHECK(Saved(pool) == bytes);
 
   dorvel_pool* copy = nullptr;

@@ -50,9 +50,8 @@ DORVEL_API void dorvel_pool_free(dorvel_pool* pool) {
 DORVEL_API int32_t dorvel_pool_add(dorvel_pool* pool, double n300, double n100, double n50,
                                    double nmiss, double w300, double w100, double w50) {
   if (pool == nullptr) return DORVEL_STATUS_BAD_ARGUMENTS;
-  return Guarded([&]() -> int32_t {
-    pool->state.Add(Counts{n300, n100, n50, nmiss}, Windows{w300, w100, w50});
-    return DORVEL_OK;
+  return Guarded([&] {
+    return pool->state.Add(Counts{n300, n100, n50, nmiss}, Windows{w300, w100, w50});
   });
 }
 

@@ -53,24 +53,23 @@ int32_t PlayStatus(const Counts& counts, const Windows& windows) {
   return CheckPlayWindows(counts, windows.w300, windows.w100, windows.w50);
 }
 
-void PoolState::Add(const Counts& counts, const Windows& windows) {
-  int32_t status = PlayStatus(counts, windows);
-  const Sums play = SumsOf(counts);
-  // Past 2^64 circles the sums would wrap: such a play is refused as too many.
-  if (status == DORVEL_OK && play.Circles() > kMax - circles_) {
-    status = DORVEL_STATUS_COUNTS_TOO_MANY;
-  }
+int32_t PoolState::Add(const Counts& counts, const Windows& windows) {
+  const int32_t status = PlayStatus(counts, windows);
   if (status != DORVEL_OK) {
     ++refused_[status];
-    return;
+    return DORVEL_OK;
   }
+  const Sums play = SumsOf(counts);
+  // Past 2^64 circles the sums would wrap.
+  if (play.Circles() > kMax - circles_) return DORVEL_STATUS_COUNTS_TOO_MANY;
   AddSums(entries_[KeyOf(windows)], play);
   ++plays_;
   circles_ += play.Circles();
+  return DORVEL_OK;
 }
 
 int32_t PoolState::Remove(const Counts& counts, const Windows& windows) {
-  int32_t status = PlayStatus(counts, windows);
+  const int32_t status = PlayStatus(counts, windows);
   if (status == DORVEL_OK) {
     const Sums play = SumsOf(counts);
     const auto entry = entries_.find(KeyOf(windows));
@@ -85,8 +84,7 @@ int32_t PoolState::Remove(const Counts& counts, const Windows& windows) {
       circles_ -= play.Circles();
       return DORVEL_OK;
     }
-    // Not pooled: it may be a play refused because the sums were full.
-    status = DORVEL_STATUS_COUNTS_TOO_MANY;
+    return DORVEL_STATUS_POOL_NOT_ADDED;
   }
   const auto refused = refused_.find(status);
   if (refused == refused_.end()) return DORVEL_STATUS_POOL_NOT_ADDED;

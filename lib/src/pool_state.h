@@ -37,9 +37,11 @@ class PoolState {
  public:
   explicit PoolState(bool count_misses) : count_misses_(count_misses) {}
 
-  // Pools the play, or remembers it by its status. May throw
-  // std::bad_alloc, leaving the state as it was.
-  void Add(const Counts& counts, const Windows& windows);
+  // Pools the play, or remembers it by its status: 0, or
+  // DORVEL_STATUS_COUNTS_TOO_MANY where the pool's circles would pass 2^64
+  // (the play not taken). May throw std::bad_alloc, leaving the state as
+  // it was.
+  int32_t Add(const Counts& counts, const Windows& windows);
   // 0, or DORVEL_STATUS_POOL_NOT_ADDED (the state unchanged).
   int32_t Remove(const Counts& counts, const Windows& windows);
   // 0, or DORVEL_STATUS_COUNTS_TOO_MANY where a total would pass 2^64

@@ -80,9 +80,10 @@ void step(sqlite3_context* context, int argc, sqlite3_value** argv) {
   Group* group = group_for(context, argc > 7 && v[7] != 0);
   if (group == nullptr) return;
   if (add) {
-    if (dorvel_pool_add(group->pool, v[0], v[1], v[2], v[3], v[4], v[5], v[6]) != DORVEL_OK) {
-      sqlite3_result_error_nomem(context);
-    }
+    const int32_t status = dorvel_pool_add(group->pool, v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
+    if (status == DORVEL_STATUS_OUT_OF_MEMORY) return sqlite3_result_error_nomem(context);
+    // The pool's circles past 2^64.
+    if (status != DORVEL_OK) sqlite3_result_error(context, dorvel_status_text(status), -1);
   } else if (dorvel_pool_remove(group->pool, v[0], v[1], v[2], v[3], v[4], v[5], v[6]) !=
              DORVEL_OK) {
     // SQLite takes out only rows it added: a fault here is the extension's.
