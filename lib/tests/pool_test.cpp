@@ -299,6 +299,22 @@ TEST(Pool, EstimateStatuses) {
   }
 }
 
+// 2^64 circles is the most the sums hold: a play past it is not taken.
+TEST(Pool, APlayPastTwoToThe64CirclesIsNotTaken) {
+  const double most = DORVEL_MAX_COUNTED_CIRCLES;
+  const Pool pool = NewPool(false);
+  int added = 0;
+  while (Add(pool.get(), {most, 0, 0, 0, 30, 80, 130}) == DORVEL_OK) ++added;
+  EXPECT_EQ(added, 12288);  // 2^64 / 1501199875790165, rounded down
+  const std::vector<unsigned char> full = Saved(pool.get());
+  EXPECT_EQ(Add(pool.get(), {most, 0, 0, 0, 30, 80, 130}), DORVEL_STATUS_COUNTS_TOO_MANY);
+  EXPECT_EQ(Saved(pool.get()), full);
+  dorvel_pool_result r{};
+  EXPECT_EQ(dorvel_pool_estimate(pool.get(), &r), DORVEL_STATUS_COUNTS_TOO_MANY);
+  EXPECT_EQ(dorvel_pool_merge(pool.get(), pool.get()), DORVEL_STATUS_COUNTS_TOO_MANY);
+  EXPECT_EQ(Saved(pool.get()), full);
+}
+
 TEST(Pool, MergeNeedsTheSameTreatmentOfMisses) {
   const Pool hits = NewPool(false), misses = NewPool(true);
   EXPECT_EQ(dorvel_pool_merge(hits.get(), misses.get()), DORVEL_STATUS_BAD_ARGUMENTS);
