@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -257,6 +258,25 @@ TEST(Pool, RemovingAPlayThatIsNotThereChangesNothing) {
   const Pool signed_zero = NewPool(true);
   ASSERT_EQ(Add(signed_zero.get(), {0, 5, 0, 0, -0.0, 80, 130}), DORVEL_OK);
   EXPECT_EQ(Remove(signed_zero.get(), {0, 5, 0, 0, 0.0, 80, 130}), DORVEL_OK);
+}
+
+// Whatever the caller's rounding mode, -0 and +0 windows are one entry, and
+// the estimate is the one of round to nearest.
+TEST(Pool, SignedZeroWindowsAreOneEntryInAnyRoundingMode) {
+  const Pool nearest = NewPool(false);
+  ASSERT_EQ(Add(nearest.get(), {0, 30, 2, 1, 0, 60, 100}), DORVEL_OK);
+  ASSERT_EQ(Add(nearest.get(), {0, 20, 1, 0, 0, 60, 100}), DORVEL_OK);
+  const std::vector<uint64_t> want = EstimateBits(nearest.get());
+  const Pool downward = NewPool(false);
+  std::fesetround(FE_DOWNWARD);
+  const int32_t first = Add(downward.get(), {0, 30, 2, 1, -0.0, 60, 100});
+  const int32_t second = Add(downward.get(), {0, 20, 1, 0, 0.0, 60, 100});
+  const std::vector<uint64_t> got = EstimateBits(downward.get());
+  std::fesetround(FE_TONEAREST);
+  ASSERT_EQ(first, DORVEL_OK);
+  ASSERT_EQ(second, DORVEL_OK);
+  EXPECT_EQ(Saved(downward.get()), Saved(nearest.get()));
+  EXPECT_EQ(got, want);
 }
 
 TEST(Pool, EstimateStatuses) {
