@@ -149,8 +149,9 @@ void AppendFaultMessage(const TableLayout& layout, const RowRecord& row, const F
 // console program's digits, its point made a comma), so that the
 // spreadsheet that wrote it reads them as numbers; quoted where the comma
 // is the separator.
-void AppendIfNumber(double value, const TableLayout& layout, std::string* out,
-                    bool probability = false) {
+}  // namespace
+
+void AppendFigure(double value, const TableLayout& layout, std::string* out, bool probability) {
   out->push_back(layout.dialect.separator);
   if (std::isnan(value)) return;
   const std::size_t begin = out->size();
@@ -169,25 +170,27 @@ void AppendIfNumber(double value, const TableLayout& layout, std::string* out,
   }
 }
 
+namespace {
+
 // The added columns of a row that was read: x and deviation where the
 // solve succeeded, the bound and the estimate where asked for and found,
 // then the status and message of the first step that failed.
 void AppendAnswers(const TableLayout& layout, const RowScratch& s, std::size_t k,
                    std::string* out) {
-  AppendIfNumber(s.x[k], layout, out);
-  AppendIfNumber(1.0 / s.x[k], layout, out);
-  if (layout.bound) AppendIfNumber(s.bound[k], layout, out);
-  if (layout.limit) AppendIfNumber(s.limit[k], layout, out);
+  AppendFigure(s.x[k], layout, out);
+  AppendFigure(1.0 / s.x[k], layout, out);
+  if (layout.bound) AppendFigure(s.bound[k], layout, out);
+  if (layout.limit) AppendFigure(s.limit[k], layout, out);
   if (layout.estimate) {
-    AppendIfNumber(s.estimate[k], layout, out);
-    AppendIfNumber(s.low[k], layout, out);
-    AppendIfNumber(s.high[k], layout, out);
+    AppendFigure(s.estimate[k], layout, out);
+    AppendFigure(s.low[k], layout, out);
+    AppendFigure(s.high[k], layout, out);
   }
   if (layout.fit) {
-    AppendIfNumber(s.core[k], layout, out);
-    AppendIfNumber(s.core_low[k], layout, out);
-    AppendIfNumber(s.core_high[k], layout, out);
-    AppendIfNumber(s.fit_p[k], layout, out, true);
+    AppendFigure(s.core[k], layout, out);
+    AppendFigure(s.core_low[k], layout, out);
+    AppendFigure(s.core_high[k], layout, out);
+    AppendFigure(s.fit_p[k], layout, out, true);
   }
   out->push_back(layout.dialect.separator);
   out->append(std::to_string(s.status[k]));
@@ -240,6 +243,23 @@ bool IsBlankRow(std::string_view text, const RowRecord& row, char separator) {
   return true;
 }
 
+bool ReadRowInputs(const TableLayout& layout, std::string_view text, const Tokens& tokens,
+                   const RowRecord& row, double values[kInputCount], double counts[kCountCount],
+                   std::string* scratch, std::string* message, std::size_t* fields) {
+  *fields = 0;
+  if (row.kind == RowRecord::Kind::kTooLong) {
+    *message += layout.message_prefix + "line " + std::to_string(row.line) + ": longer than " +
+                std::to_string(layout.max_row_bytes) + " bytes, not read";
+    return false;
+  }
+  *fields = row.kind == RowRecord::Kind::kComplete ? CountedFields(layout, text, tokens, row)
+                                                   : row.field_count;
+  const Fault fault = FindFault(layout, text, tokens, row, *fields, values, counts, scratch);
+  if (fault.what.empty()) return true;
+  AppendFaultMessage(layout, row, fault, message);
+  return false;
+}
+
 namespace {
 
 // Reads every row; the readable ones' inputs go to the solve's arrays, the
@@ -248,29 +268,17 @@ void ReadRows(const TableLayout& layout, std::string_view text, const Tokens& to
               RowScratch* s) {
   for (const RowRecord& row : tokens.rows) {
     RowScratch::Verdict verdict;
-    if (row.kind == RowRecord::Kind::kTooLong) {
-      verdict.kind = RowScratch::Verdict::kUnreadable;
-      verdict.message_begin = s->messages.size();
-      s->messages += layout.message_prefix + "line " + std::to_string(row.line) + ": longer than " +
-                     std::to_string(layout.max_row_bytes) + " bytes, not read";
-    } else if (IsBlankRow(text, row, layout.dialect.separator)) {
+    verdict.message_begin = s->messages.size();
+    double values[kInputCount], counts[kCountCount];
+    if (IsBlankRow(text, row, layout.dialect.separator)) {
       verdict.kind = RowScratch::Verdict::kBlank;
+    } else if (ReadRowInputs(layout, text, tokens, row, values, counts, &s->text, &s->messages,
+                             &verdict.fields)) {
+      // With counts, the accuracy and circles are made from them later.
+      for (int i = layout.counts ? 2 : 0; i < kInputCount; ++i) s->inputs[i].push_back(values[i]);
+      for (int k = 0; layout.counts && k < kCountCount; ++k) s->counts[k].push_back(counts[k]);
     } else {
-      double values[kInputCount], counts[kCountCount];
-      verdict.fields = row.kind == RowRecord::Kind::kComplete
-                           ? CountedFields(layout, text, tokens, row)
-                           : row.field_count;
-      const Fault fault =
-          FindFault(layout, text, tokens, row, verdict.fields, values, counts, &s->text);
-      if (fault.what.empty()) {
-        // With counts, the accuracy and circles are made from them later.
-        for (int i = layout.counts ? 2 : 0; i < kInputCount; ++i) s->inputs[i].push_back(values[i]);
-        for (int k = 0; layout.counts && k < kCountCount; ++k) s->counts[k].push_back(counts[k]);
-      } else {
-        verdict.kind = RowScratch::Verdict::kUnreadable;
-        verdict.message_begin = s->messages.size();
-        AppendFaultMessage(layout, row, fault, &s->messages);
-      }
+      verdict.kind = RowScratch::Verdict::kUnreadable;
     }
     verdict.message_end = s->messages.size();
     s->verdicts.push_back(verdict);

@@ -60,6 +60,21 @@ struct RowCounts {
 // True when every field of the row is empty or blanks: not a row.
 bool IsBlankRow(std::string_view text, const RowRecord& row, char separator);
 
+// Reads one row's inputs as ProcessRows does: the five inputs into
+// values[], or with counts the counts into counts[] and the windows into
+// values[2..4]. False for a row that cannot be read, with the message that
+// the table writes for it appended to *message. *fields: the row's fields
+// that count (a trailing separator's empty ones left out).
+bool ReadRowInputs(const TableLayout& layout, std::string_view text, const Tokens& tokens,
+                   const RowRecord& row, double values[kInputCount], double counts[kCountCount],
+                   std::string* scratch, std::string* message, std::size_t* fields);
+
+// Appends the separator and a figure as the table writes it: nothing for
+// NaN, the console program's digits (AppendNumber) or for a probability
+// AppendProbability's, with the table's decimal comma.
+void AppendFigure(double value, const TableLayout& layout, std::string* out,
+                  bool probability = false);
+
 // Reusable storage of ProcessRows.
 struct RowScratch {
   std::string text;

@@ -35,12 +35,13 @@ void Account(const Stretch& stretch, TableTotals* totals) {
 }
 
 TableTotals RunOnOneThread(const StretchSource& next, ByteSink* sink,
-                           const std::function<void(const TableTotals&)>& written) {
+                           const std::function<void(const TableTotals&)>& written,
+                           const StretchProcessor& process) {
   TableTotals totals;
   Stretch stretch;
   RowScratch scratch;
   while (next(&stretch)) {
-    ProcessStretch(&stretch, &scratch);
+    process(&stretch, &scratch);
     Account(stretch, &totals);
     if (!sink->Write(stretch.output.data(), stretch.output.size())) {
       totals.write_failed = true;
@@ -55,7 +56,7 @@ TableTotals RunOnOneThread(const StretchSource& next, ByteSink* sink,
 // and writes the finished ones in the order it filled them.
 class WorkerPool {
  public:
-  explicit WorkerPool(unsigned threads) {
+  WorkerPool(unsigned threads, const StretchProcessor& process) : process_(process) {
     // As many as the system gives, when it gives fewer.
     try {
       for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
@@ -98,13 +99,14 @@ class WorkerPool {
       Stretch* stretch = todo_.front();
       todo_.pop_front();
       lock.unlock();
-      ProcessStretch(stretch, &scratch);
+      process_(stretch, &scratch);
       lock.lock();
       stretch->done = true;
       finished_.notify_all();
     }
   }
 
+  const StretchProcessor& process_;
   std::mutex mutex_;
   std::condition_variable work_ready_;
   std::condition_variable finished_;
@@ -116,10 +118,12 @@ class WorkerPool {
 }  // namespace
 
 TableTotals RunTable(const StretchSource& next, ByteSink* sink, unsigned threads,
-                     const std::function<void(const TableTotals&)>& written) {
-  if (threads <= 1) return RunOnOneThread(next, sink, written);
-  WorkerPool pool(threads);
-  if (pool.size() <= 1) return RunOnOneThread(next, sink, written);
+                     const std::function<void(const TableTotals&)>& written,
+                     const StretchProcessor& given) {
+  const StretchProcessor process = given ? given : StretchProcessor(ProcessStretch);
+  if (threads <= 1) return RunOnOneThread(next, sink, written, process);
+  WorkerPool pool(threads, process);
+  if (pool.size() <= 1) return RunOnOneThread(next, sink, written, process);
 
   // Two stretches per worker keep every worker busy while the finished
   // ones wait for their turn to be written.

@@ -33,6 +33,10 @@ struct Stretch {
 // Hands the next stretch to process; false when there is none.
 using StretchSource = std::function<bool(Stretch*)>;
 
+// What a worker does with a stretch: by default ProcessStretch, which
+// writes its rows back with their answers.
+using StretchProcessor = std::function<void(Stretch*, RowScratch*)>;
+
 struct TableTotals {
   std::uint64_t rows = 0;
   std::uint64_t failed = 0;
@@ -44,7 +48,8 @@ struct TableTotals {
 // processing them on `threads` worker threads (with 1, on the calling
 // thread). `written` is told the totals after each write.
 TableTotals RunTable(const StretchSource& next, ByteSink* sink, unsigned threads,
-                     const std::function<void(const TableTotals&)>& written);
+                     const std::function<void(const TableTotals&)>& written,
+                     const StretchProcessor& process = {});
 
 // Processes one stretch on the calling thread.
 void ProcessStretch(Stretch* stretch, RowScratch* scratch);
