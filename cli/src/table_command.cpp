@@ -12,6 +12,7 @@
 #include "exit_codes.h"
 #include "platform.h"
 #include "table_feed.h"
+#include "table_groups.h"
 #include "table_inputs.h"
 #include "table_progress.h"
 #include "table_stream.h"
@@ -116,23 +117,79 @@ int Summarize(const TableTotals& totals, std::FILE* err) {
   return totals.failed != 0 ? kExitFailed : kExitSuccess;
 }
 
+unsigned Threads(const TableOptions& options) {
+  return options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+}
+
 TableTotals RunWithProgress(const TableOptions& options, StretchFeed* feed, ByteSink* sink,
                             std::optional<std::uint64_t> total_bytes, bool rows_on_terminal,
-                            std::FILE* err) {
+                            std::FILE* err, const StretchProcessor& process = {}) {
   FileSink err_sink(err);
   std::optional<Progress> progress;
   // Rows printed to the same terminal would run into the bar.
   if (total_bytes && IsTerminal(err) && !rows_on_terminal)
     progress.emplace(&err_sink, *total_bytes, [err] { return TerminalColumns(err); });
-  const unsigned threads =
-      options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
-  const TableTotals totals =
-      RunTable([feed](Stretch* stretch) { return feed->Next(stretch); }, sink, threads,
-               [&](const TableTotals& so_far) {
-                 if (progress) progress->Show(so_far.rows, feed->bytes_read());
-               });
+  std::uint64_t sequence = 0;
+  const TableTotals totals = RunTable(
+      [feed, &sequence](Stretch* stretch) {
+        stretch->sequence = sequence++;
+        return feed->Next(stretch);
+      },
+      sink, Threads(options),
+      [&](const TableTotals& so_far) {
+        if (progress) progress->Show(so_far.rows, feed->bytes_read());
+      },
+      process);
   if (progress) progress->Show(totals.rows, feed->bytes_read(), true);
   return totals;
+}
+
+// A sink for the stretches of the groups, which write nothing of their own.
+class NoOutput : public ByteSink {
+ public:
+  bool Write(const char*, std::size_t) override { return true; }
+};
+
+// --group-by: every row read into its group's pool by the workers, then
+// one row a group, in order of first appearance, after the header.
+TableTotals RunGroups(const TableOptions& options, std::deque<Input>* inputs, StretchFeed* feed,
+                      ByteSink* sink, bool rows_on_terminal, std::FILE* err,
+                      std::uint64_t* groups_failed, std::uint64_t* groups) {
+  GroupTable table(options.count_misses);
+  NoOutput none;
+  TableTotals totals =
+      RunWithProgress(options, feed, &none, TotalInputBytes(*inputs), rows_on_terminal, err,
+                      [&table](Stretch* stretch, RowScratch* scratch) {
+                        table.AddStretch(stretch, stretch->sequence, scratch);
+                      });
+  const Input& first = inputs->front();
+  std::string text = first.chunker->had_byte_order_mark() ? "\xEF\xBB\xBF" : "";
+  if (first.layout.has_header && !first.empty) {
+    text += GroupHeader(first.layout, first.first_text, first.first_tokens);
+  }
+  text += table.Rows(first.layout, Threads(options), groups, groups_failed);
+  if (!sink->Write(text.data(), text.size())) totals.write_failed = true;
+  if (table.ungrouped() != 0) {
+    Report(err, Plural(table.ungrouped(), " row belongs", " rows belong") + " to no group (" +
+                    table.first_ungrouped() + ")");
+  }
+  // The rows' own failures are the groups' statuses now; rows in no group
+  // are failures of their own.
+  totals.failed = table.ungrouped();
+  return totals;
+}
+
+int SummarizeGroups(const TableTotals& totals, std::uint64_t failed, std::uint64_t groups,
+                    std::FILE* err) {
+  std::string summary;
+  if (failed != 0)
+    summary = std::to_string(failed) + " of " + std::to_string(groups) + " groups failed";
+  if (totals.blank != 0) {
+    summary += summary.empty() ? "" : "; ";
+    summary += Plural(totals.blank, " blank line", " blank lines") + " skipped";
+  }
+  if (!summary.empty()) Report(err, summary);
+  return failed != 0 || totals.failed != 0 ? kExitFailed : kExitSuccess;
 }
 
 }  // namespace
@@ -146,6 +203,10 @@ int RunTableCommand(const TableOptions& options, std::FILE* out, std::FILE* err)
   }
   if (std::count(options.files.begin(), options.files.end(), "-") > 1) {
     Report(err, "standard input (-) can be read only once");
+    return kExitUsage;
+  }
+  if (!options.group_by.empty() && (options.bound || options.limit)) {
+    Report(err, "--group-by writes one row a group: --bound and --limit are figures of a row");
     return kExitUsage;
   }
   std::deque<Input> inputs;
@@ -163,13 +224,19 @@ int RunTableCommand(const TableOptions& options, std::FILE* out, std::FILE* err)
 
   StretchFeed feed(options.no_header, &inputs);
   const bool rows_on_terminal = !output.to_file && IsTerminal(out);
-  const TableTotals totals =
-      RunWithProgress(options, &feed, output.sink, TotalInputBytes(inputs), rows_on_terminal, err);
+  std::uint64_t groups = 0, groups_failed = 0;
+  const TableTotals totals = options.group_by.empty()
+                                 ? RunWithProgress(options, &feed, output.sink,
+                                                   TotalInputBytes(inputs), rows_on_terminal, err)
+                                 : RunGroups(options, &inputs, &feed, output.sink, rows_on_terminal,
+                                             err, &groups_failed, &groups);
   CloseInputs(&inputs);
   if (feed.read_failed()) Report(err, feed.read_error());
   ReportReplaced(inputs, err);
   status = CommitOutput(&output, totals.write_failed, feed.read_failed(), out, err);
-  return status != kExitSuccess ? status : Summarize(totals, err);
+  if (status != kExitSuccess) return status;
+  return options.group_by.empty() ? Summarize(totals, err)
+                                  : SummarizeGroups(totals, groups_failed, groups, err);
 }
 
 Command AddTableCommand(CLI::App& app) {
@@ -236,6 +303,13 @@ Command AddTableCommand(CLI::App& app) {
                     "add estimate, low, high and core, core_low, core_high, fit_p: the core "
                     "estimate from how the 300s and 100s alone split, its 99% range, and the fit "
                     "check's p-value (needs the counts columns)");
+  command
+      ->add_option("--group-by", table.group_by,
+                   "COLUMN: one row a group of rows with the same COLUMN (repeat it for several "
+                   "columns; a position from 1 with --no-header), in order of first appearance: "
+                   "the group's columns, plays, circles, and the estimate, low and high of all "
+                   "its plays pooled (needs the counts columns; --fit adds the core estimate)")
+      ->allow_extra_args(false);
   auto run = [parsed](std::FILE* out, std::FILE* err) {
     const Parsed& p = *parsed;
     parsed->options.separator = p.tsv || p.separator == "tab" ? '\t'

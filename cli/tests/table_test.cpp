@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "dorvel/dorvel.h"
+#include "numbers.h"
 #include "table_command.h"
 
 namespace cli {
@@ -784,6 +789,133 @@ TEST_F(TableTest, LinesBeforeTheFirstRowSayNothingOfTheTable) {
        "dorvel-cli: 1 of 2 rows failed\n", 1},
   };
   for (const ExportCase& c : cases) Expect(c);
+}
+
+// A group's row: its key's fields, then plays, circles and the rest, as
+// written (with --exact).
+std::string GroupLine(const std::string& out, const std::string& key) {
+  const std::size_t at = out.find("\n" + key + ",");
+  return at == std::string::npos ? "" : out.substr(at + 1, out.find('\n', at + 1) - at - 1);
+}
+
+// One row a group in order of first appearance; a group's estimate is
+// that of all its plays pooled, the very double of one play of the summed
+// counts where they share their windows; a row that cannot be read, or a
+// play the estimate refuses, fails its group and no other.
+TEST_F(TableTest, GroupsPoolTheirPlaysInOrderOfFirstAppearance) {
+  TableOptions groups;
+  groups.group_by = {"player", "Mods"};
+  groups.exact = true;
+  const Outcome got =
+      Run("player,mods,n300,n100,n50,nmiss,w300,w100,w50\n"
+          "Ann,HR,950,40,5,5,30,80,130\n"
+          "Bo,,1000,0,0,0,30,80,130\n"
+          "Ann,HR,950,40,5,5,30,80,130\n"
+          "\"Cy, Jr\",HR,950,x,5,5,30,80,130\n"
+          "Ann,,900,80,15,5,30,80,130\n"
+          "Di,HR,950,4.5,5,5,30,80,130\n"
+          "Cy,HR,950,40,5,5,30,80,130\n"
+          "\n"
+          "\"Cy, Jr\",HR,900,80,15,5,30,80,130\n",
+          groups);
+  double deviation, low, high;
+  ASSERT_EQ(dorvel_estimate(1900, 80, 10, 10, 30, 80, 130, 0, &deviation, &low, &high), 0);
+  std::string pooled;
+  for (const double figure : {deviation, low, high}) {
+    pooled += ',';
+    AppendNumber(pooled, figure, true);
+  }
+  EXPECT_EQ(got.out,
+            "player,mods,plays,circles,estimate,low,high,status,message\n"
+            "Ann,HR,2,2000" +
+                pooled + ",0,\n" + GroupLine(got.out, "Bo") + "\n" +
+                "\"Cy, Jr\",HR,1,1000,,,,30,\"line 5, column 4 (n100): not a number\"\n" +
+                GroupLine(got.out, "Ann,") + "\n" +
+                "Di,HR,0,0,,,,25,the judgement counts must be whole numbers of 0 or more\n" +
+                GroupLine(got.out, "Cy,HR") + "\n");
+  EXPECT_TRUE(GroupLine(got.out, "Bo").starts_with("Bo,,1,1000,0,0,")) << got.out;
+  EXPECT_EQ(got.err, "dorvel-cli: 2 of 6 groups failed; 1 blank line skipped\n");
+  EXPECT_EQ(got.status, 1);
+}
+
+// The groups' bits depend on the plays alone: the rows in another order,
+// cut into other stretches and taken by other threads give each group the
+// same row.
+TEST_F(TableTest, AGroupsAnswerDoesNotDependOnTheOrderOrTheThreads) {
+  std::vector<std::string> rows;
+  for (int i = 0; i < 600; ++i) {
+    const int windows[][3] = {{30, 80, 130}, {14, 52, 90}, {80, 140, 200}};
+    const int* w = windows[(i * 7) % 3];
+    rows.push_back("p" + std::to_string(i % 23) + "," + std::to_string(900 + i % 50) + "," +
+                   std::to_string(30 + i % 40) + "," + std::to_string(i % 9) + "," +
+                   std::to_string(i % 4) + "," + std::to_string(w[0]) + "," + std::to_string(w[1]) +
+                   "," + std::to_string(w[2]) + "\n");
+  }
+  const auto run = [&](const std::vector<std::string>& order, unsigned threads,
+                       std::size_t stretch) {
+    TableOptions options;
+    options.group_by = {"player"};
+    options.count_misses = true;
+    options.exact = true;
+    options.threads = threads;
+    options.stretch_bytes = stretch;
+    std::string table = "player,n300,n100,n50,nmiss,w300,w100,w50\n";
+    for (const std::string& row : order) table += row;
+    std::vector<std::string> lines;
+    std::istringstream out(Run(table, options).out);
+    for (std::string line; std::getline(out, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  };
+  const std::vector<std::string> reference = run(rows, 1, 1 << 20);
+  ASSERT_EQ(reference.size(), 24u);  // 23 groups and the header
+  std::vector<std::string> shuffled = rows;
+  std::mt19937 random(7);
+  std::shuffle(shuffled.begin(), shuffled.end(), random);
+  EXPECT_EQ(run(shuffled, 5, 256), reference);
+  EXPECT_EQ(run(rows, 3, 100), reference);
+}
+
+TEST_F(TableTest, GroupsThatCannotBeFormed) {
+  const std::string table = "player,n300,n100,n50,nmiss,w300,w100,w50\nAnn,950,40,5,5,30,80,130\n";
+  const struct {
+    std::vector<std::string> group_by;
+    bool bound, no_header;
+    const char* says;  // after "dorvel-cli: "
+  } cases[] = {
+      {{"name"}, false, false, "IN: --group-by: the header has no column \"name\""},
+      {{"player"},
+       true,
+       false,
+       "--group-by writes one row a group: --bound and --limit are figures of a row"},
+      {{"first"},
+       false,
+       true,
+       "IN: --group-by: \"first\": with --no-header a column is a position from 1"},
+  };
+  for (const auto& c : cases) {
+    TableOptions options;
+    options.group_by = c.group_by;
+    options.bound = c.bound;
+    options.no_header = c.no_header;
+    if (c.no_header) options.columns = {"n300=2,n100=3,n50=4,nmiss=5,w300=6,w100=7,w50=8"};
+    const Outcome got = Run(table, options);
+    std::string says = c.says;
+    if (says.starts_with("IN")) says.replace(0, 2, (dir_ / "in.csv").string());
+    EXPECT_EQ(got.err, "dorvel-cli: " + says + "\n");
+    EXPECT_EQ(got.status, 2);
+  }
+  // A row too long to read has no key: it belongs to no group, and says so.
+  TableOptions options;
+  options.group_by = {"player"};
+  options.max_row_bytes = 60;
+  const Outcome got = Run(table + "Bo," + std::string(80, '9') + ",0,0,0,30,80,130\n", options);
+  EXPECT_EQ(got.out,
+            "player,plays,circles,estimate,low,high,status,message\n"
+            "Ann,1,1000,16.495334,15.343998,17.751134,0,\n");
+  EXPECT_EQ(got.err,
+            "dorvel-cli: 1 row belongs to no group (line 3: longer than 60 bytes, not read)\n");
+  EXPECT_EQ(got.status, 1);
 }
 
 }  // namespace

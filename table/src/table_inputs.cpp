@@ -23,12 +23,16 @@ InputsFault CheckEstimate(const TableLayout& layout, const std::string& name, st
 
 // The layout's own faults: an input on another's column, an estimate
 // without counts.
-InputsFault CheckLayout(const Input& input, std::string* error) {
-  const TableLayout& layout = input.layout;
-  const std::string& name = input.name;
-  const Tokens* header = layout.has_header ? &input.first_tokens : nullptr;
-  if (const std::string shared = SharedColumn(layout, input.first_text, header); !shared.empty()) {
+InputsFault CheckLayout(const TableReading& options, Input* input, std::string* error) {
+  TableLayout& layout = input->layout;
+  const std::string& name = input->name;
+  const Tokens* header = layout.has_header ? &input->first_tokens : nullptr;
+  if (const std::string shared = SharedColumn(layout, input->first_text, header); !shared.empty()) {
     *error = name + ": " + shared;
+    return InputsFault::kUsage;
+  }
+  if (!FindGroupColumns(options.group_by, input->first_text, header, &layout, error)) {
+    *error = name + ": " + *error;
     return InputsFault::kUsage;
   }
   return CheckEstimate(layout, name, error);
@@ -102,7 +106,7 @@ InputsFault ReadFirstRow(const TableReading& options, const ColumnChoice& choice
   layout.percent = options.percent;
   layout.max_row_bytes = options.max_row_bytes;
   layout.line_ending = LineEnding(*input);
-  layout.estimate = options.estimate || options.fit;
+  layout.estimate = options.estimate || options.fit || !options.group_by.empty();
   layout.fit = options.fit;
   layout.limit = options.limit;
   layout.count_misses = options.count_misses;
@@ -110,7 +114,7 @@ InputsFault ReadFirstRow(const TableReading& options, const ColumnChoice& choice
   if (options.no_header) {
     LayoutByPosition(input->empty ? 0 : input->first_tokens.rows.front().field_count, choice,
                      &layout);
-    return CheckLayout(*input, error);
+    return CheckLayout(options, input, error);
   }
   if (input->empty) return InputsFault::kNone;
   if (input->first_tokens.rows.front().kind == RowRecord::Kind::kTooLong) {
@@ -122,7 +126,7 @@ InputsFault ReadFirstRow(const TableReading& options, const ColumnChoice& choice
     *error = input->name + ": " + *error;
     return InputsFault::kUsage;
   }
-  return CheckLayout(*input, error);
+  return CheckLayout(options, input, error);
 }
 
 }  // namespace

@@ -238,6 +238,33 @@ void LayoutByPosition(std::size_t first_width, const ColumnChoice& choice, Table
   }
 }
 
+bool FindGroupColumns(const std::vector<std::string>& names, std::string_view text,
+                      const Tokens* header, TableLayout* layout, std::string* error) {
+  layout->group_columns.clear();
+  const std::vector<std::string> header_names =
+      header != nullptr ? HeaderNames(text, *header, layout->width) : std::vector<std::string>();
+  for (const std::string& name : names) {
+    std::size_t column = 0;
+    if (header == nullptr) {
+      if (!ReadPosition(TrimBlanks(name), &column)) {
+        *error = "--group-by: \"" + name + "\": with --no-header a column is a position from 1";
+        return false;
+      }
+      --column;
+    } else {
+      const auto found =
+          std::find(header_names.begin(), header_names.end(), Lowercase(TrimBlanks(name)));
+      if (found == header_names.end()) {
+        *error = "--group-by: the header has no column \"" + name + "\"";
+        return false;
+      }
+      column = static_cast<std::size_t>(found - header_names.begin());
+    }
+    layout->group_columns.push_back(column);
+  }
+  return true;
+}
+
 std::string SharedColumn(const TableLayout& layout, std::string_view text, const Tokens* header) {
   struct Read {
     const char* input;

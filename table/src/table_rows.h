@@ -49,6 +49,9 @@ struct TableLayout {
   bool bound = false;  // --bound: bound
   bool limit = false;  // --limit: limit
   bool fit = false;    // --fit (with the estimate): core, core_low, core_high, fit_p
+  // --group-by: the key columns' field indexes (the groups' output, not
+  // the rows', is written: table_groups.h).
+  std::vector<std::size_t> group_columns;
 };
 
 struct RowCounts {

@@ -23,6 +23,7 @@ struct Stretch {
   const Tokenizer* tokenizer = nullptr;
   std::string input;  // the rows' text; for kText the output itself
   std::uint64_t first_line = 1;
+  std::uint64_t sequence = 0;         // its place among the stretches, for the groups
   std::optional<RowRecord> too_long;  // the row that ended the stretch unread
   Tokens tokens;                      // the rows, as the worker reads them
   std::string output;
