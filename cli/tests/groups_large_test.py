@@ -8,6 +8,7 @@ rows would take, since a group's state is its pool.
 
   groups_large_test.py DORVEL_CLI GROUP_ROWS [ROWS GROUPS]
 """
+import os
 import resource
 import subprocess
 import sys
@@ -53,7 +54,9 @@ def main():
             failures.append(f"group p{g}: {body[g]!r}, not {expected!r}")
     # The children's peak memory: the run's (the generator's is small).
     peak_mb = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss / 1024
-    bound_mb = 64 + groups * 2e-3  # a group's pool and key take a few hundred bytes
+    # A group's pool and key take a few hundred bytes; the stretches in
+    # flight, 256 KB of text and its rows' fields each, two a worker.
+    bound_mb = 64 + groups * 2e-3 + 8 * os.cpu_count()
     if peak_mb > bound_mb:
         failures.append(f"peak memory {peak_mb:.0f} MB, above {bound_mb:.0f} MB")
     print(f"{rows} rows, {groups} groups: peak memory {peak_mb:.0f} MB")

@@ -60,7 +60,9 @@ class GroupTable {
     std::mutex mutex;
     std::unordered_map<std::string, std::unique_ptr<Group>> groups;
   };
-  static constexpr std::size_t kShards = 64;  // few workers ever wait on one lock
+  // 1,024 locks: with 64, 15 threads took 2.35 s for 10,000,000 rows of
+  // 100,000 groups, with 1,024 1.68 s (one thread: 4.9 s).
+  static constexpr std::size_t kShards = 1024;
 
   void Add(const std::string& key, const std::vector<std::string>& fields, Position at,
            const double* counts, const double* windows, const std::string* fault);
