@@ -123,7 +123,8 @@ unsigned Threads(const TableOptions& options) {
 
 TableTotals RunWithProgress(const TableOptions& options, StretchFeed* feed, ByteSink* sink,
                             std::optional<std::uint64_t> total_bytes, bool rows_on_terminal,
-                            std::FILE* err, const StretchProcessor& process = {}) {
+                            std::FILE* err, const StretchProcessor& process = {},
+                            const StretchFinisher& finish = {}) {
   FileSink err_sink(err);
   std::optional<Progress> progress;
   // Rows printed to the same terminal would run into the bar.
@@ -139,7 +140,7 @@ TableTotals RunWithProgress(const TableOptions& options, StretchFeed* feed, Byte
       [&](const TableTotals& so_far) {
         if (progress) progress->Show(so_far.rows, feed->bytes_read());
       },
-      process);
+      process, finish);
   if (progress) progress->Show(totals.rows, feed->bytes_read(), true);
   return totals;
 }
@@ -216,7 +217,8 @@ int RunTableCommand(const TableOptions& options, std::FILE* out, std::FILE* err)
     Report(err, "standard input (-) can be read only once");
     return kExitUsage;
   }
-  if (!options.group_by.empty() && (options.bound || options.limit)) {
+  const bool grouped = !options.group_by.empty() && options.rolling == 0;
+  if (grouped && (options.bound || options.limit)) {
     Report(err, "--group-by writes one row a group: --bound and --limit are figures of a row");
     return kExitUsage;
   }
@@ -236,18 +238,20 @@ int RunTableCommand(const TableOptions& options, std::FILE* out, std::FILE* err)
   StretchFeed feed(options.no_header, &inputs);
   const bool rows_on_terminal = !output.to_file && IsTerminal(out);
   std::uint64_t groups = 0, groups_failed = 0;
-  const TableTotals totals = options.group_by.empty()
-                                 ? RunWithProgress(options, &feed, output.sink,
-                                                   TotalInputBytes(inputs), rows_on_terminal, err)
-                                 : RunGroups(options, &inputs, &feed, output.sink, rows_on_terminal,
-                                             err, &groups_failed, &groups);
+  RollingWindows rolling(options.rolling, options.count_misses, Threads(options));
+  StretchFinisher finish;
+  if (options.rolling != 0) finish = [&rolling](Stretch* stretch) { rolling.Finish(stretch); };
+  const TableTotals totals =
+      grouped ? RunGroups(options, &inputs, &feed, output.sink, rows_on_terminal, err,
+                          &groups_failed, &groups)
+              : RunWithProgress(options, &feed, output.sink, TotalInputBytes(inputs),
+                                rows_on_terminal, err, {}, finish);
   CloseInputs(&inputs);
   if (feed.read_failed()) Report(err, feed.read_error());
   ReportReplaced(inputs, err);
   status = CommitOutput(&output, totals.write_failed, feed.read_failed(), out, err);
   if (status != kExitSuccess) return status;
-  return options.group_by.empty() ? Summarize(totals, err)
-                                  : SummarizeGroups(totals, groups_failed, groups, err);
+  return grouped ? SummarizeGroups(totals, groups_failed, groups, err) : Summarize(totals, err);
 }
 
 Command AddTableCommand(CLI::App& app) {
@@ -321,6 +325,14 @@ Command AddTableCommand(CLI::App& app) {
                    "the group's columns, plays, circles, and the estimate, low and high of all "
                    "its plays pooled (needs the counts columns; --fit adds the core estimate)")
       ->allow_extra_args(false);
+  command
+      ->add_option("--rolling", table.rolling,
+                   "N: add to every row the pooled estimate of its group's last N plays up to and "
+                   "including it, in file order (the groups of --group-by, else the whole "
+                   "table): rolling_plays, rolling_estimate, rolling_low, rolling_high, "
+                   "rolling_status, after message (needs the counts columns)")
+      ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20))
+      ->type_name("N");
   auto run = [parsed](std::FILE* out, std::FILE* err) {
     const Parsed& p = *parsed;
     parsed->options.separator = p.tsv || p.separator == "tab" ? '\t'

@@ -918,5 +918,54 @@ TEST_F(TableTest, GroupsThatCannotBeFormed) {
   EXPECT_EQ(got.status, 1);
 }
 
+// --rolling N: each row gets its group's last N plays pooled, in file
+// order: the very double of one play of their summed counts where they
+// share their windows; a row that cannot be read holds its group's window
+// at status 30 until it has left it. Threads and stretches change nothing.
+TEST_F(TableTest, RollingWindowsPoolEachGroupsLastPlays) {
+  const std::string table =
+      "player,n300,n100,n50,nmiss,w300,w100,w50\n"
+      "A,950,40,5,5,30,80,130\n"
+      "B,900,80,15,5,30,80,130\n"
+      "A,960,30,5,5,30,80,130\n"
+      "A,940,x,5,5,30,80,130\n"
+      "A,970,20,5,5,30,80,130\n"
+      "A,930,60,5,5,30,80,130\n";
+  TableOptions options;
+  options.rolling = 2;
+  options.group_by = {"player"};
+  options.exact = true;
+  const Outcome got = Run(table, options);
+  std::vector<std::string> rolling;  // each row's columns after its message
+  std::istringstream lines(got.out);
+  for (std::string line; std::getline(lines, line);) {
+    std::size_t at = std::string::npos;
+    for (int i = 0; i < 5; ++i) at = line.rfind(',', at - 1);
+    rolling.push_back(line.substr(at + 1));
+  }
+  const auto pooled = [](double n300, double n100) {
+    double deviation, low, high;
+    EXPECT_EQ(dorvel_estimate(n300, n100, 10, 10, 30, 80, 130, 0, &deviation, &low, &high), 0);
+    std::string text = "2";
+    for (const double figure : {deviation, low, high}) {
+      text += ',';
+      AppendNumber(text, figure, true);
+    }
+    return text + ",0";
+  };
+  ASSERT_EQ(rolling.size(), 7u);
+  EXPECT_EQ(rolling[0], "rolling_plays,rolling_estimate,rolling_low,rolling_high,rolling_status");
+  EXPECT_EQ(rolling[3], pooled(1910, 70));
+  EXPECT_EQ(rolling[4], "2,,,,30");
+  EXPECT_EQ(rolling[5], "2,,,,30");
+  EXPECT_EQ(rolling[6], pooled(1900, 80));
+  EXPECT_TRUE(rolling[2].starts_with("1,")) << rolling[2];  // B's first play
+  for (const unsigned threads : {2u, 5u}) {
+    options.threads = threads;
+    options.stretch_bytes = 40;
+    EXPECT_EQ(Run(table, options).out, got.out) << threads;
+  }
+}
+
 }  // namespace
 }  // namespace cli

@@ -84,50 +84,46 @@ void GroupTable::AddStretch(Stretch* stretch, std::uint64_t sequence, RowScratch
       KeepFirst(&first_ungrouped_, at, message);
       continue;
     }
-    // The key: each field's length, then its text, so that no two keys run
-    // together. A field the row lacks is empty.
-    key.clear();
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-      const std::size_t column = layout.group_columns[i];
-      fields[i] = column < row.field_count
-                      ? std::string(FieldText(text, tokens.fields[row.first_field + column],
-                                              &scratch->text))
-                      : std::string();
-      key += std::to_string(fields[i].size());
-      key += ':';
-      key += fields[i];
-    }
+    key = GroupKey(layout, text, tokens, row, &scratch->text, &fields);
     Add(key, fields, at, counts, values + 2, read ? nullptr : &message);
   }
 }
 
 namespace {
 
-// Each group's estimate, made on up to `threads` threads.
-void EstimateAll(const std::vector<const dorvel_pool*>& pools, unsigned threads,
-                 std::vector<dorvel_pool_result>* results, std::vector<int32_t>* statuses) {
-  results->assign(pools.size(), dorvel_pool_result{});
-  statuses->assign(pools.size(), DORVEL_STATUS_OUT_OF_MEMORY);
+// Runs work(i) for i from 0 to n on up to `threads` threads (as many as
+// the system gives), in blocks of 64, so that a thread's share is more than
+// a few estimates.
+void ParallelFor(std::size_t n, unsigned threads, const std::function<void(std::size_t)>& work) {
+  constexpr std::size_t kBlock = 64;
+  const std::size_t blocks = (n + kBlock - 1) / kBlock;
+  const std::size_t parts = std::max<std::size_t>(1, std::min<std::size_t>(threads, blocks));
   const auto run = [&](std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) {
-      if (pools[i] != nullptr) (*statuses)[i] = dorvel_pool_estimate(pools[i], &(*results)[i]);
-    }
+    for (std::size_t i = begin; i < end; ++i) work(i);
   };
-  const std::size_t n = pools.size();
-  const std::size_t parts = std::max<std::size_t>(1, std::min<std::size_t>(threads, n / 64));
   std::vector<std::thread> team;
   std::size_t begin = 0;
   for (std::size_t p = 0; p + 1 < parts; ++p) {
-    const std::size_t end = begin + n / parts;
+    const std::size_t end = begin + blocks / parts * kBlock;
     try {
       team.emplace_back(run, begin, end);
     } catch (const std::system_error&) {
-      run(begin, end);  // as many threads as the system gives
+      run(begin, end);
     }
     begin = end;
   }
   run(begin, n);
   for (std::thread& thread : team) thread.join();
+}
+
+// Each group's estimate, made on up to `threads` threads.
+void EstimateAll(const std::vector<const dorvel_pool*>& pools, unsigned threads,
+                 std::vector<dorvel_pool_result>* results, std::vector<int32_t>* statuses) {
+  results->assign(pools.size(), dorvel_pool_result{});
+  statuses->assign(pools.size(), DORVEL_STATUS_OUT_OF_MEMORY);
+  ParallelFor(pools.size(), threads, [&](std::size_t i) {
+    if (pools[i] != nullptr) (*statuses)[i] = dorvel_pool_estimate(pools[i], &(*results)[i]);
+  });
 }
 
 void AppendWhole(double value, const TableLayout& layout, std::string* out) {
@@ -192,6 +188,90 @@ std::string GroupTable::Rows(const TableLayout& layout, unsigned threads, std::u
     out += layout.line_ending;
   }
   return out;
+}
+
+RollingWindows::~RollingWindows() {
+  for (auto& [key, window] : windows_) dorvel_pool_free(window.pool);
+}
+
+RollingWindows::Snapshot RollingWindows::Step(const RowPlay& row) {
+  Window& window = windows_[row.key];
+  Snapshot snapshot;
+  if (window.pool == nullptr &&
+      (snapshot.status = dorvel_pool_new(count_misses_ ? 1 : 0, &window.pool)) != DORVEL_OK) {
+    return snapshot;
+  }
+  Play play{};
+  play.fault = kStatusUnreadableRow;
+  if (row.readable) {
+    std::copy(row.counts, row.counts + kCountCount, play.counts);
+    std::copy(row.windows, row.windows + 3, play.windows);
+    play.fault = dorvel_pool_add(window.pool, play.counts[0], play.counts[1], play.counts[2],
+                                 play.counts[3], play.windows[0], play.windows[1], play.windows[2]);
+  }
+  window.plays.push_back(play);
+  if (play.fault != DORVEL_OK) ++window.faults;
+  if (window.plays.size() > plays_) {
+    const Play& gone = window.plays.front();
+    if (gone.fault != DORVEL_OK) {
+      --window.faults;
+    } else {
+      dorvel_pool_remove(window.pool, gone.counts[0], gone.counts[1], gone.counts[2],
+                         gone.counts[3], gone.windows[0], gone.windows[1], gone.windows[2]);
+    }
+    window.plays.pop_front();
+  }
+  snapshot.plays = window.plays.size();
+  if (window.faults != 0) {
+    // The window's first play that is not in the pool says why.
+    for (const Play& held : window.plays) {
+      if (held.fault != DORVEL_OK) {
+        snapshot.status = held.fault;
+        break;
+      }
+    }
+    return snapshot;
+  }
+  std::size_t size = 0;
+  dorvel_pool_save(window.pool, nullptr, 0, &size);
+  snapshot.state.resize(size);
+  snapshot.status = dorvel_pool_save(window.pool, snapshot.state.data(), size, &size);
+  return snapshot;
+}
+
+void RollingWindows::Finish(Stretch* stretch) {
+  if (stretch->kind != Stretch::Kind::kRows || stretch->plays.empty()) return;
+  const std::vector<RowPlay>& rows = stretch->plays;
+  std::vector<Snapshot> snapshots;
+  snapshots.reserve(rows.size());
+  for (const RowPlay& row : rows) snapshots.push_back(Step(row));
+  std::vector<dorvel_pool_result> results(rows.size());
+  ParallelFor(rows.size(), threads_, [&](std::size_t i) {
+    Snapshot& snapshot = snapshots[i];
+    if (snapshot.status != DORVEL_OK) return;
+    dorvel_pool* pool = nullptr;
+    snapshot.status = dorvel_pool_load(snapshot.state.data(), snapshot.state.size(), &pool);
+    if (snapshot.status == DORVEL_OK) snapshot.status = dorvel_pool_estimate(pool, &results[i]);
+    dorvel_pool_free(pool);
+  });
+  const TableLayout& layout = *stretch->layout;
+  std::string out;
+  out.reserve(stretch->output.size() + rows.size() * 64);
+  std::size_t copied = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    out.append(stretch->output, copied, rows[i].end - copied);
+    copied = rows[i].end;
+    out.push_back(layout.dialect.separator);
+    out += std::to_string(snapshots[i].plays);
+    const bool found = snapshots[i].status == DORVEL_OK;
+    for (const double figure : {results[i].deviation, results[i].low, results[i].high}) {
+      AppendFigure(found ? figure : NAN, layout, &out);
+    }
+    out.push_back(layout.dialect.separator);
+    out += std::to_string(snapshots[i].status);
+  }
+  out.append(stretch->output, copied, std::string::npos);
+  stretch->output.swap(out);
 }
 
 std::string GroupHeader(const TableLayout& layout, std::string_view text, const Tokens& header) {

@@ -8,12 +8,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "dorvel/dorvel.h"
 #include "table_stream.h"
 
 namespace cli {
@@ -73,6 +75,50 @@ class GroupTable {
   std::mutex ungrouped_mutex_;
   std::uint64_t ungrouped_ = 0;
   Fault first_ungrouped_;
+};
+
+// --rolling N: each row's group's last N plays up to and including it, in
+// input order, kept on the calling thread: a pool a group, a play added as
+// a row comes and taken out again N rows of its group later. Memory grows
+// with the groups times N, not with the rows. The estimates of a stretch's
+// rows are made on several threads, from each row's copy of its pool.
+class RollingWindows {
+ public:
+  RollingWindows(std::size_t plays, bool count_misses, unsigned threads)
+      : plays_(plays), count_misses_(count_misses), threads_(threads) {}
+  ~RollingWindows();
+  RollingWindows(const RollingWindows&) = delete;
+  RollingWindows& operator=(const RollingWindows&) = delete;
+
+  // Puts the rolling columns into a processed stretch's output, after each
+  // row's message: rolling_plays, rolling_estimate, rolling_low,
+  // rolling_high and rolling_status (30 while the window holds a row that
+  // could not be read).
+  void Finish(Stretch* stretch);
+
+ private:
+  struct Play {
+    double counts[kCountCount];
+    double windows[3];
+    int32_t fault;  // 0 for a play in the pool, else why it is not
+  };
+  struct Window {
+    dorvel_pool* pool = nullptr;
+    std::deque<Play> plays;
+    std::size_t faults = 0;  // plays of the window not in the pool
+  };
+  // A row's window: its plays and the pool's state as bytes, or its fault.
+  struct Snapshot {
+    std::size_t plays = 0;
+    int32_t status = 0;
+    std::vector<unsigned char> state;
+  };
+  Snapshot Step(const RowPlay& row);
+
+  std::size_t plays_;
+  bool count_misses_;
+  unsigned threads_;
+  std::unordered_map<std::string, Window> windows_;
 };
 
 // The header of the groups' output: the key columns' names as the header

@@ -106,7 +106,9 @@ InputsFault ReadFirstRow(const TableReading& options, const ColumnChoice& choice
   layout.percent = options.percent;
   layout.max_row_bytes = options.max_row_bytes;
   layout.line_ending = LineEnding(*input);
-  layout.estimate = options.estimate || options.fit || !options.group_by.empty();
+  layout.estimate =
+      options.estimate || options.fit || !options.group_by.empty() || options.rolling != 0;
+  layout.rolling = options.rolling;
   layout.fit = options.fit;
   layout.limit = options.limit;
   layout.count_misses = options.count_misses;

@@ -302,6 +302,10 @@ std::vector<std::string> AddedNames(const TableLayout& layout) {
   if (layout.estimate) added.insert(added.end(), {"estimate", "low", "high"});
   if (layout.fit) added.insert(added.end(), {"core", "core_low", "core_high", "fit_p"});
   added.insert(added.end(), {"status", "message"});
+  if (layout.rolling != 0) {
+    added.insert(added.end(), {"rolling_plays", "rolling_estimate", "rolling_low", "rolling_high",
+                               "rolling_status"});
+  }
   return added;
 }
 

@@ -285,11 +285,13 @@ void ReadRows(const TableLayout& layout, std::string_view text, const Tokens& to
   }
 }
 
-// Writes every row back, in order, with its answer or its fault.
+// Writes every row back, in order, with its answer or its fault; with
+// rolling windows, each row's play to *plays.
 RowCounts WriteRows(const TableLayout& layout, std::string_view text, const Tokens& tokens,
-                    const RowScratch& s, std::string* out) {
+                    RowScratch& s, std::string* out, std::vector<RowPlay>* plays) {
   RowCounts counts;
   std::size_t solved = 0;
+  const std::size_t begin = out->size();
   for (std::size_t r = 0; r < tokens.rows.size(); ++r) {
     const RowRecord& row = tokens.rows[r];
     const RowScratch::Verdict& verdict = s.verdicts[r];
@@ -309,8 +311,17 @@ RowCounts WriteRows(const TableLayout& layout, std::string_view text, const Toke
           out);
     } else {
       if (s.status[solved] != DORVEL_OK) ++counts.failed;
-      AppendAnswers(layout, s, solved++, out);
+      AppendAnswers(layout, s, solved, out);
     }
+    if (plays != nullptr) {
+      RowPlay& play = plays->emplace_back();
+      play.key = GroupKey(layout, text, tokens, row, &s.text);
+      play.end = out->size() - begin;
+      play.readable = verdict.kind != RowScratch::Verdict::kUnreadable;
+      for (int k = 0; play.readable && k < kCountCount; ++k) play.counts[k] = s.counts[k][solved];
+      for (int w = 0; play.readable && w < 3; ++w) play.windows[w] = s.inputs[2 + w][solved];
+    }
+    if (verdict.kind != RowScratch::Verdict::kUnreadable) ++solved;
     AppendExtraFields(layout, text, tokens, row, verdict.fields, out);
     out->append(layout.line_ending);
   }
@@ -370,8 +381,25 @@ void RunBatch(const TableLayout& layout, RowScratch* s) {
 
 }  // namespace
 
+std::string GroupKey(const TableLayout& layout, std::string_view text, const Tokens& tokens,
+                     const RowRecord& row, std::string* scratch, std::vector<std::string>* fields) {
+  std::string key;
+  for (std::size_t i = 0; i < layout.group_columns.size(); ++i) {
+    const std::size_t column = layout.group_columns[i];
+    const std::string_view field =
+        column < row.field_count && row.kind != RowRecord::Kind::kTooLong
+            ? FieldText(text, tokens.fields[row.first_field + column], scratch)
+            : std::string_view();
+    key += std::to_string(field.size());
+    key += ':';
+    key += field;
+    if (fields != nullptr) (*fields)[i] = field;
+  }
+  return key;
+}
+
 RowCounts ProcessRows(const TableLayout& layout, std::string_view text, const Tokens& tokens,
-                      RowScratch* scratch, std::string* out) {
+                      RowScratch* scratch, std::string* out, std::vector<RowPlay>* plays) {
   RowScratch& s = *scratch;
   s.verdicts.clear();
   s.messages.clear();
@@ -379,7 +407,7 @@ RowCounts ProcessRows(const TableLayout& layout, std::string_view text, const To
   for (auto& column : s.counts) column.clear();
   ReadRows(layout, text, tokens, &s);
   RunBatch(layout, &s);
-  return WriteRows(layout, text, tokens, s, out);
+  return WriteRows(layout, text, tokens, s, out, layout.rolling != 0 ? plays : nullptr);
 }
 
 }  // namespace cli

@@ -52,6 +52,9 @@ struct TableLayout {
   // --group-by: the key columns' field indexes (the groups' output, not
   // the rows', is written: table_groups.h).
   std::vector<std::size_t> group_columns;
+  // --rolling N: each row also gets the pooled estimate of its group's last
+  // N plays (0: none); its columns come after message.
+  std::size_t rolling = 0;
 };
 
 struct RowCounts {
@@ -97,8 +100,27 @@ struct RowScratch {
   std::string messages;
 };
 
-// Processes the rows of `tokens` (read from `text`) and appends them to *out.
+// A row as the rolling windows take it (--rolling): its group's key, its
+// play where it could be read, and where in the output its rolling columns
+// go (after its message, before the fields past the header's).
+struct RowPlay {
+  std::string key;
+  bool readable = false;
+  double counts[kCountCount] = {};
+  double windows[3] = {};
+  std::size_t end = 0;
+};
+
+// The key of a row's group: each --group-by field's length and text, so
+// that no two keys run together; a field the row lacks is empty. The
+// fields' texts go to *fields when it is given.
+std::string GroupKey(const TableLayout& layout, std::string_view text, const Tokens& tokens,
+                     const RowRecord& row, std::string* scratch,
+                     std::vector<std::string>* fields = nullptr);
+
+// Processes the rows of `tokens` (read from `text`) and appends them to
+// *out; with layout.rolling, each written row's RowPlay to *plays.
 RowCounts ProcessRows(const TableLayout& layout, std::string_view text, const Tokens& tokens,
-                      RowScratch* scratch, std::string* out);
+                      RowScratch* scratch, std::string* out, std::vector<RowPlay>* plays = nullptr);
 
 }  // namespace cli

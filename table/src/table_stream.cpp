@@ -20,8 +20,9 @@ void ProcessStretch(Stretch* stretch, RowScratch* scratch) {
     case Stretch::Kind::kRows:
       ReadStretchRows(*stretch->tokenizer, stretch->input, stretch->first_line, stretch->too_long,
                       &stretch->tokens);
-      stretch->counts =
-          ProcessRows(*stretch->layout, stretch->input, stretch->tokens, scratch, &stretch->output);
+      stretch->plays.clear();
+      stretch->counts = ProcessRows(*stretch->layout, stretch->input, stretch->tokens, scratch,
+                                    &stretch->output, &stretch->plays);
       break;
   }
 }
@@ -36,12 +37,13 @@ void Account(const Stretch& stretch, TableTotals* totals) {
 
 TableTotals RunOnOneThread(const StretchSource& next, ByteSink* sink,
                            const std::function<void(const TableTotals&)>& written,
-                           const StretchProcessor& process) {
+                           const StretchProcessor& process, const StretchFinisher& finish) {
   TableTotals totals;
   Stretch stretch;
   RowScratch scratch;
   while (next(&stretch)) {
     process(&stretch, &scratch);
+    if (finish) finish(&stretch);
     Account(stretch, &totals);
     if (!sink->Write(stretch.output.data(), stretch.output.size())) {
       totals.write_failed = true;
@@ -119,11 +121,11 @@ class WorkerPool {
 
 TableTotals RunTable(const StretchSource& next, ByteSink* sink, unsigned threads,
                      const std::function<void(const TableTotals&)>& written,
-                     const StretchProcessor& given) {
+                     const StretchProcessor& given, const StretchFinisher& finish) {
   const StretchProcessor process = given ? given : StretchProcessor(ProcessStretch);
-  if (threads <= 1) return RunOnOneThread(next, sink, written, process);
+  if (threads <= 1) return RunOnOneThread(next, sink, written, process, finish);
   WorkerPool pool(threads, process);
-  if (pool.size() <= 1) return RunOnOneThread(next, sink, written, process);
+  if (pool.size() <= 1) return RunOnOneThread(next, sink, written, process, finish);
 
   // Two stretches per worker keep every worker busy while the finished
   // ones wait for their turn to be written.
@@ -157,6 +159,7 @@ TableTotals RunTable(const StretchSource& next, ByteSink* sink, unsigned threads
     in_order.pop_front();
     free.push_back(oldest);
     if (totals.write_failed) continue;  // nothing more can be written: only drain
+    if (finish) finish(oldest);
     Account(*oldest, &totals);
     if (!sink->Write(oldest->output.data(), oldest->output.size())) {
       totals.write_failed = true;

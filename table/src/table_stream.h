@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "byte_io.h"
 #include "table_rows.h"
@@ -27,6 +28,7 @@ struct Stretch {
   std::optional<RowRecord> too_long;  // the row that ended the stretch unread
   Tokens tokens;                      // the rows, as the worker reads them
   std::string output;
+  std::vector<RowPlay> plays;  // with rolling windows: its rows, for the calling thread
   RowCounts counts;
   bool done = false;  // set by the thread that runs the table
 };
@@ -45,12 +47,16 @@ struct TableTotals {
   bool write_failed = false;
 };
 
+// What the calling thread does with each processed stretch, in input
+// order, before its output is written (the rolling windows).
+using StretchFinisher = std::function<void(Stretch*)>;
+
 // Fills stretches from `next` and writes their output to `sink` in order,
 // processing them on `threads` worker threads (with 1, on the calling
 // thread). `written` is told the totals after each write.
 TableTotals RunTable(const StretchSource& next, ByteSink* sink, unsigned threads,
                      const std::function<void(const TableTotals&)>& written,
-                     const StretchProcessor& process = {});
+                     const StretchProcessor& process = {}, const StretchFinisher& finish = {});
 
 // Processes one stretch on the calling thread.
 void ProcessStretch(Stretch* stretch, RowScratch* scratch);
