@@ -11,6 +11,10 @@
 // Each end of the range is found the same way on the likelihood itself,
 // from the quadratic guess that the curvature at the top gives. They rely
 // on the likelihood having one peak, which held on every play tried.
+// What the Newton steps buy: about 20 evaluations of the likelihood where a
+// grid of it and bisections to neighbouring doubles took about 190, an
+// estimate in 3.6 typical solves instead of 36 (bench/counts_bench.cpp),
+// with the same answers to 1e-12 (lib/tests/estimate_search_test.cpp).
 #include "estimate_search.h"
 
 #include <algorithm>
