@@ -477,6 +477,12 @@ TEST(BadInvocation, ExactMessageAndStatus) {
        "",
        "dorvel-cli: ACCURACY: \"0,95\" is not a number: decimals take a point (0.95)\n",
        2},
+      {"DecimalCommaOfAPercentage",
+       {"solve", "95,5", "1000", "30", "80", "130"},
+       "",
+       "dorvel-cli: ACCURACY: \"95,5\" is not a number: decimals take a point, and an accuracy "
+       "is a fraction: 0.955 (or 95.5%)\n",
+       2},
       {"ControlBytesShownEscaped",
        {"solve", "0.95", "1000\r", "3\x01", "80", "130"},
        "",

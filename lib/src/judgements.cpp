@@ -16,9 +16,25 @@ constexpr double kErfcFrom = 0.5;
 constexpr double kTwoOverSqrtPi = 1.1283791670955126;
 constexpr double kLogSqrtPi = 0.57236494292470008;
 
-// Whether erfc(z) has lost its relative precision to underflow.
-bool Underflows(double erfc_z) {
-  return erfc_z < DBL_MIN;
+// One window's z with what every judgement is made of.
+struct Point {
+  double z, erf, erfc;
+  // Whether erfc has lost its relative precision to underflow.
+  bool far() const { return erfc < DBL_MIN; }
+};
+
+Point PointAt(double z) {
+  return {z, std::erf(z), std::erfc(z)};
+}
+
+// The derivative of erf(z) along t, and the factor that makes its own
+// derivative: d/dt ErfSlope(z) = ErfSlope(z) * (1 - 2 z^2).
+double ErfSlope(double z) {
+  return kTwoOverSqrtPi * z * std::exp(-(z * z));
+}
+
+double Bend(double z) {
+  return 1 - 2 * (z * z);
 }
 
 // erfc(z) * z * sqrt(pi) * exp(z^2) less 1, by its asymptotic series in
@@ -28,40 +44,79 @@ double SeriesLessOne(double z) {
   return u * (-1 + u * (3 + u * (-15 + u * (105 + u * (-945 + u * (10395 - 135135 * u))))));
 }
 
-double AsymptoticLogErfc(double z) {
-  return ((-(z * z) - std::log(z)) - kLogSqrtPi) + std::log1p(SeriesLessOne(z));
+// ErfSlope(z) / erfc(z), which the misses' slope is made of.
+double Hazard(const Point& p) {
+  if (p.far()) return 2 * (p.z * p.z) / (1 + SeriesLessOne(p.z));
+  return ErfSlope(p.z) / p.erfc;
 }
 
-// The derivative of erf(z) along t.
-double ErfSlope(double z) {
-  return kTwoOverSqrtPi * z * std::exp(-(z * z));
+double LogWithinOf(const Point& p) {
+  return p.z < kErfcFrom ? std::log(p.erf) : std::log1p(-p.erfc);
 }
 
-// ErfSlope(z) / erfc(z), which the misses' slope is made of; FarHazard
-// where erfc(z) underflows.
-double FarHazard(double z) {
-  return 2 * (z * z) / (1 + SeriesLessOne(z));
+double LogBeyondOf(const Point& p) {
+  if (p.z < kErfcFrom) return std::log1p(-p.erf);
+  if (!p.far()) return std::log(p.erfc);
+  return ((-(p.z * p.z) - std::log(p.z)) - kLogSqrtPi) + std::log1p(SeriesLessOne(p.z));
 }
 
-double Hazard(double z) {
-  const double erfc_z = std::erfc(z);
-  return Underflows(erfc_z) ? FarHazard(z) : ErfSlope(z) / erfc_z;
+// P(inner <= |e| < outer), 0 <= inner <= outer.
+double BetweenOf(const Point& inner, const Point& outer) {
+  return inner.z < kErfcFrom ? outer.erf - inner.erf : inner.erfc - outer.erfc;
 }
 
-// P(inner <= |e| < outer), 0 < inner < outer.
-double Between(double inner, double outer) {
-  return inner < kErfcFrom ? std::erf(outer) - std::erf(inner)
-                           : std::erfc(inner) - std::erfc(outer);
+// A band far out, where erfc(inner) underflows, is formed from the
+// logarithms: erfc(outer) / erfc(inner).
+bool FarBand(const Point& inner) {
+  return inner.z >= kErfcFrom && inner.far();
 }
 
-// For a band far out, where erfc(inner) underflows: erfc(outer) /
-// erfc(inner), from the logarithms.
-double FarRatio(double inner, double outer) {
-  return std::exp(LogBeyond(outer) - LogBeyond(inner));
+double FarRatio(const Point& inner, const Point& outer) {
+  return std::exp(LogBeyondOf(outer) - LogBeyondOf(inner));
 }
 
-bool FarOut(double inner) {
-  return inner >= kErfcFrom && Underflows(std::erfc(inner));
+double LogBetweenOf(const Point& inner, const Point& outer) {
+  if (FarBand(inner)) return LogBeyondOf(inner) + std::log1p(-FarRatio(inner, outer));
+  return std::log(BetweenOf(inner, outer));
+}
+
+double WithinSlopeOf(const Point& p) {
+  return ErfSlope(p.z) / p.erf;
+}
+
+double BetweenSlopeOf(const Point& inner, const Point& outer) {
+  if (FarBand(inner)) {
+    const double r = FarRatio(inner, outer);
+    return (Hazard(outer) * r - Hazard(inner)) / (1 - r);
+  }
+  return (ErfSlope(outer.z) - ErfSlope(inner.z)) / BetweenOf(inner, outer);
+}
+
+// Each curvature is (log P)'' = P'' / P - ((log P)')^2.
+LogSlopes WithinAlongOf(const Point& p) {
+  const double g = ErfSlope(p.z);
+  const double slope = g / p.erf;
+  return {LogWithinOf(p), slope, g * Bend(p.z) / p.erf - slope * slope};
+}
+
+LogSlopes BeyondAlongOf(const Point& p) {
+  const double h = Hazard(p);
+  return {LogBeyondOf(p), -h, -h * Bend(p.z) - h * h};
+}
+
+LogSlopes BetweenAlongOf(const Point& inner, const Point& outer) {
+  if (FarBand(inner)) {
+    const double r = FarRatio(inner, outer);
+    const double h_inner = Hazard(inner), h_outer = Hazard(outer);
+    const double slope = (h_outer * r - h_inner) / (1 - r);
+    const double second = (h_outer * Bend(outer.z) * r - h_inner * Bend(inner.z)) / (1 - r);
+    return {LogBeyondOf(inner) + std::log1p(-r), slope, second - slope * slope};
+  }
+  const double p = BetweenOf(inner, outer);
+  const double g_inner = ErfSlope(inner.z), g_outer = ErfSlope(outer.z);
+  const double slope = (g_outer - g_inner) / p;
+  const double second = (g_outer * Bend(outer.z) - g_inner * Bend(inner.z)) / p;
+  return {std::log(p), slope, second - slope * slope};
 }
 
 }  // namespace
@@ -71,73 +126,56 @@ double ScaledLog(double window) {
 }
 
 double LogWithin(double z) {
-  return z < kErfcFrom ? std::log(std::erf(z)) : std::log1p(-std::erfc(z));
+  return LogWithinOf(PointAt(z));
 }
 
 double LogBeyond(double z) {
-  if (z < kErfcFrom) return std::log1p(-std::erf(z));
-  const double erfc_z = std::erfc(z);
-  return Underflows(erfc_z) ? AsymptoticLogErfc(z) : std::log(erfc_z);
+  return LogBeyondOf(PointAt(z));
 }
 
 double LogBetween(double inner, double outer) {
-  if (FarOut(inner)) return LogBeyond(inner) + std::log1p(-FarRatio(inner, outer));
-  return std::log(Between(inner, outer));
+  return LogBetweenOf(PointAt(inner), PointAt(outer));
 }
 
 Judgements JudgementsAt(double z300, double z100, double z50) {
-  return {std::erf(z300), Between(z300, z100), Between(z100, z50), std::erfc(z50)};
+  const Point p300 = PointAt(z300), p100 = PointAt(z100), p50 = PointAt(z50);
+  return {p300.erf, BetweenOf(p300, p100), BetweenOf(p100, p50), p50.erfc};
 }
 
 JudgementLogs JudgementLogsAt(double z300, double z100, double z50) {
-  return {LogWithin(z300), LogBetween(z300, z100), LogBetween(z100, z50), LogBeyond(z50),
-          LogWithin(z50)};
+  const Point p300 = PointAt(z300), p100 = PointAt(z100), p50 = PointAt(z50);
+  return {LogWithinOf(p300), LogBetweenOf(p300, p100), LogBetweenOf(p100, p50), LogBeyondOf(p50),
+          LogWithinOf(p50)};
 }
 
 double WithinSlope(double z) {
-  return ErfSlope(z) / std::erf(z);
+  return WithinSlopeOf(PointAt(z));
 }
 
 double BeyondSlope(double z) {
-  return -Hazard(z);
+  return -Hazard(PointAt(z));
 }
 
 double BetweenSlope(double inner, double outer) {
-  if (FarOut(inner)) {
-    const double r = FarRatio(inner, outer);
-    const double h_inner = FarHazard(inner), h_outer = FarHazard(outer);
-    return (h_outer * r - h_inner) / (1 - r);
-  }
-  return (ErfSlope(outer) - ErfSlope(inner)) / Between(inner, outer);
+  return BetweenSlopeOf(PointAt(inner), PointAt(outer));
 }
 
-// Each second derivative: d/dt ErfSlope(z) = ErfSlope(z) * (1 - 2 z^2),
-// and (log P)'' = P'' / P - ((log P)')^2.
 LogSlopes WithinAlong(double z) {
-  const double p = std::erf(z), g = ErfSlope(z);
-  const double slope = g / p;
-  return {LogWithin(z), slope, g * (1 - 2 * (z * z)) / p - slope * slope};
+  return WithinAlongOf(PointAt(z));
 }
 
 LogSlopes BeyondAlong(double z) {
-  const double h = Hazard(z);
-  return {LogBeyond(z), -h, -h * (1 - 2 * (z * z)) - h * h};
+  return BeyondAlongOf(PointAt(z));
 }
 
 LogSlopes BetweenAlong(double inner, double outer) {
-  const double bend_inner = 1 - 2 * (inner * inner), bend_outer = 1 - 2 * (outer * outer);
-  if (FarOut(inner)) {
-    const double r = FarRatio(inner, outer);
-    const double h_inner = FarHazard(inner), h_outer = FarHazard(outer);
-    const double slope = (h_outer * r - h_inner) / (1 - r);
-    const double second = (h_outer * bend_outer * r - h_inner * bend_inner) / (1 - r);
-    return {LogBeyond(inner) + std::log1p(-r), slope, second - slope * slope};
-  }
-  const double p = Between(inner, outer);
-  const double g_inner = ErfSlope(inner), g_outer = ErfSlope(outer);
-  const double slope = (g_outer - g_inner) / p;
-  const double second = (g_outer * bend_outer - g_inner * bend_inner) / p;
-  return {std::log(p), slope, second - slope * slope};
+  return BetweenAlongOf(PointAt(inner), PointAt(outer));
+}
+
+JudgementsAlong AllAlong(double z300, double z100, double z50) {
+  const Point p300 = PointAt(z300), p100 = PointAt(z100), p50 = PointAt(z50);
+  return {WithinAlongOf(p300), BetweenAlongOf(p300, p100), BetweenAlongOf(p100, p50),
+          BeyondAlongOf(p50), WithinAlongOf(p50)};
 }
 
 }  // namespace dorvel_library

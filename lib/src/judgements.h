@@ -50,4 +50,11 @@ double WithinSlope(double z);
 double BeyondSlope(double z);
 double BetweenSlope(double inner, double outer);
 
+// All five at once, each erf and erfc formed once (the same bits as the
+// functions above): 300, 100, 50, miss and a hit at all.
+struct JudgementsAlong {
+  LogSlopes j300, j100, j50, miss, hit;
+};
+JudgementsAlong AllAlong(double z300, double z100, double z50);
+
 }  // namespace dorvel_library

@@ -237,15 +237,25 @@ enum {
   DORVEL_BATCH_ESTIMATE = 4,     /* also the estimate (counts only) */
   DORVEL_BATCH_COUNT_MISSES = 8, /* the estimate counts the misses */
   DORVEL_BATCH_LIMIT = 16,       /* also the limit */
-  DORVEL_BATCH_FIT = 32          /* also the core estimate and the fit check (counts only) */
+  DORVEL_BATCH_FIT = 32,         /* also the core estimate and the fit check (counts only) */
+  DORVEL_BATCH_NO_SOLVE = 64     /* no solve: x and deviation NaN, the status the other steps' */
 };
 
 /* One batch of rows. Inputs: accuracy and circles, or with
  * DORVEL_BATCH_COUNTS the four counts (which then also give accuracy and
  * circles), and the windows. Outputs: any that are not NULL; a figure not
- * found or not asked for is NaN. status[i] is the row's first failed
- * step's, in the one order: the counts, the solve, the bound, the limit,
- * the estimate; every figure whose own step succeeded is written. */
+ * found or not asked for is NaN. An output's stride of 0 is taken as 1
+ * (outputs are never broadcast), and so is a status_stride of 0.
+ * status[i] is the row's first failed step's, in the one order: the
+ * counts, the solve, the bound, the limit, the estimate; every figure
+ * whose own step succeeded is written. Counts that fail end their row
+ * (the later steps would repeat their status). DORVEL_BATCH_FIT implies
+ * the estimate. DORVEL_BATCH_NO_SOLVE leaves the solve out, for callers
+ * that want another figure alone with its own status (the estimate's
+ * columns, the limit's); the bound still solves for itself. Flags this
+ * library does not know, the estimate or the fit check without counts, or
+ * a NULL input column that the flags need give every row
+ * DORVEL_STATUS_BAD_ARGUMENTS and NaN figures. */
 typedef struct dorvel_batch {
   size_t rows;
   unsigned flags;
