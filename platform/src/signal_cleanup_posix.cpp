@@ -11,8 +11,8 @@ namespace {
 // Every signal with a name whose default action ends the process, but
 // SIGKILL, which cannot be caught; the real-time signals beside them.
 constexpr int kEndingSignals[] = {
-    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
-    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
 #ifdef SIGPOLL
     SIGPOLL,
 #endif
@@ -30,7 +30,7 @@ constexpr int kEndingSignals[] = {
 #endif
 };
 
-void InstallHandler(int signal_number, void (*handler)(int)) {
+void InstallEndingHandler(int signal_number, void (*handler)(int)) {
   struct sigaction old_action;
   if (sigaction(signal_number, nullptr, &old_action) != 0 || old_action.sa_handler == SIG_IGN) {
     return;
@@ -51,12 +51,12 @@ void RemoveFromHandler(const char* path) {
 }
 
 void InstallEndingHandlers(void (*handler)(int)) {
-  for (const int signal_number : kEndingSignals) InstallHandler(signal_number, handler);
+  for (const int signal_number : kEndingSignals) InstallEndingHandler(signal_number, handler);
 #ifdef SIGRTMIN
   // Real-time signals end the process by default too. SIGRTMIN is read at
   // run time: the C library keeps the first few for itself.
   for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
-    InstallHandler(signal_number, handler);
+    InstallEndingHandler(signal_number, handler);
   }
 #endif
 }
