@@ -162,7 +162,7 @@ test-deps:
 	@bash .ci/install-deps
 
 # Benchmarks: the solve against its plain-double baseline, the library, then
-# the whole program against the floor program (see README). Not part of
+# the whole program against the floor program (see docs/benchmarks.md). Not part of
 # `make test`; fails when the typical solve misses its goal.
 bench: build
 	bench/run.sh build

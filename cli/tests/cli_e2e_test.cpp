@@ -113,7 +113,7 @@ TEST(Counts, SolveAndEstimate) {
   EXPECT_EQ(RunCli({"estimate", "0", "0", "0", "5", "30", "80", "130", "--format", "json",
                     "--count-misses"})
                 .out,
-            "{\"deviation\": null, \"low\": 199.694840, \"high\": null, \"status\": 0}\n");
+            "{\"deviation\": null, \"low\": 199.694850, \"high\": null, \"status\": 0}\n");
 }
 
 // The inputs of the console program's cases give its digits, through
@@ -397,6 +397,12 @@ TEST(BadInvocation, ExactMessageAndStatus) {
        "",
        "dorvel-cli: ACCURACY: \"0,95\" is not a number: decimals take a point (0.95)\n",
        2},
+      {"DecimalCommaOfAPercentage",
+       {"solve", "95,5", "1000", "30", "80", "130"},
+       "",
+       "dorvel-cli: ACCURACY: \"95,5\" is not a number: decimals take a point, and an accuracy "
+       "is a fraction: 0.955 (or 95.5%)\n",
+       2},
       {"ControlBytesShownEscaped",
        {"solve", "0.95", "1000\r", "3\x01", "80", "130"},
        "",
@@ -457,8 +463,9 @@ TEST(BadInvocation, ExactMessageAndStatus) {
       {"EstimateWindowsOutOfOrder",
        {"estimate", "950", "40", "5", "5", "130", "80", "30"},
        "",
-       "dorvel-cli: no estimate: status 29 (the windows must be above 0 and in increasing order "
-       "(MS300 below MS100 below MS50) for an estimate)\n",
+       "dorvel-cli: no estimate: status 29 (the windows must be in order: 0 <= MS300 <= MS100 <= "
+       "MS50, finite and MS50 above 0 for an estimate, which counts no judgement in a band of zero "
+       "width)\n",
        1},
       {"ZeroThreads",
        {"table", "--threads", "0"},

@@ -8,11 +8,9 @@ answers on the same files (--exact, so every digit of each double).
 with PYTHONPATH naming python/ (the workers inherit it and DORVEL_LIBRARY).
 Exits 77 (skipped) when pandas, Dask or distributed is missing."""
 
-import glob
 import logging
 import math
 import os
-import re
 import subprocess
 import sys
 import tempfile
@@ -32,7 +30,6 @@ import dorvel.frame
 
 CLI = None
 ROWS, FILES = 1_000_000, 4
-README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "README.md")
 
 
 def write_plays(folder):
@@ -100,37 +97,6 @@ class DaskTest(unittest.TestCase):
                              f" {got.iloc[differ[:1]]} against {want.iloc[differ[:1]]}")
         self.assertEqual(set(got["status"]), {0, 21, 23, 24})
 
-    def test_the_readmes_example_runs_as_a_pasted_script(self):
-        """The README's Dask example, saved as a file and run as it stands
-        (its client starts worker processes, which import the script
-        again), answers as dorvel-cli table on the same files, a number
-        written with all its digits included."""
-        with open(README, encoding="utf-8") as readme:
-            blocks = re.findall(r"^```python\n(.*?)^```$", readme.read(), re.M | re.S)
-        example = [block for block in blocks if "map_partitions" in block]
-        self.assertEqual(len(example), 1)
-        rows = ["Ann,0.955,1000,30,80,130\nCy,-0.5,500,30,80,130\n",
-                "Bo,0.98,600,20,60,100\nEd,nan,500,30,80,130\nFay,0.9099187375346119,1000,30,80,130\n"]
-        with tempfile.TemporaryDirectory() as folder:
-            os.mkdir(os.path.join(folder, "plays"))
-            paths = [os.path.join(folder, "plays", f"{i}.csv") for i in range(len(rows))]
-            for path, text in zip(paths, rows):
-                with open(path, "w") as f:
-                    f.write("player,accuracy,circles,w300,w100,w50\n" + text)
-            with open(os.path.join(folder, "solve.py"), "w") as f:
-                f.write(example[0])
-            run = subprocess.run([sys.executable, "solve.py"], cwd=folder, capture_output=True,
-                                 text=True, timeout=120)
-            self.assertEqual(run.returncode, 0, run.stderr[-2000:])
-            parts = sorted(glob.glob(os.path.join(folder, "solved", "part-*.csv")))
-            got = pandas.concat([pandas.read_csv(p, float_precision="round_trip") for p in parts])
-            want = os.path.join(folder, "want.csv")
-            subprocess.run([CLI, "table", "--exact", "-o", want] + paths, capture_output=True)
-            want = pandas.read_csv(want, float_precision="round_trip")
-        self.assertEqual(list(got["player"]), list(want["player"]))
-        self.assertEqual(list(got["status"]), [0, 21, 0, 23, 0])
-        for name in ("x", "deviation"):
-            self.assertEqual(list(bits(got[name])), list(bits(want[name])), name)
 
 if __name__ == "__main__":
     CLI = sys.argv.pop(1)

@@ -3,7 +3,21 @@
  * bit for bit, as dorvel_solve and dorvel_accuracy. Every function is
  * declared STRICT (a NULL argument gives NULL without a call), IMMUTABLE
  * and PARALLEL SAFE: the library keeps its state per thread and needs no
- * set-up, so each backend and parallel worker solves on its own. */
+ * set-up, so each backend and parallel worker solves on its own.
+ *
+ * The functions (the scripts dorvel--*.sql create them; docs/sql.md says
+ * what each gives; a test holds the three to each other):
+ *   dorvel_x(accuracy, circles, w300, w100, w50)
+ *   dorvel_deviation(accuracy, circles, w300, w100, w50)
+ *   dorvel_status(accuracy, circles, w300, w100, w50)
+ *   dorvel_status_text(status)
+ *   dorvel_accuracy(x, circles, w300, w100, w50)
+ *   dorvel_bound(accuracy, circles, w300, w100, w50)
+ *   dorvel_counts_accuracy(n300, n100, n50, nmiss)
+ *   dorvel_estimate(n300, n100, n50, nmiss, w300, w100, w50[, count_misses])
+ *   dorvel_estimate_low(...), dorvel_estimate_high(...), dorvel_estimate_status(...)
+ *   dorvel_solve(accuracy, circles, w300, w100, w50): the dorvel_result
+ *     (x, deviation, status, message) of one solve */
 /* postgres.h comes first, as in every file of a server module. */
 /* clang-format off */
 #include "postgres.h"

@@ -3,6 +3,19 @@
 //   SELECT dorvel_deviation(0.95, 1000, 30, 80, 130);
 // Each function is a thin shell over the library's C API, so a query gives
 // the same doubles, bit for bit, as the library's functions.
+//
+// The functions (docs/sql.md says what each gives; a test holds this list,
+// the registrations below and that page to each other):
+//   dorvel_x(accuracy, circles, w300, w100, w50)
+//   dorvel_deviation(accuracy, circles, w300, w100, w50)
+//   dorvel_status(accuracy, circles, w300, w100, w50)
+//   dorvel_status_text(status)
+//   dorvel_accuracy(x, circles, w300, w100, w50)
+//   dorvel_bound(accuracy, circles, w300, w100, w50)
+//   dorvel_counts_accuracy(n300, n100, n50, nmiss)
+//   dorvel_estimate(n300, n100, n50, nmiss, w300, w100, w50[, count_misses])
+//   dorvel_estimate_low(...), dorvel_estimate_high(...), dorvel_estimate_status(...)
+// the last four with the arguments of dorvel_estimate.
 #include <sqlite3ext.h>
 SQLITE_EXTENSION_INIT1
 

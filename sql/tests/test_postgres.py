@@ -15,7 +15,6 @@ import unittest
 import dorvel
 from expected import answer, estimate_status
 from plays import counts_plays, plays
-from readme_session import session
 
 PLAYS = plays()
 COUNTS_PLAYS = counts_plays()
@@ -204,19 +203,6 @@ class PostgresTest(unittest.TestCase):
         rows = psql(parallel + "EXPLAIN (COSTS OFF) " + ANSWERS + ";\n" + ANSWERS)
         self.assertEqual(rows[0][0], "Gather")
         self.assert_answers_match_library([r for r in rows if len(r) == 8])
-
-    def test_the_readmes_example_prints_what_it_shows(self):
-        """The README's psql session, typed into a database of its own,
-        shows what the README shows (blanks at line ends and empty lines
-        aside)."""
-        typed, shown = session("psql -d scores", r"scores[=(-]# ?")
-        psql("CREATE DATABASE scores;\n")
-        command = shlex.split(os.environ["DORVEL_PSQL"].replace("-d postgres", "-d scores"))
-        run = subprocess.run(command + ["-v", "ON_ERROR_STOP=1"], input="\n".join(typed) + "\n",
-                             text=True, capture_output=True)
-        self.assertEqual(run.returncode, 0, run.stderr)
-        printed = [line.rstrip() for line in run.stdout.splitlines() if line.strip()]
-        self.assertEqual(printed, [line.rstrip() for line in shown if line.strip()])
 
 
 if __name__ == "__main__":

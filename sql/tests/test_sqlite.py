@@ -9,7 +9,6 @@ library. Exits 77 (skipped) when the tool is missing."""
 
 import math
 import os
-import re
 import shutil
 import sqlite3
 import struct
@@ -21,7 +20,6 @@ import unittest
 import dorvel
 from expected import answer, estimate_status
 from plays import counts_plays, plays
-from readme_session import session
 
 EXTENSION = None
 PLAYS = plays()
@@ -222,18 +220,6 @@ class ShellTest(unittest.TestCase):
             rows = sqlite3.connect(path).execute(
                 "SELECT id, x, deviation, status FROM answers ORDER BY id").fetchall()
         ModuleTest.assert_rows_match_library(self, rows)
-
-    def test_the_readmes_session_prints_what_it_shows(self):
-        """The README's session, typed as it stands in a folder holding the
-        extension, shows what the README shows (where the shell reads no
-        terminal, its errors name their line; the README's do not)."""
-        typed, shown = session("sqlite3 scores.db", r"(sqlite|   \.\.\.)> ")
-        with tempfile.TemporaryDirectory() as folder:
-            shutil.copy(EXTENSION, os.path.join(folder, "libdorvel_sqlite.so"))
-            run = subprocess.run(["sqlite3", "scores.db"], input="\n".join(typed) + "\n",
-                                 cwd=folder, text=True, capture_output=True)
-        errors = re.sub(r"^Runtime error near line \d+:", "Runtime error:", run.stderr, flags=re.M)
-        self.assertEqual((run.stdout + errors).splitlines(), shown)
 
 
 def main():

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build tree into a fresh prefix as a user would (make install
 # PREFIX=...), puts its bin/ first on PATH and runs the transcripts of the
-# README and of the man pages there; imports the Python package with nothing
+# README, docs/ and the man pages there (tests/docs/run_examples.py); imports the Python package with nothing
 # but that prefix's user base set; and, where the Windows build is there,
 # installs it too and checks that its Python package points at the folder
 # that holds dorvel.dll.
@@ -24,10 +24,10 @@ for file in bin/dorvel bin/dorvel-cli share/man/man1/dorvel.1 share/man/man1/dor
   [ -f "$prefix/$file" ] || fail "the install has no $file"
 done
 
-echo "--- the transcripts of the README and the man pages, from the install's bin/"
-PATH=$prefix/bin:$PATH "$python" "$source/tests/install/readme_examples.py" "$source/README.md" \
-  "$prefix/share/man/man1/dorvel.1" "$prefix/share/man/man1/dorvel-cli.1" ||
-  fail "a transcript of the README or a man page printed otherwise"
+echo "--- the transcripts of the README, the docs and the man pages, from the install's bin/"
+PATH=$prefix/bin:$PATH "$python" "$source/tests/docs/run_examples.py" --kind shell \
+  "$source/README.md" "$source"/docs/*.md "$prefix"/share/man/man1/dorvel*.1 ||
+  fail "a transcript of the README, the docs or a man page printed otherwise"
 
 echo "--- import dorvel with PYTHONUSERBASE=$prefix"
 env -u PYTHONPATH -u DORVEL_LIBRARY -u PYTHONHOME HOME="$work" PYTHONUSERBASE="$prefix" \

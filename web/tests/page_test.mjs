@@ -315,6 +315,9 @@ test('a bad input names its field, and the answer comes back when it is fixed', 
     ['accuracy', '95%%', 'The target accuracy is not a number.'],
     ['w50', '130 ms', 'The 50 window is not a number.'],
     ['accuracy', '0,95', 'The target accuracy is not a number: decimals take a point (0.95).'],
+    ['accuracy', '95,5',
+     'The target accuracy is not a number: decimals take a point, and an accuracy is a ' +
+         'fraction: 0.955 (or 95.5%).'],
   ];
   for (const [id, text, message] of cases) {
     await page.focus(`#${id}`);

@@ -70,7 +70,7 @@ enum {
   DORVEL_STATUS_COUNTS_ALL_ZERO = 26,     /* every count is 0 */
   DORVEL_STATUS_COUNTS_TOO_MANY = 27,     /* more circles than an exact accuracy allows */
   DORVEL_STATUS_NO_ESTIMATE = 28,         /* no hits to estimate the deviation from */
-  DORVEL_STATUS_WINDOWS_OUT_OF_ORDER = 29 /* not 0 <= w300 <= w100 <= w50, all finite */
+  DORVEL_STATUS_WINDOWS_OUT_OF_ORDER = 29 /* not 0 <= w300 <= w100 <= w50 */
 };
 
 /* Statuses since 1.2. */
@@ -139,7 +139,7 @@ DORVEL_API int32_t dorvel_counts_accuracy(double n300, double n100, double n50, 
  * the hits count, conditioned on landing within the 50 window; count_misses
  * non-zero adds the misses and drops the conditioning. *low and *high are
  * the ends of the 99% range (the deviations whose likelihood ratio to the
- * estimate's is within the chi-squared 0.99 quantile, 6.634897); an end
+ * estimate's is within the chi-squared 0.99 quantile, 6.6348966010212145); an end
  * that does not exist is +inf (high) or 0 (low). All 300s give an estimate
  * of 0; counts that spread wider than any normal error explains, or only
  * misses counted, give +inf. Returns 0, a counts status as for
@@ -194,7 +194,14 @@ typedef struct dorvel_estimate_result {
 
 /* As dorvel_estimate, filling the whole record. Returns dorvel_estimate's
  * status for the same inputs (the core estimate's own failure is
- * core_status only); on failure *result is not written. */
+ * core_status only); on failure *result is not written. The check's degrees
+ * of freedom are the kinds of judgement the windows allow (300, 100 and 50
+ * bands wider than 0, and the misses where they are counted) less 2; with
+ * fewer than two kinds seen (all 300s, only misses) or none left, fit_df is
+ * 0 and the statistic and p are NaN. The core is the estimate of the 300s
+ * and 100s alone on the 300 and 100 windows (0 for all 300s, +inf for only
+ * 100s); core_status is DORVEL_STATUS_NO_ESTIMATE where there are neither or
+ * the two windows are alike. */
 DORVEL_API int32_t dorvel_estimate_fit(double n300, double n100, double n50, double nmiss,
                                        double w300, double w100, double w50, int count_misses,
                                        dorvel_estimate_result* result);
@@ -202,8 +209,11 @@ DORVEL_API int32_t dorvel_estimate_fit(double n300, double n100, double n50, dou
 /* Reads a number text as every front end does: blanks around it, a
  * percentage ("95.5%", "95,5 %"), decimals as strtod reads them; flags
  * choose decimal commas and a 0-100 scale. Returns 0 with *value, or
- * DORVEL_STATUS_UNREADABLE_FIELD (nothing written). `text` need not end in
- * a NUL: `length` bytes are read. */
+ * DORVEL_STATUS_UNREADABLE_FIELD (nothing written; also for an empty or
+ * blank text), or DORVEL_STATUS_BAD_ARGUMENTS for a NULL value, a NULL
+ * text of non-zero length or a flag this library does not know. `text`
+ * need not end in a NUL: `length` bytes are read, and a NUL among them
+ * makes the text unreadable. The caller's rounding mode changes nothing. */
 enum {
   DORVEL_READ_PERCENT_SIGN = 1,   /* a trailing % makes a percentage */
   DORVEL_READ_PERCENT_SCALE = 2,  /* the number is written from 0 to 100 */
@@ -234,15 +244,25 @@ enum {
   DORVEL_BATCH_ESTIMATE = 4,     /* also the estimate (counts only) */
   DORVEL_BATCH_COUNT_MISSES = 8, /* the estimate counts the misses */
   DORVEL_BATCH_LIMIT = 16,       /* also the limit */
-  DORVEL_BATCH_FIT = 32          /* also the core estimate and the fit check (counts only) */
+  DORVEL_BATCH_FIT = 32,         /* also the core estimate and the fit check (counts only) */
+  DORVEL_BATCH_NO_SOLVE = 64     /* no solve: x and deviation NaN, the status the other steps' */
 };
 
 /* One batch of rows. Inputs: accuracy and circles, or with
  * DORVEL_BATCH_COUNTS the four counts (which then also give accuracy and
  * circles), and the windows. Outputs: any that are not NULL; a figure not
- * found or not asked for is NaN. status[i] is the row's first failed
- * step's, in the one order: the counts, the solve, the bound, the limit,
- * the estimate; every figure whose own step succeeded is written. */
+ * found or not asked for is NaN. An output's stride of 0 is taken as 1
+ * (outputs are never broadcast), and so is a status_stride of 0.
+ * status[i] is the row's first failed step's, in the one order: the
+ * counts, the solve, the bound, the limit, the estimate; every figure
+ * whose own step succeeded is written. Counts that fail end their row
+ * (the later steps would repeat their status). DORVEL_BATCH_FIT implies
+ * the estimate. DORVEL_BATCH_NO_SOLVE leaves the solve out, for callers
+ * that want another figure alone with its own status (the estimate's
+ * columns, the limit's); the bound still solves for itself. Flags this
+ * library does not know, the estimate or the fit check without counts, or
+ * a NULL input column that the flags need give every row
+ * DORVEL_STATUS_BAD_ARGUMENTS and NaN figures. */
 typedef struct dorvel_batch {
   size_t rows;
   unsigned flags;
