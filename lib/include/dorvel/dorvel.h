@@ -168,10 +168,12 @@ DORVEL_API int32_t dorvel_bound(double accuracy, double circles, double w300, do
  * play of 100. For every true deviation the limit lies at or above it in
  * at least 99% of plays. circles = +inf gives the deviation whose mean
  * score is exactly the accuracy (what a player "averages"); an accuracy of
- * 0 (or less) gives +inf. Returns 0, DORVEL_STATUS_CIRCLES_NOT_WHOLE,
- * DORVEL_STATUS_WINDOWS_OUT_OF_ORDER, or DORVEL_STATUS_NO_NUMBER (NaN, an
- * accuracy above 1, circles not above 0); on failure *deviation is left as
- * it was. */
+ * 0 (or less) gives +inf. The chance is computed to a relative 1e-6 or
+ * better. Returns 0, DORVEL_STATUS_CIRCLES_NOT_WHOLE,
+ * DORVEL_STATUS_WINDOWS_OUT_OF_ORDER, DORVEL_STATUS_SECANT_NO_PROGRESS (a
+ * score that no deviation reaches: above a third with a 300 window of 0),
+ * or DORVEL_STATUS_NO_NUMBER (NaN, an accuracy above 1, circles not above
+ * 0); on failure *deviation is left as it was. */
 DORVEL_API int32_t dorvel_limit(double accuracy, double circles, double w300, double w100,
                                 double w50, double* deviation);
 
