@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 namespace cli {
 
@@ -15,7 +14,6 @@ bool ReadAccuracy(std::string_view text, double* value) {
   return ReadNumberText(text, {.percent_sign = true}, value) == NumberFault::kNone;
 }
 
-#ifdef DORVEL_TEXT_HAVE_DOUBLE_TO_CHARS
 void AppendNumber(std::string& out, double value, bool exact) {
   char text[512];  // "%.6f" of the largest double needs 316
   int length;
@@ -34,18 +32,5 @@ void AppendNumber(std::string& out, double value, bool exact) {
   }
   out.append(text, static_cast<std::size_t>(length));
 }
-#else
-// Where the C++ library has no double to_chars (emscripten 3.1's libc++):
-// printf's digits, the shortest "%.*g" that reads back for the exact form.
-void AppendNumber(std::string& out, double value, bool exact) {
-  char text[512];
-  int length = std::snprintf(text, sizeof text, "%.6f", value);
-  for (int digits = 1; exact && digits <= 17; ++digits) {
-    length = std::snprintf(text, sizeof text, "%.*g", digits, value);
-    if (std::isnan(value) || std::strtod(text, nullptr) == value) break;
-  }
-  out.append(text, static_cast<std::size_t>(length));
-}
-#endif
 
 }  // namespace cli
