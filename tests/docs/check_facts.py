@@ -8,7 +8,9 @@ source:
   and they name no other;
 - the SQL functions: those that the SQLite extension registers and the
   PostgreSQL scripts create, the list at the head of each extension's
-  source and the table of docs/sql.md.
+  source and the table of docs/sql.md;
+- the pages themselves: every page of docs/ is linked from README.md, and
+  every link between the pages reaches a file and a heading that exist.
 
     check_facts.py SOURCE_DIR DORVEL_CLI [SQLITE_EXTENSION]
 
@@ -142,6 +144,39 @@ class SqlFunctionsTest(unittest.TestCase):
         self.assertEqual(head_comment_functions(os.path.join("sql", "sqlite", "dorvel_sqlite.cpp")),
                          registered, "the head of sql/sqlite/dorvel_sqlite.cpp")
         self.assertEqual(documented_functions()["SQLite"], registered, "docs/sql.md")
+
+
+def anchor(heading):
+    """The fragment that a Markdown heading is reached by, as GitHub makes it."""
+    return re.sub(r"[^\w\- ]", "", heading.strip().lower()).replace(" ", "-")
+
+
+def pages():
+    return ["README.md", "CONTRIBUTING.md"] + sorted(
+        os.path.relpath(p, SOURCE) for p in glob.glob(os.path.join(SOURCE, "docs", "*.md")))
+
+
+class LinksTest(unittest.TestCase):
+    def test_every_page_of_docs_is_linked_from_the_readme(self):
+        linked = set(re.findall(r"\]\((docs/[\w.-]+\.md)[#)]", read("README.md")))
+        self.assertEqual({p for p in pages() if p.startswith("docs/")} - linked, set())
+
+    def test_every_link_reaches_a_page_and_a_heading(self):
+        broken = []
+        for page in pages():
+            text = read(page)
+            for target in re.findall(r"\]\(([^)\s]+)\)", text):
+                if re.match(r"\w+:", target):
+                    continue  # another site
+                path, _, fragment = target.partition("#")
+                path = os.path.normpath(os.path.join(os.path.dirname(page), path)) if path else page
+                if not os.path.exists(os.path.join(SOURCE, path)):
+                    broken.append(f"{page}: {target} (no {path})")
+                elif fragment and path.endswith(".md"):
+                    headings = re.findall(r"^#+ (.*)$", read(path), re.M)
+                    if fragment not in {anchor(h) for h in headings}:
+                        broken.append(f"{page}: {target} (no such heading)")
+        self.assertEqual(broken, [])
 
 
 if __name__ == "__main__":
