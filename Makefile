@@ -91,7 +91,10 @@ web:
 	  -DDORVEL_NPM_DIR=$(CURDIR)/build-npm
 	$(WEB_ENV) $(CMAKE) --build build-web-cmake -j $(JOBS)
 
+# Only the site: the page's tests keep their screenshots in the native
+# build (build/web/tests/screenshots); those of older runs are cleared here.
 serve-web: web
+	rm -f build-web/screenshot-*.png
 	@echo "make: the page is at http://127.0.0.1:$(WEB_PORT)/"
 	python3 -m http.server --bind 127.0.0.1 --directory build-web $(WEB_PORT)
 

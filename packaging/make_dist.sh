@@ -79,8 +79,14 @@ find "$site" -maxdepth 1 -type f ! -name '*.png' -exec cp {} "$stage/$web/" \;
 cp "$source/LICENSE" "$stage/$web/"
 zip_folder "$web" "$(realpath "$out")/$web.zip"
 
-# npm pack already gives fixed times, name order and normalised modes.
-(cd "$npm_package" && npm pack --pack-destination "$stage" --loglevel=error >/dev/null) ||
+# npm pack gives fixed times and name order but keeps the files' modes
+# (0600 and 0700 from a build under umask 077): a copy with the modes of a
+# package that holds no program, 0644, packed from there.
+mkdir "$stage/npm"
+cp -R "$npm_package/." "$stage/npm/"
+find "$stage/npm" -type d -exec chmod 0755 {} +
+find "$stage/npm" -type f -exec chmod 0644 {} +
+(cd "$stage/npm" && npm pack --pack-destination "$stage" --loglevel=error >/dev/null) ||
   fail "npm pack failed"
 mv "$stage/dorvel-$version.tgz" "$out/dorvel-$version-npm.tgz"
 

@@ -14,7 +14,7 @@ bool ReadArgument(const std::string& text, const char* name, bool accuracy, doub
   if (fault == NumberFault::kNone) return true;
   std::string line =
       std::string("dorvel-cli: ") + name + ": " + dorvel_text::Quoted(text) + " is not a number";
-  const std::string hint = dorvel_text::DecimalMarkHint(fault, text);
+  const std::string hint = dorvel_text::DecimalMarkHint(fault, text, accuracy);
   if (!hint.empty()) line += ": " + hint;
   std::fprintf(err, "%s\n", line.c_str());
   return false;

@@ -19,16 +19,25 @@ bool handlers_installed = false;
 #ifdef _WIN32
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGBREAK, SIGABRT};
 #else
-// Every signal whose default action ends the process, but SIGKILL and
-// SIGSTOP, which cannot be caught.
+// Every signal with a name whose default action ends the process, but
+// SIGKILL, which cannot be caught; the real-time signals beside them.
 constexpr int kEndingSignals[] = {
-    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
-    SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
 #ifdef SIGPOLL
     SIGPOLL,
 #endif
 #ifdef SIGPWR
     SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
 #endif
 };
 #endif
@@ -43,24 +52,33 @@ extern "C" void RemoveAndEnd(int signal_number) {
   std::raise(signal_number);
 }
 
-void InstallHandlers() {
-  for (const int signal_number : kEndingSignals) {
+void InstallHandler(int signal_number) {
 #ifdef _WIN32
-    if (std::signal(signal_number, RemoveAndEnd) == SIG_IGN) std::signal(signal_number, SIG_IGN);
+  if (std::signal(signal_number, RemoveAndEnd) == SIG_IGN) std::signal(signal_number, SIG_IGN);
 #else
-    struct sigaction old_action;
-    if (sigaction(signal_number, nullptr, &old_action) != 0 || old_action.sa_handler == SIG_IGN) {
-      continue;
-    }
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = RemoveAndEnd;
-    sigemptyset(&action.sa_mask);
-    // The default action comes back in the handler, and the re-raised
-    // signal, blocked until the handler returns, ends the process then.
-    sigaction(signal_number, &action, nullptr);
-#endif
+  struct sigaction old_action;
+  if (sigaction(signal_number, nullptr, &old_action) != 0 || old_action.sa_handler == SIG_IGN) {
+    return;
   }
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = RemoveAndEnd;
+  sigemptyset(&action.sa_mask);
+  // The default action comes back in the handler, and the re-raised
+  // signal, blocked until the handler returns, ends the process then.
+  sigaction(signal_number, &action, nullptr);
+#endif
+}
+
+void InstallHandlers() {
+  for (const int signal_number : kEndingSignals) InstallHandler(signal_number);
+#ifdef SIGRTMIN
+  // Real-time signals end the process by default too. SIGRTMIN is read at
+  // run time: the C library keeps the first few for itself.
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+    InstallHandler(signal_number);
+  }
+#endif
   handlers_installed = true;
 }
 

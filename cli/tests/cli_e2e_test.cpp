@@ -113,7 +113,7 @@ TEST(Counts, SolveAndEstimate) {
   EXPECT_EQ(RunCli({"estimate", "0", "0", "0", "5", "30", "80", "130", "--format", "json",
                     "--count-misses"})
                 .out,
-            "{\"deviation\": null, \"low\": 199.694840, \"high\": null, \"status\": 0}\n");
+            "{\"deviation\": null, \"low\": 199.694850, \"high\": null, \"status\": 0}\n");
 }
 
 // The inputs of the console program's cases give its digits, through
@@ -476,6 +476,12 @@ TEST(BadInvocation, ExactMessageAndStatus) {
        {"solve", "0,95", "1000", "30", "80", "130"},
        "",
        "dorvel-cli: ACCURACY: \"0,95\" is not a number: decimals take a point (0.95)\n",
+       2},
+      {"DecimalCommaOfAPercentage",
+       {"solve", "95,5", "1000", "30", "80", "130"},
+       "",
+       "dorvel-cli: ACCURACY: \"95,5\" is not a number: decimals take a point, and an accuracy "
+       "is a fraction: 0.955 (or 95.5%)\n",
        2},
       {"ControlBytesShownEscaped",
        {"solve", "0.95", "1000\r", "3\x01", "80", "130"},

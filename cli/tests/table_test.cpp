@@ -185,7 +185,7 @@ TEST_F(TableTest, JudgementCountsInPlaceOfAccuracyAndCircles) {
             "message\n"
             "Ann,950,40,5,5,30,80,130,0.060480,16.534257,16.534226,16.495334,15.343998,17.751134,"
             "0,\n"
-            "Bo,1000,0,0,0,30,80,130,0.095615,10.458649,10.458618,0.000000,0.000000,10.213825,0,\n"
+            "Bo,1000,0,0,0,30,80,130,0.095615,10.458649,10.458618,0.000000,0.000000,10.213824,0,\n"
             "Cy,0,0,0,5,30,80,130,,,,,,,24,every deviation meets this target\n"
             "Di,950,4.5,5,5,30,80,130,,,,,,,25,the judgement counts must be whole numbers of 0 or "
             "more\n"

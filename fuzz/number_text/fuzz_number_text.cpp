@@ -43,11 +43,41 @@ void CheckAgainstStrtod(std::string_view text) {
   }
 }
 
+// The spaces that may stand between thousands with decimal commas, in
+// UTF-8: a space, a no-break space and a narrow no-break space.
+bool HasInnerSpace(std::string_view text) {
+  text = dorvel_text::TrimBlanks(text);
+  return text.find(' ') != std::string_view::npos ||
+         text.find("\xC2\xA0") != std::string_view::npos ||
+         text.find("\xE2\x80\xAF") != std::string_view::npos;
+}
+
+std::string WithoutSpaces(std::string_view text) {
+  std::string without(dorvel_text::TrimBlanks(text));
+  for (const std::string_view space : {"\xC2\xA0", "\xE2\x80\xAF", " "}) {
+    for (std::size_t at; (at = without.find(space)) != std::string::npos;) {
+      without.erase(at, space.size());
+    }
+  }
+  return without;
+}
+
+// A text that decimal commas read with spaces between its thousands is
+// read as the same number without them.
+void CheckThousands(std::string_view text) {
+  double grouped = 0.0, plain = 0.0;
+  if (ReadNumberText(text, {.decimal_comma = true}, &grouped) != NumberFault::kNone) return;
+  FUZZ_CHECK(ReadNumberText(WithoutSpaces(text), {.decimal_comma = true}, &plain) ==
+             NumberFault::kNone);
+  FUZZ_CHECK(SameDouble(grouped, plain));
+}
+
 // Without a point in it, a decimal text read with decimal commas is the
 // text with its commas made points read without. (Hexadecimal takes no
-// decimal comma.)
+// decimal comma; thousands separators are CheckThousands's.)
 void CheckDecimalComma(std::string_view text) {
   if (text.find_first_of(".xX") != std::string_view::npos) return;
+  if (HasInnerSpace(text)) return CheckThousands(text);
   std::string pointed(text);
   for (char& c : pointed) {
     if (c == ',') c = '.';
@@ -77,7 +107,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string with_sign = std::string(dorvel_text::TrimBlanks(text)) + "%";
   const bool percent_read =
       ReadNumberText(with_sign, {.percent_sign = true}, &signed_percent) == NumberFault::kNone;
-  if (text.find('%') == std::string_view::npos) {
+  // (A no-break space is taken before a "%" only.)
+  const std::string_view trimmed = dorvel_text::TrimBlanks(text);
+  const bool no_break_last = trimmed.ends_with("\xC2\xA0") || trimmed.ends_with("\xE2\x80\xAF");
+  if (text.find('%') == std::string_view::npos && !no_break_last) {
     FUZZ_CHECK(scaled_read == percent_read);
     if (scaled_read) FUZZ_CHECK(SameDouble(scaled, signed_percent));
   }

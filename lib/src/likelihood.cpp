@@ -1,81 +1,56 @@
-// The probabilities near 1 lose their digits as erf differences: where an
-// argument is 0.5 or more (erf above 0.52) each term is formed from erfc
-// instead, which keeps its relative precision there, and the logarithm of
-// a probability near 1 is log1p of minus its complement.
+// Each judgement's log-probability comes from judgements.h, formed so that
+// no digits are lost; a count of 0 leaves its term out.
 #include "likelihood.h"
 
 #include <cmath>
 
+#include "judgements.h"
+
 namespace dorvel_library {
 namespace {
 
-constexpr double kErfcFrom = 0.5;
-
-// log P(|e| < z), e standard normal times 1/sqrt(2).
-double LogWithin(double z) {
-  return z < kErfcFrom ? std::log(std::erf(z)) : std::log1p(-std::erfc(z));
-}
-
-// log P(|e| >= z).
-double LogBeyond(double z) {
-  return z < kErfcFrom ? std::log1p(-std::erf(z)) : std::log(std::erfc(z));
-}
-
-// P(inner <= |e| < outer), 0 < inner < outer.
-double Between(double inner, double outer) {
-  return inner < kErfcFrom ? std::erf(outer) - std::erf(inner)
-                           : std::erfc(inner) - std::erfc(outer);
-}
-
-double LogBetween(double inner, double outer) {
-  return std::log(Between(inner, outer));
-}
-
-// The derivative of erf(z) along t, where z = w * exp(t) / sqrt(2).
-double ErfSlope(double z) {
-  constexpr double kTwoOverSqrtPi = 1.1283791670955126;
-  return kTwoOverSqrtPi * z * std::exp(-(z * z));
-}
-
-// count * log_p, left out (0) for a count of 0, whose log_p may be -inf.
-double Term(double count, double log_p) {
-  return count == 0 ? 0.0 : count * log_p;
+// count times a judgement's log-probability (less that of a hit where the
+// hits are conditioned on the 50 window), added to sum; a count of 0 adds
+// nothing, whatever the probability.
+void AddTerm(double count, const LogSlopes& p, const LogSlopes& given, LikelihoodAt* sum) {
+  if (count == 0) return;
+  sum->value += count * (p.value - given.value);
+  sum->slope += count * (p.slope - given.slope);
+  sum->curvature += count * (p.curvature - given.curvature);
 }
 
 }  // namespace
 
-Likelihood::Likelihood(const Counts& counts, double w300, double w100, double w50,
-                       bool count_misses)
-    : counts_(counts), count_misses_(count_misses) {
-  const double windows[] = {w300, w100, w50};
-  for (int i = 0; i < 3; ++i) log_scaled_[i] = std::log(windows[i]) - 0.5 * std::log(2.0);
+Likelihood::Likelihood(const PlayTerm* terms, size_t count, bool count_misses)
+    : count_misses_(count_misses) {
+  terms_.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    const PlayTerm& play = terms[i];
+    terms_.push_back(
+        {play.counts, {ScaledLog(play.w300), ScaledLog(play.w100), ScaledLog(play.w50)}});
+  }
 }
 
-double Likelihood::At(double t) const {
-  const double z300 = std::exp(t + log_scaled_[0]);
-  const double z100 = std::exp(t + log_scaled_[1]);
-  const double z50 = std::exp(t + log_scaled_[2]);
-  // Conditioned on a hit: each hit's log-probability less log P(within 50).
-  const double given = count_misses_ ? 0.0 : LogWithin(z50);
-  double sum = Term(counts_.n300, LogWithin(z300) - given);
-  if (counts_.n100 != 0) sum += Term(counts_.n100, LogBetween(z300, z100) - given);
-  if (counts_.n50 != 0) sum += Term(counts_.n50, LogBetween(z100, z50) - given);
-  if (count_misses_) sum += Term(counts_.nmiss, LogBeyond(z50));
+LikelihoodAt Likelihood::At(double t) const {
+  LikelihoodAt sum{0, 0, 0};
+  for (const Term& term : terms_) {
+    const double z300 = std::exp(t + term.log_scaled[0]);
+    const double z100 = std::exp(t + term.log_scaled[1]);
+    const double z50 = std::exp(t + term.log_scaled[2]);
+    const JudgementsAlong j = AllAlong(z300, z100, z50);
+    // Conditioned on a hit: each hit's log-probability less log P(within 50).
+    const LogSlopes given = count_misses_ ? LogSlopes{0, 0, 0} : j.hit;
+    LikelihoodAt play{0, 0, 0};
+    AddTerm(term.counts.n300, j.j300, given, &play);
+    AddTerm(term.counts.n100, j.j100, given, &play);
+    AddTerm(term.counts.n50, j.j50, given, &play);
+    if (count_misses_) AddTerm(term.counts.nmiss, j.miss, LogSlopes{0, 0, 0}, &play);
+    sum.value += play.value;
+    sum.slope += play.slope;
+    sum.curvature += play.curvature;
+  }
   // -inf - -inf where every probability underflows: no likelihood there.
-  return std::isnan(sum) ? -INFINITY : sum;
-}
-
-double Likelihood::SlopeAt(double t) const {
-  const double z300 = std::exp(t + log_scaled_[0]);
-  const double z100 = std::exp(t + log_scaled_[1]);
-  const double z50 = std::exp(t + log_scaled_[2]);
-  const double g300 = ErfSlope(z300), g100 = ErfSlope(z100), g50 = ErfSlope(z50);
-  // Each term is the count times the slope of its log-probability.
-  const double given = count_misses_ ? 0.0 : g50 / std::erf(z50);
-  double sum = counts_.n300 == 0 ? 0.0 : counts_.n300 * (g300 / std::erf(z300) - given);
-  if (counts_.n100 != 0) sum += counts_.n100 * ((g100 - g300) / Between(z300, z100) - given);
-  if (counts_.n50 != 0) sum += counts_.n50 * ((g50 - g100) / Between(z100, z50) - given);
-  if (count_misses_ && counts_.nmiss != 0) sum -= counts_.nmiss * (g50 / std::erfc(z50));
+  if (std::isnan(sum.value)) sum.value = -INFINITY;
   return sum;
 }
 

@@ -2,14 +2,16 @@
 #include "dorvel/dorvel.h"
 
 extern "C" {
-DORVEL_API int32_t dorvel_pool_new(int, dorvel_pool**) { return DORVEL_STATUS_UNRESOLVED; }
+DORVEL_API int32_t dorvel_pool_new(int, dorvel_pool**) {
+  return DORVEL_STATUS_UNRESOLVED;
+}
 DORVEL_API void dorvel_pool_free(dorvel_pool*) {}
 DORVEL_API int32_t dorvel_pool_add(dorvel_pool*, double, double, double, double, double, double,
                                    double) {
   return DORVEL_STATUS_UNRESOLVED;
 }
-DORVEL_API int32_t dorvel_pool_remove(dorvel_pool*, double, double, double, double, double,
-                                      double, double) {
+DORVEL_API int32_t dorvel_pool_remove(dorvel_pool*, double, double, double, double, double, double,
+                                      double) {
   return DORVEL_STATUS_UNRESOLVED;
 }
 DORVEL_API int32_t dorvel_pool_merge(dorvel_pool*, const dorvel_pool*) {

@@ -201,7 +201,7 @@ TEST(Estimate, AgreesWithTheReference) {
         EXPECT_EQ(deviation, kInf);
         break;
     }
-    const long double level = top_value - 6.634897L / 2;
+    const long double level = top_value - 6.6348966010212145L / 2;
     if (c.low_is_zero) {
       EXPECT_EQ(low, 0.0);
     } else {
@@ -213,6 +213,28 @@ TEST(Estimate, AgreesWithTheReference) {
     } else {
       EXPECT_NEAR(high, static_cast<double>(p.Crossing(top, largest, level)), 1e-9 * high);
     }
+  }
+}
+
+// 300s so far inside a wide 50 window that a miss's erfc underflows
+// (z near 30): against the top and the range found with mpmath at 40
+// digits, where the long double reference above is too coarse (10^12
+// times a logarithm near 0).
+TEST(Estimate, CountsAMissFarBeyondTheWindow) {
+  struct Case {
+    double n100, deviation, low, high;
+  };
+  const Case cases[] = {
+      {0, 2.1204460612520063, 2.1000823791151764, 2.1387266370033207},
+      {3, 2.1238557791532872, 2.1041527805036628, 2.1416116235288962},
+  };
+  for (const Case& c : cases) {
+    double deviation, low, high;
+    ASSERT_EQ(dorvel_estimate(1e12, c.n100, 0, 1, 14, 52, 90, 1, &deviation, &low, &high),
+              DORVEL_OK);
+    EXPECT_NEAR(deviation, c.deviation, 1e-12 * c.deviation) << c.n100;
+    EXPECT_NEAR(low, c.low, 1e-12 * c.low) << c.n100;
+    EXPECT_NEAR(high, c.high, 1e-12 * c.high) << c.n100;
   }
 }
 

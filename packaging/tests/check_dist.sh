@@ -31,8 +31,17 @@ make_dist=$source/packaging/make_dist.sh
 
 echo "--- twice, the same bytes"
 "$make_dist" "$work/one" "$source" "$build" "$windows" "$site" "$npm_package" >/dev/null
-(umask 077 && "$make_dist" "$work/two" "$source" "$build" "$windows" "$site" "$npm_package" \
-  >/dev/null)
+# The second time as from a build under umask 077: the page and the npm
+# package with the modes such a build leaves (0600, the linker's 0700).
+strict_modes() {  # strict_modes FROM TO
+  cp -R "$1" "$2"
+  find "$2" -type f -exec chmod 0600 {} +
+  find "$2" -name '*.wasm' -exec chmod 0700 {} +
+}
+strict_modes "$site" "$work/strict-site"
+strict_modes "$npm_package" "$work/strict-npm"
+(umask 077 && "$make_dist" "$work/two" "$source" "$build" "$windows" "$work/strict-site" \
+  "$work/strict-npm" >/dev/null)
 for file in "$work"/one/*; do
   cmp "$file" "$work/two/$(basename "$file")" || fail "$(basename "$file") differs between runs"
 done

@@ -5,7 +5,7 @@ to with its 99% range, and the model's exact crossing with a target.
     >>> dorvel.counts_accuracy(950, 40, 5, 5)
     (0.9641666666666666, 1000.0)
     >>> dorvel.estimate(950, 40, 5, 5, 30, 80, 130)
-    Estimate(deviation=16.495333512249083, low=15.343997598725364, high=17.751134234962908)
+    Estimate(deviation=16.495333512249083, low=15.343997631901429, high=17.751134195493023)
     >>> dorvel.bound(0.95, 1000, 30, 80, 130)       # solve() answers 1/17.908436
     17.907832451683554
 """

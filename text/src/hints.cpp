@@ -1,5 +1,6 @@
 #include "hints.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -116,21 +117,39 @@ bool LooksGrouped(std::string_view text, char mark) {
 
 }  // namespace
 
-std::string DecimalMarkHint(NumberFault fault, std::string_view text) {
+// The text with the other decimal mark in place of each of its own.
+std::string WithOtherMark(NumberFault fault, std::string_view text) {
+  const bool to_point = fault == NumberFault::kComma;
+  std::string fixed(TrimBlanks(text));
+  std::replace(fixed.begin(), fixed.end(), to_point ? ',' : '.', to_point ? '.' : ',');
+  return fixed;
+}
+
+bool MarkFixLooksLikePercentage(NumberFault fault, std::string_view text) {
+  if (fault != NumberFault::kComma && fault != NumberFault::kPoint) return false;
+  double value = 0.0;
+  const NumberOptions options{.decimal_comma = fault == NumberFault::kPoint};
+  return ReadNumberText(WithOtherMark(fault, text), options, &value) == NumberFault::kNone &&
+         LooksLikePercentage(value);
+}
+
+std::string DecimalMarkHint(NumberFault fault, std::string_view text, bool accuracy) {
   if (fault != NumberFault::kComma && fault != NumberFault::kPoint) return "";
   const bool to_point = fault == NumberFault::kComma;
-  const char mark = to_point ? ',' : '.';
-  std::string fixed(TrimBlanks(text));
-  const bool grouped = LooksGrouped(fixed, mark);
-  std::string whole;  // the number without its thousands separators
-  for (char& c : fixed) {
-    if (c != mark) whole.push_back(c);
-    if (c == mark) c = to_point ? '.' : ',';
+  const std::string fixed = WithOtherMark(fault, text);
+  const std::string decimals = to_point ? "decimals take a point" : "decimals take a comma here";
+  if (accuracy && MarkFixLooksLikePercentage(fault, text)) {
+    double percent = 0.0;
+    ReadNumberText(fixed, {.decimal_comma = !to_point}, &percent);
+    std::string fraction = PercentAsFraction(percent);
+    if (!to_point) std::replace(fraction.begin(), fraction.end(), '.', ',');
+    return decimals + ", and an accuracy is a fraction: " + fraction + " (or " + fixed + "%)";
   }
-  const std::string decimals =
-      (to_point ? "decimals take a point (" : "decimals take a comma here (") + fixed + ")";
-  if (!grouped) return decimals;
-  return "thousands take no separator (" + whole + "), " + decimals;
+  const std::string mark_hint = decimals + " (" + fixed + ")";
+  if (!LooksGrouped(std::string(TrimBlanks(text)), to_point ? ',' : '.')) return mark_hint;
+  std::string whole(TrimBlanks(text));  // the number without its thousands separators
+  std::erase(whole, to_point ? ',' : '.');
+  return "thousands take no separator (" + whole + "), " + mark_hint;
 }
 
 }  // namespace dorvel_text

@@ -29,11 +29,19 @@ std::string TargetAboveOneHint(double target);
 // 95.5% or --percent".
 std::string PercentScaleHint(double accuracy);
 
+// Whether a text that failed on its decimal mark reads, with the other
+// mark, as a number above 1 and at most 100 without a "%": "95,5" meant
+// as 95.5, which an accuracy then refuses as above 1.
+bool MarkFixLooksLikePercentage(NumberFault fault, std::string_view text);
+
 // What a text that failed on its decimal mark should have been: for
 // kComma "decimals take a point (0.955)", for kPoint "decimals take a
 // comma here (0,955)"; "" for the other faults. Digits grouped by threes
 // (1,000) may be a thousand as well: "thousands take no separator (1000),
-// decimals take a point (1.000)".
-std::string DecimalMarkHint(NumberFault fault, std::string_view text);
+// decimals take a point (1.000)". For an accuracy (a fraction), a text
+// that would then be a percentage is given as the value that works:
+// "decimals take a point, and an accuracy is a fraction: 0.955 (or
+// 95.5%)".
+std::string DecimalMarkHint(NumberFault fault, std::string_view text, bool accuracy = false);
 
 }  // namespace dorvel_text

@@ -91,13 +91,61 @@ NumberFault WhyNotANumber(std::string_view text, const NumberOptions& options) {
   return NumberFault::kNotANumber;
 }
 
-// Takes a trailing "%" (and the blanks before it) off the text; false when
-// the text has none.
+// The no-break space (U+00A0) and the narrow no-break space (U+202F) in
+// UTF-8: what French and other locales' exports write before a "%" and
+// between thousands.
+constexpr std::string_view kNoBreakSpaces[] = {"\xC2\xA0", "\xE2\x80\xAF"};
+
+// Takes a trailing "%" (and the blanks or one no-break space before it)
+// off the text; false when the text has none.
 bool TakePercentSign(std::string_view* text) {
   if (text->empty() || text->back() != '%') return false;
   text->remove_suffix(1);
+  for (const std::string_view space : kNoBreakSpaces) {
+    if (text->ends_with(space)) {
+      text->remove_suffix(space.size());
+      break;
+    }
+  }
   *text = TrimBlanks(*text);
   return true;
+}
+
+// The bytes of a thousands separator at the start of the text: a space or
+// a no-break space; 0 for anything else.
+std::size_t ThousandsSeparatorLength(std::string_view text) {
+  if (text.starts_with(' ')) return 1;
+  for (const std::string_view space : kNoBreakSpaces) {
+    if (text.starts_with(space)) return space.size();
+  }
+  return 0;
+}
+
+// With decimal commas, "1 000 000,5" is 1000000.5: the whole part may be
+// written in groups of three digits after a first group of one to three
+// (not starting with 0), a space, a no-break space or a narrow no-break
+// space between them. The text without its separators into *ungrouped,
+// or false when it has none or they are not in that shape.
+bool UngroupThousands(std::string_view text, std::string* ungrouped) {
+  if (text.find_first_of(" \xC2\xE2") == std::string_view::npos) return false;
+  ungrouped->clear();
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    ungrouped->push_back(text.front());
+    text.remove_prefix(1);
+  }
+  const std::string_view first = Digits(&text);
+  if (first.empty() || first.size() > 3 || first.front() == '0') return false;
+  ungrouped->append(first);
+  bool grouped = false;
+  while (const std::size_t separator = ThousandsSeparatorLength(text)) {
+    text.remove_prefix(separator);
+    const std::string_view group = Digits(&text);
+    if (group.size() != 3) return false;
+    ungrouped->append(group);
+    grouped = true;
+  }
+  ungrouped->append(text);
+  return grouped;
 }
 
 }  // namespace
@@ -119,6 +167,8 @@ NumberFault ReadNumberText(std::string_view text, const NumberOptions& options, 
       (options.percent_sign || options.percent_scale) && TakePercentSign(&text);
   const bool percent = signed_percent || options.percent_scale;
   if (text.empty()) return NumberFault::kNotANumber;
+  std::string ungrouped;
+  if (options.decimal_comma && UngroupThousands(text, &ungrouped)) text = ungrouped;
 
   DecimalParts parts;
   const char mark = options.decimal_comma ? ',' : '.';

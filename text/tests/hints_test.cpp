@@ -67,6 +67,34 @@ TEST(Hints, ADecimalMarkFaultShowsTheNumberWithTheOtherMark) {
   for (const auto& c : grouped) EXPECT_EQ(DecimalMarkHint(c.fault, c.text), c.hint) << c.text;
 }
 
+// An accuracy whose other mark would make it a percentage is given as the
+// value that then works, not as one that is refused next as above 1.
+TEST(Hints, AnAccuracyWithTheWrongMarkIsGivenAsTheValueThatWorks) {
+  const struct {
+    NumberFault fault;
+    const char* text;
+    const char* hint;
+  } cases[] = {
+      {NumberFault::kComma, "95,5",
+       "decimals take a point, and an accuracy is a fraction: 0.955 (or 95.5%)"},
+      {NumberFault::kPoint, " 95.5 ",
+       "decimals take a comma here, and an accuracy is a fraction: 0,955 (or 95,5%)"},
+      {NumberFault::kComma, "100,0",
+       "decimals take a point, and an accuracy is a fraction: 1 (or 100.0%)"},
+      {NumberFault::kComma, "0,955", "decimals take a point (0.955)"},
+      {NumberFault::kComma, "95,5%", "decimals take a point (95.5%)"},
+      {NumberFault::kComma, "150,5", "decimals take a point (150.5)"},
+      {NumberFault::kComma, "1,000",
+       "thousands take no separator (1000), decimals take a point (1.000)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DecimalMarkHint(c.fault, c.text, true), c.hint) << c.text;
+    EXPECT_EQ(DecimalMarkHint(c.fault, c.text, true) != DecimalMarkHint(c.fault, c.text),
+              MarkFixLooksLikePercentage(c.fault, c.text))
+        << c.text;
+  }
+}
+
 TEST(Escape, ShowsEveryByteATerminalWouldHide) {
   EXPECT_EQ(Quoted("0,95\r"), "\"0,95\\r\"");
   EXPECT_EQ(Quoted("a\tb\nc\x01\x7f\x1b[31m"), "\"a\\tb\\nc\\x01\\x7f\\x1b[31m\"");

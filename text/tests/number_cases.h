@@ -103,6 +103,37 @@ inline constexpr Case kCases[] = {
     {"0.955", false, false, true, kPoint, nullptr},
     {"1.000", false, false, true, kPoint, nullptr},
     {"1.000,5", false, false, true, kNotANumber, nullptr},
+    // French and other locales' exports: a no-break (U+00A0) or narrow
+    // no-break space (U+202F) before the "%", and with decimal commas a
+    // space of any of the three between thousands.
+    {"95.5\xC2\xA0%", true, false, false, kNone, "0.955"},
+    {"95,50\xC2\xA0%", true, false, true, kNone, "0.955"},
+    {"95,50\xE2\x80\xAF%", false, true, true, kNone, "0.955"},
+    {"95,50 \xC2\xA0%", true, false, true, kNone, "0.955"},
+    {"95\xC2\xA0\xC2\xA0%", true, false, false, kNotANumber, nullptr},
+    {"95\xC2%", true, false, false, kNotANumber, nullptr},
+    {"95\xC2\xA0", true, false, false, kNotANumber, nullptr},
+    {"1 000", false, false, true, kNone, "1000"},
+    {"1\xC2\xA0"
+     "000",
+     false, false, true, kNone, "1000"},
+    {"1\xE2\x80\xAF"
+     "000",
+     false, false, true, kNone, "1000"},
+    {"-12 345\xE2\x80\xAF"
+     "678,25",
+     false, false, true, kNone, "-12345678.25"},
+    {"+999 999,5e1", false, false, true, kNone, "9999995"},
+    {"1 000 %", true, false, true, kNone, "10"},
+    {"1 000", false, false, false, kNotANumber, nullptr},
+    {"1 00", false, false, true, kNotANumber, nullptr},
+    {"1 0000", false, false, true, kNotANumber, nullptr},
+    {"1000 000", false, false, true, kNotANumber, nullptr},
+    {"0 500", false, false, true, kNotANumber, nullptr},
+    {"1  000", false, false, true, kNotANumber, nullptr},
+    {"1 000,000 5", false, false, true, kNotANumber, nullptr},
+    {", 000", false, false, true, kNotANumber, nullptr},
+    {"1 000.5", false, false, true, kPoint, nullptr},
 };
 
 }  // namespace number_cases

@@ -103,7 +103,9 @@ export function bound(...values) {
   return outcome(status, ['deviation']);
 }
 
-// A column of solveMany: an Array of numbers or a typed array of them.
+// A column of solveMany: an Array of numbers or a typed array of them. A
+// hole, undefined and null are one thing, a missing value: the row gets NaN
+// there and answers its status (23), as a missing field in a table does.
 function column(name, value) {
   if (ArrayBuffer.isView(value) && !(value instanceof DataView)) {
     if (value instanceof BigInt64Array || value instanceof BigUint64Array) {
@@ -114,13 +116,20 @@ function column(name, value) {
   if (!Array.isArray(value)) {
     throw new TypeError(`dorvel.solveMany: ${name} must be an array of numbers`);
   }
-  value.forEach((element, i) => {
-    if (typeof element !== 'number') {
+  // A plain loop, not forEach: forEach skips holes.
+  const numbers = new Float64Array(value.length);
+  for (let i = 0; i < value.length; ++i) {
+    const element = value[i];
+    if (element === undefined || element === null) {
+      numbers[i] = NaN;
+    } else if (typeof element === 'number') {
+      numbers[i] = element;
+    } else {
       throw new TypeError(
           `dorvel.solveMany: ${name}[${i}] must be a number, not ${typeof element}`);
     }
-  });
-  return value;
+  }
+  return numbers;
 }
 
 // The library's dorvel_solve_array: solves row by row over five columns of
@@ -153,11 +162,17 @@ export function solveMany(...values) {
   };
 }
 
-// What a status means, in the console program's words.
+// What a status means, in the console program's words. Statuses are whole
+// numbers of 32 bits: anything else (NaN, 24.9, 2**32 + 21) is no status,
+// and gets the library's text for one, not that of the int32 it would wrap
+// to.
+const NO_STATUS = -(2 ** 31);  // a code that no function returns
+
 export function statusText(status) {
   const [code] = numbers('statusText', ['status'], [status]);
+  const whole = Number.isInteger(code) && code >= -(2 ** 31) && code < 2 ** 31;
   const m = loaded();
-  return m.UTF8ToString(m._dorvel_status_text(code | 0));
+  return m.UTF8ToString(m._dorvel_status_text(whole ? code : NO_STATUS));
 }
 
 // The module's library version, "MAJOR.MINOR.PATCH".

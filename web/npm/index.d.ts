@@ -55,11 +55,12 @@ export const ready: Promise<Dorvel>;
 export function solve(accuracy: number, circles: number, w300: number, w100: number,
                       w50: number): Solution;
 
-type Column = ArrayLike<number>;
+type Column = ArrayLike<number | null | undefined>;
 
 /**
  * Solves row by row over five columns of equal length (arrays or typed arrays of
- * numbers): x is NaN where a row failed, status 0 where it succeeded. A column that is
+ * numbers): x is NaN where a row failed, status 0 where it succeeded. A hole, undefined
+ * or null in an array is a missing value: that row answers status 23. A column that is
  * not one of numbers is a TypeError, columns of different lengths a RangeError.
  */
 export function solveMany(accuracy: Column, circles: Column, w300: Column, w100: Column,
@@ -84,7 +85,10 @@ export function estimate(n300: number, n100: number, n50: number, nmiss: number,
 export function bound(accuracy: number, circles: number, w300: number, w100: number,
                       w50: number): Bound;
 
-/** What a status means, in the console program's words. */
+/**
+ * What a status means, in the console program's words; "unknown status" for anything
+ * but a whole number that a function returns (NaN, 24.9, 2 ** 32 + 21 included).
+ */
 export function statusText(status: number): string;
 
 /** The library's version, "MAJOR.MINOR.PATCH". */

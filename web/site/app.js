@@ -60,7 +60,7 @@
     },
     statusText(status) {
       requireModule();
-      return dorvel.statusText(status | 0);
+      return dorvel.statusText(Number(status));
     },
     // A text read as the fields read it (as strtod reads a number, blanks
     // around it allowed, and with percent a trailing "%"): the number, or

@@ -66,7 +66,9 @@ PAGE_API int32_t dorvel_parse_field(int32_t length, int32_t allow_percent) {
     case dorvel_text::NumberFault::kEmpty:
       return kFieldEmpty;
     case dorvel_text::NumberFault::kComma:
-      parsed_hint = dorvel_text::DecimalMarkHint(fault, text);
+      // The accuracy field (the one that takes a "%") is told the value
+      // that works: "95,5" is 0.955, not 95.5, which is above 1.
+      parsed_hint = dorvel_text::DecimalMarkHint(fault, text, allow_percent != 0);
       return kFieldComma;
     default:
       return kFieldNotANumber;

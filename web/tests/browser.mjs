@@ -1,7 +1,7 @@
 // What the page's browser tests and benchmark share: the built site served
 // on 127.0.0.1, headless Chromium with a profile of its own, and the reasons
 // to skip (exit status 77) when a piece is missing.
-import {existsSync, mkdtempSync, readFileSync, rmSync, statSync} from 'node:fs';
+import {existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync} from 'node:fs';
 import {createServer} from 'node:http';
 import {tmpdir} from 'node:os';
 import {dirname, extname, join, normalize, resolve} from 'node:path';
@@ -11,6 +11,13 @@ export const SKIP = 77;
 const here = dirname(fileURLToPath(import.meta.url));
 export const webDir = resolve(here, '..');
 export const siteDir = resolve(process.env.DORVEL_WEB_SITE || join(webDir, '..', 'build-web'));
+// Where the tests leave their screenshots to be looked at: outside the site,
+// which `make serve-web` serves and the release zip packs.
+export function screenshotDir() {
+  const dir = resolve(process.env.DORVEL_SCREENSHOTS || join(tmpdir(), 'dorvel-page-screenshots'));
+  mkdirSync(dir, {recursive: true});
+  return dir;
+}
 const chromiumPath = process.env.DORVEL_CHROMIUM || '/usr/bin/chromium';
 
 export function skip(reason) {

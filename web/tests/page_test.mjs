@@ -9,7 +9,9 @@ import {spawnSync} from 'node:child_process';
 import {join} from 'node:path';
 import {after, before, test} from 'node:test';
 
-import {launchBrowser, loadPuppeteer, openPage, serveSite, siteDir, skip} from './browser.mjs';
+import {
+  launchBrowser, loadPuppeteer, openPage, screenshotDir, serveSite, skip
+} from './browser.mjs';
 
 const program = process.env.DORVEL_PROGRAM;
 const reference = process.env.DORVEL_REFERENCE;
@@ -313,6 +315,9 @@ test('a bad input names its field, and the answer comes back when it is fixed', 
     ['accuracy', '95%%', 'The target accuracy is not a number.'],
     ['w50', '130 ms', 'The 50 window is not a number.'],
     ['accuracy', '0,95', 'The target accuracy is not a number: decimals take a point (0.95).'],
+    ['accuracy', '95,5',
+     'The target accuracy is not a number: decimals take a point, and an accuracy is a ' +
+         'fraction: 0.955 (or 95.5%).'],
   ];
   for (const [id, text, message] of cases) {
     await page.focus(`#${id}`);
@@ -389,14 +394,14 @@ test('the page loads only its own files, under 300 KB, and is shot at two widths
   const bytes = site.served.bytes - before;
   console.log(`# the page transferred ${bytes} bytes`);
   assert.ok(bytes < 300 * 1024, `${bytes} bytes`);
-  await page.screenshot({path: join(siteDir, 'screenshot-desktop.png'), fullPage: true});
+  await page.screenshot({path: join(screenshotDir(), 'desktop.png'), fullPage: true});
   await page.setViewport(
       {width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true});
   await page.reload({waitUntil: 'load'});
   await page.evaluate(() => window.dorvel.ready);
   // Nothing wider than the phone's screen.
   assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth));
-  await page.screenshot({path: join(siteDir, 'screenshot-phone.png'), fullPage: true});
+  await page.screenshot({path: join(screenshotDir(), 'phone.png'), fullPage: true});
   assert.deepEqual(errors, []);
 });
 

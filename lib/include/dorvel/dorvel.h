@@ -139,7 +139,7 @@ DORVEL_API int32_t dorvel_counts_accuracy(double n300, double n100, double n50, 
  * the hits count, conditioned on landing within the 50 window; count_misses
  * non-zero adds the misses and drops the conditioning. *low and *high are
  * the ends of the 99% range (the deviations whose likelihood ratio to the
- * estimate's is within the chi-squared 0.99 quantile, 6.634897); an end
+ * estimate's is within the chi-squared 0.99 quantile, 6.6348966010212145); an end
  * that does not exist is +inf (high) or 0 (low). All 300s give an estimate
  * of 0; counts that spread wider than any normal error explains, or only
  * misses counted, give +inf. Returns 0, a counts status as for
@@ -202,8 +202,11 @@ DORVEL_API int32_t dorvel_estimate_fit(double n300, double n100, double n50, dou
 /* Reads a number text as every front end does: blanks around it, a
  * percentage ("95.5%", "95,5 %"), decimals as strtod reads them; flags
  * choose decimal commas and a 0-100 scale. Returns 0 with *value, or
- * DORVEL_STATUS_UNREADABLE_FIELD (nothing written). `text` need not end in
- * a NUL: `length` bytes are read. */
+ * DORVEL_STATUS_UNREADABLE_FIELD (nothing written; also for an empty or
+ * blank text), or DORVEL_STATUS_BAD_ARGUMENTS for a NULL value, a NULL
+ * text of non-zero length or a flag this library does not know. `text`
+ * need not end in a NUL: `length` bytes are read, and a NUL among them
+ * makes the text unreadable. The caller's rounding mode changes nothing. */
 enum {
   DORVEL_READ_PERCENT_SIGN = 1,   /* a trailing % makes a percentage */
   DORVEL_READ_PERCENT_SCALE = 2,  /* the number is written from 0 to 100 */
@@ -234,15 +237,25 @@ enum {
   DORVEL_BATCH_ESTIMATE = 4,     /* also the estimate (counts only) */
   DORVEL_BATCH_COUNT_MISSES = 8, /* the estimate counts the misses */
   DORVEL_BATCH_LIMIT = 16,       /* also the limit */
-  DORVEL_BATCH_FIT = 32          /* also the core estimate and the fit check (counts only) */
+  DORVEL_BATCH_FIT = 32,         /* also the core estimate and the fit check (counts only) */
+  DORVEL_BATCH_NO_SOLVE = 64     /* no solve: x and deviation NaN, the status the other steps' */
 };
 
 /* One batch of rows. Inputs: accuracy and circles, or with
  * DORVEL_BATCH_COUNTS the four counts (which then also give accuracy and
  * circles), and the windows. Outputs: any that are not NULL; a figure not
- * found or not asked for is NaN. status[i] is the row's first failed
- * step's, in the one order: the counts, the solve, the bound, the limit,
- * the estimate; every figure whose own step succeeded is written. */
+ * found or not asked for is NaN. An output's stride of 0 is taken as 1
+ * (outputs are never broadcast), and so is a status_stride of 0.
+ * status[i] is the row's first failed step's, in the one order: the
+ * counts, the solve, the bound, the limit, the estimate; every figure
+ * whose own step succeeded is written. Counts that fail end their row
+ * (the later steps would repeat their status). DORVEL_BATCH_FIT implies
+ * the estimate. DORVEL_BATCH_NO_SOLVE leaves the solve out, for callers
+ * that want another figure alone with its own status (the estimate's
+ * columns, the limit's); the bound still solves for itself. Flags this
+ * library does not know, the estimate or the fit check without counts, or
+ * a NULL input column that the flags need give every row
+ * DORVEL_STATUS_BAD_ARGUMENTS and NaN figures. */
 typedef struct dorvel_batch {
   size_t rows;
   unsigned flags;

@@ -176,6 +176,29 @@ test('arguments that are not five numbers are a TypeError, NaN is a status', () 
   assert.deepEqual(dorvel.solve(NaN, 1000, 30, 80, 130), {status: 23, x: null});
 });
 
+test('statusText is "unknown status" for anything but a whole status', () => {
+  const unknown = dorvel.statusText(-1);
+  assert.equal(unknown, 'unknown status');
+  for (const status of [NaN, Infinity, -Infinity, -(2 ** 32), 2 ** 32, 2 ** 32 + 21, 24.9, -0.5]) {
+    assert.equal(dorvel.statusText(status), unknown, String(status));
+  }
+  assert.equal(dorvel.statusText(24), dorvel.statusText(24.0));
+  assert.notEqual(dorvel.statusText(24), unknown);
+  assert.notEqual(dorvel.statusText(-0), unknown);
+});
+
+test('solveMany takes a hole, undefined and null alike: a missing value, status 23', () => {
+  const w = [30, 30, 30, 30];
+  // eslint-disable-next-line no-sparse-arrays
+  const accuracy = [0.95, , undefined, null];
+  const {x, status} = dorvel.solveMany(accuracy, [1000, 1000, 1000, 1000], w, [80, 80, 80, 80],
+                                       [130, 130, 130, 130]);
+  assert.deepEqual([...status], [0, 23, 23, 23]);
+  assert.equal(x[0], dorvel.solve(0.95, 1000, 30, 80, 130).x);
+  assert.ok([1, 2, 3].every((i) => Number.isNaN(x[i])));
+  assert.throws(() => dorvel.solveMany(['0.95'], [1000], [30], [80], [130]), TypeError);
+});
+
 test('version and ready agree with the package', async () => {
   const packageJson = createRequire(import.meta.url).resolve('dorvel/package.json');
   const {version} = JSON.parse(readFileSync(packageJson, 'utf8'));

@@ -1,0 +1,98 @@
+// The batch against the array solve on the same realistic rows, through
+// libdorvel.so: a plain solve must cost no more a row through the batch
+// (its columns with strides, its per-row status and NaN figures) than
+// through dorvel_solve_array.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "dorvel/dorvel.h"
+
+namespace bench {
+namespace {
+
+struct BatchRows {
+  std::vector<double> accuracy, circles, w300, w100, w50, x;
+  std::vector<int32_t> status;
+};
+
+// The rows of BM_LibrarySolveArray: targets from 85% to 99.5%, 200 to
+// 3000 circles, difficulty 4 to 10.
+BatchRows MakeRows(size_t n) {
+  std::mt19937_64 random(2026);
+  std::uniform_real_distribution<double> target(0.85, 0.995), count(200, 3000), od(4, 10);
+  BatchRows r;
+  for (size_t i = 0; i < n; ++i) {
+    const double difficulty = od(random);
+    r.accuracy.push_back(target(random));
+    r.circles.push_back(static_cast<double>(static_cast<int64_t>(count(random))));
+    r.w300.push_back(80 - 6 * difficulty);
+    r.w100.push_back(140 - 8 * difficulty);
+    r.w50.push_back(200 - 10 * difficulty);
+  }
+  r.x.resize(n);
+  r.status.resize(n);
+  return r;
+}
+
+// Blocks of rows through the batch (x asked for, as the array gives) and through
+// the array solve, in alternating order, each timed on its own. Counter
+// batch_per_array: the batch's time over the array's.
+void BM_BatchPerSolveArray(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  constexpr size_t kBlock = 1000, kBlocks = 100;
+  BatchRows rows = MakeRows(kBlock * kBlocks);
+  Clock::duration batch_time{}, array_time{};
+  auto run_batch = [&](size_t at) {
+    dorvel_batch batch{};
+    batch.rows = kBlock;
+    batch.accuracy = {&rows.accuracy[at], 1};
+    batch.circles = {&rows.circles[at], 1};
+    batch.w300 = {&rows.w300[at], 1};
+    batch.w100 = {&rows.w100[at], 1};
+    batch.w50 = {&rows.w50[at], 1};
+    batch.x = {&rows.x[at], 1};
+    batch.status = &rows.status[at];
+    batch.status_stride = 1;
+    const Clock::time_point start = Clock::now();
+    benchmark::DoNotOptimize(dorvel_batch_run(&batch));
+    benchmark::ClobberMemory();
+    batch_time += Clock::now() - start;
+  };
+  auto run_array = [&](size_t at) {
+    const Clock::time_point start = Clock::now();
+    benchmark::DoNotOptimize(dorvel_solve_array(kBlock, &rows.accuracy[at], &rows.circles[at],
+                                                &rows.w300[at], &rows.w100[at], &rows.w50[at],
+                                                &rows.x[at], &rows.status[at]));
+    benchmark::ClobberMemory();
+    array_time += Clock::now() - start;
+  };
+  size_t block = 0;
+  bool batch_first = true;
+  for (auto _ : state) {
+    const size_t at = block * kBlock;
+    if (batch_first) {
+      run_batch(at);
+      run_array(at);
+    } else {
+      run_array(at);
+      run_batch(at);
+    }
+    batch_first = !batch_first;
+    block = (block + 1) % kBlocks;
+  }
+  const double n = static_cast<double>(state.iterations()) * kBlock;
+  const double batch_ns = std::chrono::duration<double, std::nano>(batch_time).count();
+  const double array_ns = std::chrono::duration<double, std::nano>(array_time).count();
+  state.counters["batch_ns_per_row"] = batch_ns / n;
+  state.counters["array_ns_per_row"] = array_ns / n;
+  state.counters["batch_per_array"] = batch_ns / array_ns;
+}
+
+BENCHMARK(BM_BatchPerSolveArray);
+
+}  // namespace
+}  // namespace bench

@@ -1,0 +1,219 @@
+// The top of the likelihood and the ends of its 99% range, on t = log x.
+//
+// The search lies between a deviation of 2^64 times the widest 50 window
+// (where the hits-only likelihood has settled at its limit for unbounded
+// deviations) and a 64th of the narrowest window (where every probability
+// but the innermost has underflowed). From a first guess it steps out in
+// doubling strides until the slope changes sign, which brackets the top;
+// Newton steps on the slope (its curvature is in closed form) then close in
+// on it, each kept inside the bracket and replaced by a halving where it
+// would leave it or shrink it too slowly, so the search cannot fail to end.
+// Each end of the range is found the same way on the likelihood itself,
+// from the quadratic guess that the curvature at the top gives. They rely
+// on the likelihood having one peak, which held on every play tried.
+#include "estimate_search.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "dorvel/dorvel.h"
+#include "judgements.h"
+#include "likelihood.h"
+
+namespace dorvel_library {
+namespace {
+
+// The 0.99 quantile of the chi-squared distribution with one degree of freedom.
+constexpr double kChiSquared99 = 6.6348966010212145;
+// More steps than any bracket of doubles needs halvings: a last resort.
+constexpr int kMaxSteps = 2200;
+
+struct Span {
+  double first, last;
+};
+
+double SmallestWindow(const PlayTerm& term) {
+  return term.w300 > 0 ? term.w300 : term.w100 > 0 ? term.w100 : term.w50;
+}
+
+Span SearchSpan(const PlayTerm* terms, size_t count) {
+  double widest = terms[0].w50, narrowest = SmallestWindow(terms[0]);
+  for (size_t i = 1; i < count; ++i) {
+    widest = std::max(widest, terms[i].w50);
+    narrowest = std::min(narrowest, SmallestWindow(terms[i]));
+  }
+  return {-64 * std::log(2.0) - std::log(widest), std::log(64.0) - std::log(narrowest)};
+}
+
+struct Totals {
+  double n300 = 0, n100 = 0, n50 = 0, nmiss = 0;
+  double hits() const { return n300 + n100 + n50; }
+};
+
+Totals Total(const PlayTerm* terms, size_t count) {
+  Totals sum;
+  for (size_t i = 0; i < count; ++i) {
+    sum.n300 += terms[i].counts.n300;
+    sum.n100 += terms[i].counts.n100;
+    sum.n50 += terms[i].counts.n50;
+    sum.nmiss += terms[i].counts.nmiss;
+  }
+  return sum;
+}
+
+// A first guess at the top: the z of the most-hit term's narrowest window
+// at which a normal error leaves it as often as the counts do, by
+// erfc(z) ~ exp(-z^2) (good to a factor that the stepping out absorbs).
+double FirstGuess(const PlayTerm* terms, size_t count, const Totals& totals, bool count_misses,
+                  const Span& span) {
+  size_t most = 0;
+  for (size_t i = 1; i < count; ++i) {
+    const Counts& c = terms[i].counts;
+    const Counts& m = terms[most].counts;
+    if (c.n300 + c.n100 + c.n50 > m.n300 + m.n100 + m.n50) most = i;
+  }
+  const double judged = count_misses ? totals.hits() + totals.nmiss : totals.hits();
+  const double outside = std::clamp((judged - totals.n300) / judged, 1e-300, 0.5);
+  const double t = std::log(std::sqrt(-std::log(outside))) - ScaledLog(SmallestWindow(terms[most]));
+  return std::clamp(t, span.first, span.last);
+}
+
+// The root of f in [lo, hi], where f(lo) > 0 >= f(hi) in the sense of
+// `rises` (f's sign at lo), from `start` already evaluated; f and its
+// derivative come from `at`. Newton steps kept inside the bracket, a
+// halving where a step would leave it or not halve the last step.
+template <typename At>
+double SafeNewton(const At& at, double lo, double hi, double t, double f, double df) {
+  double last_step = hi - lo, step = last_step;
+  for (int i = 0; i < kMaxSteps; ++i) {
+    // The bracket's sides keep their meaning: f > 0 at lo, f <= 0 at hi
+    // (lo may lie above hi).
+    (f > 0 ? lo : hi) = t;
+    const double newton = t - f / df;
+    if (newton == t) return t;
+    const bool inside = (newton - lo) * (newton - hi) < 0;
+    if (!inside || !(df != 0) || std::fabs(2 * f) > std::fabs(last_step * df)) {
+      last_step = step;
+      step = (hi - lo) / 2;
+      const double middle = lo + step;
+      if (middle == lo || middle == hi) return lo;
+      t = middle;
+    } else {
+      last_step = step;
+      step = newton - t;
+      t = newton;
+    }
+    if (std::fabs(step) <= 1e-15 * std::max(1.0, std::fabs(t))) return t;
+    at(t, &f, &df);
+  }
+  return t;
+}
+
+struct Peak {
+  double t, value;  // t infinite where the top is a limit
+  double curvature;
+  double from;  // where the range's search starts from: t, or the span's end
+};
+
+Peak FindPeak(const Likelihood& likelihood, const Span& span, double guess) {
+  // Toward unbounded deviations the hits-only likelihood settles at a
+  // limit, which the span's first point already has.
+  const double limit = likelihood.At(span.first).value;
+  const Peak unbounded{-INFINITY, limit, 0, span.first};
+  LikelihoodAt here = likelihood.At(guess);
+  double t = guess;
+  const bool rising = here.slope > 0;
+  // Step out toward the top until the slope turns.
+  double stride = rising ? 1 : -1, other = t;
+  for (;;) {
+    const double next = std::clamp(t + stride, span.first, span.last);
+    const LikelihoodAt there = likelihood.At(next);
+    if ((there.slope > 0) != rising) {
+      other = next;
+      break;
+    }
+    t = next, here = there;
+    if (next == span.first) return unbounded;
+    if (next == span.last) return {INFINITY, there.value, 0, span.last};
+    stride *= 2;
+  }
+  const auto slope = [&](double at, double* f, double* df) {
+    const LikelihoodAt e = likelihood.At(at);
+    *f = e.slope, *df = e.curvature;
+  };
+  const double lo = rising ? t : other, hi = rising ? other : t;
+  const double top = SafeNewton(slope, lo, hi, t, here.slope, here.curvature);
+  const LikelihoodAt at_top = likelihood.At(top);
+  // A top no higher than that limit but for rounding is the limit.
+  if (at_top.value <= limit + 1e-12 * (1 + std::fabs(limit))) return unbounded;
+  return {top, at_top.value, at_top.curvature, top};
+}
+
+// The end of the range on the side `direction` (+1: larger t, smaller
+// deviations) of the peak; infinite where the likelihood stays at or above
+// the level up to the span's end.
+double RangeEnd(const Likelihood& likelihood, const Span& span, const Peak& peak, int direction) {
+  const double level = peak.value - kChiSquared99 / 2;
+  const double end = direction > 0 ? span.last : span.first;
+  double inside = peak.from;
+  if (inside == end) return direction * INFINITY;
+  // The quadratic guess from the curvature at the top, else a stride of 1.
+  double stride = peak.curvature < 0 ? std::sqrt(kChiSquared99 / -peak.curvature) : 1.0;
+  for (;;) {
+    const double t =
+        direction > 0 ? std::min(inside + stride, end) : std::max(inside - stride, end);
+    const LikelihoodAt here = likelihood.At(t);
+    if (!(here.value >= level)) {
+      const auto excess = [&](double at, double* f, double* df) {
+        const LikelihoodAt e = likelihood.At(at);
+        *f = e.value - level, *df = e.slope;
+      };
+      return SafeNewton(excess, inside, t, t, here.value - level, here.slope);
+    }
+    if (t == end) return direction * INFINITY;
+    inside = t;
+    stride *= 2;
+  }
+}
+
+}  // namespace
+
+int32_t EstimateOver(const PlayTerm* terms, size_t count, bool count_misses, EstimateRange* range) {
+  if (count == 0) return DORVEL_STATUS_NO_ESTIMATE;
+  const Totals totals = Total(terms, count);
+  if (totals.hits() == 0 && !count_misses) return DORVEL_STATUS_NO_ESTIMATE;
+  const Likelihood likelihood(terms, count, count_misses);
+  const Span span = SearchSpan(terms, count);
+  Peak peak;
+  if (totals.hits() == 0) {
+    // Only misses: the likelihood grows toward unbounded deviations, to 0.
+    peak = {-INFINITY, 0.0, 0, span.first};
+  } else if (totals.n100 == 0 && totals.n50 == 0 && (!count_misses || totals.nmiss == 0)) {
+    // Only 300s (and no misses that count): it grows toward a deviation of 0.
+    peak = {INFINITY, 0.0, 0, span.last};
+  } else {
+    peak = FindPeak(likelihood, span, FirstGuess(terms, count, totals, count_misses, span));
+  }
+  // Deviations are 1/x = exp(-t): the larger t, the smaller the deviation.
+  range->deviation = std::exp(-peak.t);
+  range->low = std::exp(-RangeEnd(likelihood, span, peak, +1));
+  range->high = std::exp(-RangeEnd(likelihood, span, peak, -1));
+  return DORVEL_OK;
+}
+
+PlayTerm CoreTerm(const PlayTerm& term) {
+  return {{term.counts.n300, term.counts.n100, 0, 0}, term.w300, term.w100, term.w100};
+}
+
+int32_t CoreEstimateOver(const PlayTerm* terms, size_t count, EstimateRange* range) {
+  std::vector<PlayTerm> core;
+  core.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    const PlayTerm& term = terms[i];
+    const bool splits = term.w300 < term.w100 && term.counts.n300 + term.counts.n100 > 0;
+    if (splits) core.push_back(CoreTerm(term));
+  }
+  return EstimateOver(core.data(), core.size(), false, range);
+}
+
+}  // namespace dorvel_library
