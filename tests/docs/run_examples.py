@@ -16,7 +16,8 @@ blocks). The kinds of example:
   js      a ```js block, saved as a module and run by node beside the npm
           package (DORVEL_NPM_PACKAGE)
   c       a ```c block that is a whole program, compiled against the library
-          (DORVEL_INCLUDE, DORVEL_LIBRARY) and run
+          (DORVEL_INCLUDE, DORVEL_LIBRARY) and run; the comments on its
+          printf lines are what it prints
 
 Each page runs in an empty folder of its own, its examples in the order of
 the page, whatever the kind: a "cat FILE" of a file that does not exist yet
@@ -226,14 +227,14 @@ def run_python(example, folder, namespace):
     return f"line {example.line}:\n" + "".join(failures) if runner.failures else None
 
 
-def run_file(example, folder, suffix, command):
+def run_file(example, folder, suffix, command, expected=None):
     path = os.path.join(folder, f"example-{example.line}{suffix}")
     with open(path, "w", encoding="utf-8") as file:
         file.write("\n".join(example.text) + "\n")
     run = subprocess.run(command(path), cwd=folder, text=True, capture_output=True, timeout=240)
     if run.returncode != 0:
         return f"line {example.line}: exit status {run.returncode}\n{run.stdout}{run.stderr[-3000:]}"
-    return None
+    return compare(example, run.stdout, expected) if expected is not None else None
 
 
 def run_pyfile(example, folder, _):
@@ -252,7 +253,9 @@ def run_c(example, folder, _):
     library = os.environ["DORVEL_LIBRARY"]
     build = lambda path: ["sh", "-c", f'cc -std=c99 -Wall -Werror -I"$DORVEL_INCLUDE" "{path}" '
                           f'"{library}" -Wl,-rpath,"{os.path.dirname(library)}" -o app && ./app']
-    return run_file(example, folder, ".c", build)
+    shown = [re.search(r"/\* (.*) \*/", line).group(1) for line in example.text
+             if "printf(" in line and "/*" in line]
+    return run_file(example, folder, ".c", build, "\n".join(shown))
 
 
 RUNNERS = {"shell": run_shell, "python": run_python, "pyfile": run_pyfile, "sqlite": run_sqlite,
