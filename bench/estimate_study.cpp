@@ -53,14 +53,15 @@ dorvel_library::Counts Play(std::mt19937_64& random, double deviation, int circl
 // window to a 40th of the 300 window: the number of falls followed by a
 // rise, each beyond a relative 1e-12 of the values.
 int Peaks(const dorvel_library::Counts& counts, const Windows& w, bool count_misses) {
-  const dorvel_library::Likelihood likelihood(counts, w.w300, w.w100, w.w50, count_misses);
+  const dorvel_library::PlayTerm play{counts, w.w300, w.w100, w.w50};
+  const dorvel_library::Likelihood likelihood(&play, 1, count_misses);
   const double first = -std::log(1000 * w.w50), last = std::log(40 / w.w300);
   constexpr int kPoints = 4000;
   int peaks = 0;
   bool rising = true;
-  double previous = likelihood.At(first);
+  double previous = likelihood.At(first).value;
   for (int i = 1; i <= kPoints; ++i) {
-    const double value = likelihood.At(first + (last - first) * i / kPoints);
+    const double value = likelihood.At(first + (last - first) * i / kPoints).value;
     const double noise = 1e-12 * (std::fabs(value) + std::fabs(previous)) + 1e-300;
     if (rising && value < previous - noise) {
       rising = false, ++peaks;

@@ -543,8 +543,9 @@ TEST(BadInvocation, ExactMessageAndStatus) {
       {"EstimateWindowsOutOfOrder",
        {"estimate", "950", "40", "5", "5", "130", "80", "30"},
        "",
-       "dorvel-cli: no estimate: status 29 (the windows must be above 0 and in increasing order "
-       "(MS300 below MS100 below MS50) for an estimate)\n",
+       "dorvel-cli: no estimate: status 29 (the windows must be in order: 0 <= MS300 <= MS100 <= "
+       "MS50, finite and MS50 above 0 for an estimate, which counts no judgement in a band of zero "
+       "width)\n",
        1},
       {"ZeroThreads",
        {"table", "--threads", "0"},

@@ -189,8 +189,9 @@ TEST_F(TableTest, JudgementCountsInPlaceOfAccuracyAndCircles) {
             "Cy,0,0,0,5,30,80,130,,,,,,,24,every deviation meets this target\n"
             "Di,950,4.5,5,5,30,80,130,,,,,,,25,the judgement counts must be whole numbers of 0 or "
             "more\n"
-            "Ed,950,40,5,5,130,80,30,0.031546,31.699695,31.699667,,,,29,the windows must be above "
-            "0 and in increasing order (MS300 below MS100 below MS50) for an estimate\n"
+            "Ed,950,40,5,5,130,80,30,,,,,,,29,\"the windows must be in order: 0 <= MS300 <= MS100 "
+            "<= MS50, finite and MS50 above 0 for an estimate, which counts no judgement in a band "
+            "of zero width\"\n"
             "Fy,950,x,5,5,30,80,130,,,,,,,30,\"line 7, column 3 (n100): not a number\"\n");
   EXPECT_EQ(got.status, 1);
 

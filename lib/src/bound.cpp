@@ -31,6 +31,15 @@ double Excess(const Target& target, double x) {
   return value - target.accuracy;
 }
 
+// Where the solve's answer is no positive finite x (its search can end at
+// x = 0 for a tiny target), the bracket starts from a deviation as wide as
+// the 50 window instead, so that the bound fails only where the solve does.
+double BracketStart(double x, double w50) {
+  if (x > 0 && x < INFINITY) return x;
+  const double start = 1 / w50;
+  return start > 0 && start < INFINITY ? start : 1.0;
+}
+
 // Widens [below, above] from x until the model is below the target at
 // `below` and at or above it at `above`. The model is 0 at x = 0 and just
 // above 1 for large x, so only a target of 0 or less, or one above what the
@@ -83,7 +92,8 @@ extern "C" DORVEL_API int32_t dorvel_bound(double accuracy, double circles, doub
   }
   const Target target{context, accuracy, circles, w300, w100, w50};
   double below, above;
-  if (const int32_t status = Bracket(target, x, &below, &above); status != DORVEL_OK) {
+  if (const int32_t status = Bracket(target, BracketStart(x, w50), &below, &above);
+      status != DORVEL_OK) {
     return status;
   }
   *deviation = 1 / Crossing(target, below, above);

@@ -12,11 +12,14 @@ namespace dorvel_library {
 
 int32_t CheckCounts(const Counts& counts, double* circles) {
   const double each[] = {counts.n300, counts.n100, counts.n50, counts.nmiss};
+  // A count that is not whole is the first fault, wherever it stands.
   for (const double count : each) {
     // Written so that NaN fails too.
     if (!(count >= 0 && count < INFINITY) || std::floor(count) != count) {
       return DORVEL_STATUS_COUNTS_NOT_WHOLE;
     }
+  }
+  for (const double count : each) {
     if (count > DORVEL_MAX_COUNTED_CIRCLES) return DORVEL_STATUS_COUNTS_TOO_MANY;
   }
   // Each count is below 2^51, so the sum of four is exact.
@@ -37,8 +40,10 @@ extern "C" DORVEL_API int32_t dorvel_counts_accuracy(double n300, double n100, d
   double total;
   const int32_t status = dorvel_library::CheckCounts({n300, n100, n50, nmiss}, &total);
   if (status != DORVEL_OK) return status;
-  // Whole numbers up to 6 * total <= 2^53: exact.
-  const double points = (6 * n300 + 2 * n100) + n50;
+  // Whole numbers up to 6 * total <= 2^53: exact. Counts of -0 are 0, and
+  // so is their accuracy (not -0).
+  double points = (6 * n300 + 2 * n100) + n50;
+  if (points == 0) points = 0;
   *accuracy = points / (6 * total);
   *circles = total;
   return DORVEL_OK;

@@ -3,7 +3,6 @@
 #include "dorvel/dorvel.h"
 #include "estimate_search.h"
 #include "float_state.h"
-#include "windows.h"
 
 extern "C" DORVEL_API int32_t dorvel_estimate(double n300, double n100, double n50, double nmiss,
                                               double w300, double w100, double w50,
@@ -14,13 +13,8 @@ extern "C" DORVEL_API int32_t dorvel_estimate(double n300, double n100, double n
     return DORVEL_STATUS_BAD_ARGUMENTS;
   }
   const ConsoleFloatState float_state;
-  const Counts counts{n300, n100, n50, nmiss};
-  double circles;
-  if (const int32_t status = CheckCounts(counts, &circles); status != DORVEL_OK) return status;
-  if (const int32_t status = CheckPlayWindows(counts, w300, w100, w50); status != DORVEL_OK) {
-    return status;
-  }
-  const PlayTerm play{counts, w300, w100, w50};
+  const PlayTerm play{{n300, n100, n50, nmiss}, w300, w100, w50};
+  if (const int32_t status = CheckPlayTerm(play); status != DORVEL_OK) return status;
   EstimateRange range;
   if (const int32_t status = EstimateOver(&play, 1, count_misses != 0, &range);
       status != DORVEL_OK) {

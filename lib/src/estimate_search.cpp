@@ -19,6 +19,7 @@
 #include "dorvel/dorvel.h"
 #include "judgements.h"
 #include "likelihood.h"
+#include "windows.h"
 
 namespace dorvel_library {
 namespace {
@@ -178,6 +179,14 @@ double RangeEnd(const Likelihood& likelihood, const Span& span, const Peak& peak
 
 }  // namespace
 
+int32_t CheckPlayTerm(const PlayTerm& play) {
+  double circles;
+  if (const int32_t status = CheckCounts(play.counts, &circles); status != DORVEL_OK) {
+    return status;
+  }
+  return CheckPlayWindows(play.counts, play.w300, play.w100, play.w50);
+}
+
 int32_t EstimateOver(const PlayTerm* terms, size_t count, bool count_misses, EstimateRange* range) {
   if (count == 0) return DORVEL_STATUS_NO_ESTIMATE;
   const Totals totals = Total(terms, count);
@@ -198,6 +207,7 @@ int32_t EstimateOver(const PlayTerm* terms, size_t count, bool count_misses, Est
   range->deviation = std::exp(-peak.t);
   range->low = std::exp(-RangeEnd(likelihood, span, peak, +1));
   range->high = std::exp(-RangeEnd(likelihood, span, peak, -1));
+  range->log_likelihood = peak.value;
   return DORVEL_OK;
 }
 

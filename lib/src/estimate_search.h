@@ -12,18 +12,25 @@
 
 namespace dorvel_library {
 
-// Counts on their windows (CheckPlayWindows holds for each term). Plays on
+// Counts on their windows (CheckPlayTerm holds for each term). Plays on
 // the same windows may be one term with their counts added.
 struct PlayTerm {
   Counts counts;
   double w300, w100, w50;
 };
 
+// 0 where a play can be a term: its counts status (CheckCounts) first, then
+// that of its windows (CheckPlayWindows).
+int32_t CheckPlayTerm(const PlayTerm& play);
+
 // Deviations in the windows' unit: +inf where the likelihood grows without
 // end toward unbounded deviations, 0 toward a deviation of 0; low is 0 and
 // high +inf where the range has no end on that side.
+// log_likelihood is the likelihood's value at the top (its limit where the
+// top is one), which the fit check compares with the counts' own.
 struct EstimateRange {
   double deviation, low, high;
+  double log_likelihood;
 };
 
 // The estimate over the terms. 0, or DORVEL_STATUS_NO_ESTIMATE where no

@@ -8,6 +8,7 @@
 #include "search.h"
 #include "solve_one.h"
 #include "thread_context.h"
+#include "windows.h"
 
 using dorvel_library::CallContext;
 using dorvel_library::ConsoleFloatState;
@@ -17,6 +18,9 @@ namespace dorvel_library {
 
 int32_t SolveOne(RuntimeContext context, double accuracy, double circles, double w300, double w100,
                  double w50, double* x) {
+  if (const int32_t status = CheckWindowsOrder(w300, w100, w50); status != DORVEL_OK) {
+    return status;
+  }
   double answer;
   bool secant_ran;
   const int32_t status = dorvel_internal::solver::Search(context, accuracy, circles, w300, w100,
@@ -65,6 +69,10 @@ DORVEL_API size_t dorvel_solve_array(size_t n, const double* accuracy, const dou
 DORVEL_API int32_t dorvel_accuracy(double x, double circles, double w300, double w100, double w50,
                                    double* accuracy) {
   if (accuracy == nullptr) return DORVEL_STATUS_BAD_ARGUMENTS;
+  if (const int32_t status = dorvel_library::CheckWindowsOrder(w300, w100, w50);
+      status != DORVEL_OK) {
+    return status;
+  }
   const CallContext context;
   if (context.status() != DORVEL_OK) return context.status();
   const ConsoleFloatState float_state;

@@ -1,6 +1,7 @@
 // One solve on a ready context, as dorvel_solve gives it: the module's
 // search, with its one answer that is no measurement, the 10.0 of a search
-// that made no secant step, given as DORVEL_STATUS_EVERY_DEVIATION instead.
+// that made no secant step, given as DORVEL_STATUS_EVERY_DEVIATION instead,
+// and windows out of order refused (windows.h).
 #pragma once
 
 #include <cstdint>

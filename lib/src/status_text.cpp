@@ -49,8 +49,8 @@ constexpr StatusText kStatusTexts[] = {
      "there are no hits to estimate the timing deviation from (counting the misses gives a lower "
      "end)"},
     {DORVEL_STATUS_WINDOWS_OUT_OF_ORDER,
-     "the windows must be above 0 and in increasing order (MS300 below MS100 below MS50) for an "
-     "estimate"},
+     "the windows must be in order: 0 <= MS300 <= MS100 <= MS50, finite and MS50 above 0 for an "
+     "estimate, which counts no judgement in a band of zero width"},
     {DORVEL_STATUS_UNREADABLE_FIELD, "a field of the row is not a number"},
     {DORVEL_STATUS_CIRCLES_NOT_WHOLE,
      "the limit needs a whole number of circles (or unlimited circles for the average)"},

@@ -26,9 +26,16 @@ TEST(Bound, TheModelCrossesTheTargetThere) {
     double accuracy, circles, w300, w100, w50;
   };
   const Case cases[] = {
-      {0.95, 1000, 30, 80, 130},     {0.01, 1000, 30, 80, 130},    {0.9, 100, 30, 80, 130},
-      {0.98, 10000, 30, 80, 130},    {0.5, 2.5, 16, 46, 76},       {0.999, 1e6, 20, 60, 100},
-      {0.95, INFINITY, 30, 80, 130}, {0.7, 300, 1e-3, 2e-3, 5e-3},
+      {0.95, 1000, 30, 80, 130},
+      {0.01, 1000, 30, 80, 130},
+      {0.9, 100, 30, 80, 130},
+      {0.98, 10000, 30, 80, 130},
+      {0.5, 2.5, 16, 46, 76},
+      {0.999, 1e6, 20, 60, 100},
+      {0.95, INFINITY, 30, 80, 130},
+      {0.7, 300, 1e-3, 2e-3, 5e-3},
+      // A target so small that the solve's search ends at x = 0.
+      {0.0003, 1000, 30, 80, 130},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.accuracy << " over " << c.circles);

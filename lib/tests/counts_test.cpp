@@ -59,6 +59,17 @@ TEST(CountsAccuracy, IsTheCorrectlyRoundedQuotient) {
   }
 }
 
+// Counts of -0 are counts of 0: the accuracy of only misses is +0.
+TEST(CountsAccuracy, NegativeZeroCountsAreZero) {
+  for (const double zero : {0.0, -0.0}) {
+    double accuracy = kUntouched, circles = kUntouched;
+    ASSERT_EQ(dorvel_counts_accuracy(zero, zero, zero, 5, &accuracy, &circles), DORVEL_OK);
+    EXPECT_EQ(accuracy, 0.0);
+    EXPECT_FALSE(std::signbit(accuracy)) << zero;
+    EXPECT_EQ(circles, 5.0);
+  }
+}
+
 TEST(CountsAccuracy, RefusesCountsThatAreNotAPlay) {
   struct Case {
     double n300, n100, n50, nmiss;
@@ -76,6 +87,9 @@ TEST(CountsAccuracy, RefusesCountsThatAreNotAPlay) {
       {limit + 1, 0, 0, 0, DORVEL_STATUS_COUNTS_TOO_MANY},
       {limit, 1, 0, 0, DORVEL_STATUS_COUNTS_TOO_MANY},
       {1e300, 0, 0, 0, DORVEL_STATUS_COUNTS_TOO_MANY},
+      // Not whole is the first fault, before too many.
+      {0, 0, 1e308, 0.5, DORVEL_STATUS_COUNTS_NOT_WHOLE},
+      {1e308, -1, 0, 0, DORVEL_STATUS_COUNTS_NOT_WHOLE},
   };
   for (const Case& c : cases) {
     double accuracy = kUntouched, circles = kUntouched;
@@ -164,6 +178,11 @@ TEST(Estimate, AgreesWithTheReference) {
       // A count of 0 between two others, and no 300s at all.
       {{90, 0, 10, 0, 30, 80, 130, false}, Top::kInside, false, false},
       {{0, 50, 20, 0, 30, 80, 130, false}, Top::kInside, false, false},
+      // Bands of zero width that hold no judgement: a game without 50s
+      // (w100 = w50), one without 300s (w300 = 0).
+      {{950, 45, 0, 5, 30, 80, 80, false}, Top::kInside, false, false},
+      {{950, 45, 0, 5, 30, 80, 80, true}, Top::kInside, false, false},
+      {{0, 50, 20, 0, 0, 80, 130, false}, Top::kInside, false, false},
       // Only 300s: the estimate is 0; uncounted misses change nothing.
       {{1000, 0, 0, 0, 30, 80, 130, false}, Top::kAtZero, true, false},
       {{1000, 0, 0, 7, 30, 80, 130, false}, Top::kAtZero, true, false},
@@ -252,6 +271,10 @@ TEST(Estimate, NeedsHitsAndWindowsInOrder) {
       {950, 40, 5, 5, 0, 80, 130, 0, DORVEL_STATUS_WINDOWS_OUT_OF_ORDER},
       {950, 40, 5, 5, -30, 80, 130, 0, DORVEL_STATUS_WINDOWS_OUT_OF_ORDER},
       {950, 40, 5, 5, 30, 80, kInf, 0, DORVEL_STATUS_WINDOWS_OUT_OF_ORDER},
+      // A judgement in a band of zero width, and a 50 window of 0.
+      {950, 40, 5, 5, 30, 80, 80, 0, DORVEL_STATUS_WINDOWS_OUT_OF_ORDER},
+      {950, 40, 0, 5, 30, 30, 80, 1, DORVEL_STATUS_WINDOWS_OUT_OF_ORDER},
+      {0, 0, 0, 5, 0, 0, 0, 1, DORVEL_STATUS_WINDOWS_OUT_OF_ORDER},
       {950, 40, 5, 5, 30, kNan, 130, 0, DORVEL_STATUS_WINDOWS_OUT_OF_ORDER},
   };
   for (const Case& c : cases) {
@@ -282,6 +305,112 @@ TEST(Estimate, ScalesWithTheWindows) {
     EXPECT_NEAR(l2, l1 * scale, 1e-9 * l2) << scale;
     EXPECT_NEAR(h2, h1 * scale, 1e-9 * h2) << scale;
   }
+}
+
+// The fit check against the counts' own proportions, formed here in long
+// double from the probabilities at the estimate, and the core estimate as
+// the top of the 300/100 split's own likelihood (the reference above on a
+// 50 window as wide as the 100, with the 300s and 100s alone).
+TEST(EstimateFit, ChecksTheSplitAndGivesTheCore) {
+  const Play plays[] = {
+      {950, 40, 5, 5, 30, 80, 130, false},   {950, 40, 5, 5, 30, 80, 130, true},
+      {900, 80, 15, 5, 30, 80, 130, false},  {900, 80, 15, 5, 30, 80, 130, true},
+      {620, 310, 60, 10, 20, 60, 100, true}, {40, 9, 1, 0, 14, 52, 90, false},
+  };
+  for (const Play& p : plays) {
+    SCOPED_TRACE(testing::Message() << p.n300 << "/" << p.n100 << "/" << p.n50 << "/" << p.nmiss
+                                    << (p.count_misses ? " with misses" : ""));
+    const double c[] = {double(p.n300), double(p.n100), double(p.n50), double(p.nmiss)};
+    const double w[] = {double(p.w300), double(p.w100), double(p.w50)};
+    dorvel_estimate_result r;
+    ASSERT_EQ(dorvel_estimate_fit(c[0], c[1], c[2], c[3], w[0], w[1], w[2], p.count_misses, &r),
+              DORVEL_OK);
+    double deviation, low, high;
+    ASSERT_EQ(dorvel_estimate(c[0], c[1], c[2], c[3], w[0], w[1], w[2], p.count_misses, &deviation,
+                              &low, &high),
+              DORVEL_OK);
+    EXPECT_EQ(r.deviation, deviation);
+    EXPECT_EQ(r.low, low);
+    EXPECT_EQ(r.high, high);
+
+    // G = 2 sum n log(n / (total * P)), P the model's at the estimate.
+    const long double s = r.deviation, root2 = sqrtl(2);
+    const long double a300 = p.w300 / (s * root2), a100 = p.w100 / (s * root2),
+                      a50 = p.w50 / (s * root2);
+    const long double hits = p.count_misses ? 1 : erfl(a50);
+    const long double probability[] = {erfl(a300) / hits, Between(a300, a100) / hits,
+                                       Between(a100, a50) / hits, erfcl(a50)};
+    const long double counts[] = {p.n300, p.n100, p.n50, p.count_misses ? p.nmiss : 0};
+    const long double total = counts[0] + counts[1] + counts[2] + counts[3];
+    long double statistic = 0;
+    for (int i = 0; i < 4; ++i) {
+      if (counts[i] > 0) statistic += 2 * counts[i] * logl(counts[i] / (total * probability[i]));
+    }
+    EXPECT_EQ(r.fit_df, p.count_misses ? 2 : 1);
+    EXPECT_NEAR(r.fit_statistic, static_cast<double>(statistic), 1e-9 * r.fit_statistic);
+    const long double survival =
+        p.count_misses ? expl(-statistic / 2) : erfcl(sqrtl(statistic / 2));
+    EXPECT_NEAR(r.fit_p, static_cast<double>(survival), 1e-8 * r.fit_p);
+
+    const Play core{p.n300, p.n100, 0, 0, p.w300, p.w100, p.w100, false};
+    const long double top = core.Top(p.w300 / 40, p.w100 * 1000);
+    const long double level = core.LogLikelihood(top) - 6.6348966010212145L / 2;
+    EXPECT_EQ(r.core_status, DORVEL_OK);
+    EXPECT_NEAR(r.core, static_cast<double>(top), 1e-9 * r.core);
+    EXPECT_NEAR(r.core_low, static_cast<double>(core.Crossing(top, p.w300 / 40, level)),
+                1e-9 * r.core_low);
+    EXPECT_NEAR(r.core_high, static_cast<double>(core.Crossing(top, p.w100 * 1e6L, level)),
+                1e-9 * r.core_high);
+  }
+}
+
+// Where the counts cannot test the shape (one kind of judgement, or only
+// two kinds that the windows allow) there is no check; where there are no
+// 300s or 100s there is no core; a play that dorvel_estimate refuses is
+// refused with its status and nothing written.
+TEST(EstimateFit, EdgesHaveNoCheckOrNoCore) {
+  struct Case {
+    double n300, n100, n50, nmiss, w300, w100, w50;
+    int count_misses;
+    int32_t fit_df, core_status;
+  };
+  const Case cases[] = {
+      {1000, 0, 0, 0, 30, 80, 130, 0, 0, DORVEL_OK},
+      {1000, 0, 0, 7, 30, 80, 130, 0, 0, DORVEL_OK},
+      {1000, 0, 0, 7, 30, 80, 130, 1, 2, DORVEL_OK},
+      {0, 0, 0, 5, 30, 80, 130, 1, 0, DORVEL_STATUS_NO_ESTIMATE},
+      {0, 0, 9, 5, 30, 80, 130, 1, 2, DORVEL_STATUS_NO_ESTIMATE},
+      {950, 45, 0, 5, 30, 80, 80, 0, 0, DORVEL_OK},
+      {950, 45, 0, 5, 30, 80, 80, 1, 1, DORVEL_OK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.n300 << "/" << c.n100 << "/" << c.n50 << "/" << c.nmiss << " on " << c.w300
+                 << "/" << c.w100 << "/" << c.w50 << (c.count_misses ? " with misses" : ""));
+    dorvel_estimate_result r;
+    ASSERT_EQ(dorvel_estimate_fit(c.n300, c.n100, c.n50, c.nmiss, c.w300, c.w100, c.w50,
+                                  c.count_misses, &r),
+              DORVEL_OK);
+    EXPECT_EQ(r.fit_df, c.fit_df);
+    EXPECT_EQ(std::isnan(r.fit_p), c.fit_df == 0);
+    EXPECT_EQ(std::isnan(r.fit_statistic), c.fit_df == 0);
+    EXPECT_EQ(r.core_status, c.core_status);
+    EXPECT_EQ(std::isnan(r.core), c.core_status != DORVEL_OK);
+  }
+  const double refused[][8] = {{0, 0, 0, 5, 30, 80, 130, 0},
+                               {950, 40, 5, 5, 130, 80, 30, 0},
+                               {950, 4.5, 5, 5, 30, 80, 130, 0}};
+  for (const auto& c : refused) {
+    dorvel_estimate_result r{}, untouched{};
+    r.deviation = untouched.deviation = kUntouched;
+    double deviation, low, high;
+    EXPECT_EQ(dorvel_estimate_fit(c[0], c[1], c[2], c[3], c[4], c[5], c[6], int(c[7]), &r),
+              dorvel_estimate(c[0], c[1], c[2], c[3], c[4], c[5], c[6], int(c[7]), &deviation, &low,
+                              &high));
+    EXPECT_EQ(r.deviation, kUntouched);
+  }
+  EXPECT_EQ(dorvel_estimate_fit(950, 40, 5, 5, 30, 80, 130, 0, nullptr),
+            DORVEL_STATUS_BAD_ARGUMENTS);
 }
 
 }  // namespace

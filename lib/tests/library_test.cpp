@@ -65,6 +65,14 @@ Answer ModuleAnswer(const Request& r) {
   return {status, BitsOf(x)};
 }
 
+// What the library answers: the module's answer, but for windows out of
+// order (not 0 <= w300 <= w100 <= w50), which the console program answers
+// with a warning and the library refuses.
+Answer ExpectedAnswer(const Request& r) {
+  const bool out_of_order = r.w300 < 0 || r.w100 < r.w300 || r.w50 < r.w100;
+  return out_of_order ? Answer{DORVEL_STATUS_WINDOWS_OUT_OF_ORDER, 0} : ModuleAnswer(r);
+}
+
 Answer LibraryAnswer(const Request& r) {
   double x = kUntouched;
   const int32_t status = dorvel_solve(r.accuracy, r.circles, r.w300, r.w100, r.w50, &x);
@@ -121,8 +129,40 @@ TEST(LibraryApi, CasesOfTheConsoleProgram) {
 
 TEST(LibraryApi, RandomRequestsAnswerAsTheModule) {
   for (const Request& r : RandomRequests(3000, 12)) {
-    ASSERT_EQ(LibraryAnswer(r), ModuleAnswer(r))
+    ASSERT_EQ(LibraryAnswer(r), ExpectedAnswer(r))
         << r.accuracy << " " << r.circles << " " << r.w300 << " " << r.w100 << " " << r.w50;
+  }
+}
+
+// Windows out of order are refused by every call that takes windows, and
+// nothing is written; windows that touch (a band of zero width) are not.
+TEST(LibraryApi, WindowsOutOfOrderAreRefused) {
+  const Request out_of_order[] = {
+      {0.95, 1000, 130, 80, 30},   {0.95, 1000, 30, 130, 80}, {0.95, 1000, 80, 30, 130},
+      {0.95, 1000, -1, 80, 130},   {0.95, 1000, 30, 80, 79},  {0.95, 1000, -kInf, 80, 130},
+      {0.95, 1000, kInf, 80, 130}, {0, 1000, 130, 80, 30},
+  };
+  for (const Request& r : out_of_order) {
+    SCOPED_TRACE(testing::Message() << r.w300 << "/" << r.w100 << "/" << r.w50);
+    double x = kUntouched, deviation = kUntouched, accuracy = kUntouched;
+    EXPECT_EQ(dorvel_solve(r.accuracy, r.circles, r.w300, r.w100, r.w50, &x),
+              DORVEL_STATUS_WINDOWS_OUT_OF_ORDER);
+    EXPECT_EQ(dorvel_bound(r.accuracy, r.circles, r.w300, r.w100, r.w50, &deviation),
+              DORVEL_STATUS_WINDOWS_OUT_OF_ORDER);
+    EXPECT_EQ(dorvel_accuracy(0.05, r.circles, r.w300, r.w100, r.w50, &accuracy),
+              DORVEL_STATUS_WINDOWS_OUT_OF_ORDER);
+    int32_t status = -1;
+    EXPECT_EQ(dorvel_solve_array(1, &r.accuracy, &r.circles, &r.w300, &r.w100, &r.w50, &x, &status),
+              1u);
+    EXPECT_EQ(status, DORVEL_STATUS_WINDOWS_OUT_OF_ORDER);
+    EXPECT_EQ(x, kUntouched);
+    EXPECT_EQ(deviation, kUntouched);
+    EXPECT_EQ(accuracy, kUntouched);
+  }
+  const Request touching[] = {
+      {0.95, 1000, 30, 30, 130}, {0.95, 1000, 30, 80, 80}, {0.95, 1000, 0, 80, 130}};
+  for (const Request& r : touching) {
+    EXPECT_EQ(LibraryAnswer(r), ModuleAnswer(r)) << r.w300 << "/" << r.w100 << "/" << r.w50;
   }
 }
 
@@ -166,7 +206,7 @@ TEST(LibraryApi, ArraySolvesEveryRowWithoutAllocating) {
 
   size_t expected_failed = 0;
   for (size_t i = 0; i < n; ++i) {
-    const Answer expected = ModuleAnswer(requests[i]);
+    const Answer expected = ExpectedAnswer(requests[i]);
     if (expected.status != DORVEL_OK) ++expected_failed;
     EXPECT_EQ(status[i], expected.status) << i;
     EXPECT_EQ(BitsOf(x[i]), expected.status == DORVEL_OK ? expected.bits : BitsOf(kUntouched)) << i;
@@ -220,7 +260,7 @@ TEST(LibraryApi, TheCallersFloatingPointModeChangesNoAnswer) {
       ASSERT_EQ(after & ~0x3Fu, (normal | mode.bits) & ~0x3Fu) << mode.name;
       const Answer answer = {status, status == DORVEL_OK ? BitsOf(x) : 0};
       ASSERT_EQ(answer, expected[i]) << mode.name << ", request " << i;
-      double normal_accuracy;
+      double normal_accuracy = kUntouched;
       dorvel_accuracy(0.05, r.circles, r.w300, r.w100, r.w50, &normal_accuracy);
       ASSERT_EQ(BitsOf(accuracy), BitsOf(normal_accuracy)) << mode.name << ", request " << i;
     }

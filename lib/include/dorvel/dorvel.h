@@ -70,7 +70,7 @@ enum {
   DORVEL_STATUS_COUNTS_ALL_ZERO = 26,     /* every count is 0 */
   DORVEL_STATUS_COUNTS_TOO_MANY = 27,     /* more circles than an exact accuracy allows */
   DORVEL_STATUS_NO_ESTIMATE = 28,         /* no hits to estimate the deviation from */
-  DORVEL_STATUS_WINDOWS_OUT_OF_ORDER = 29 /* not 0 <= w300 <= w100 <= w50, all finite */
+  DORVEL_STATUS_WINDOWS_OUT_OF_ORDER = 29 /* not 0 <= w300 <= w100 <= w50 */
 };
 
 /* Statuses since 1.2. */
@@ -194,7 +194,14 @@ typedef struct dorvel_estimate_result {
 
 /* As dorvel_estimate, filling the whole record. Returns dorvel_estimate's
  * status for the same inputs (the core estimate's own failure is
- * core_status only); on failure *result is not written. */
+ * core_status only); on failure *result is not written. The check's degrees
+ * of freedom are the kinds of judgement the windows allow (300, 100 and 50
+ * bands wider than 0, and the misses where they are counted) less 2; with
+ * fewer than two kinds seen (all 300s, only misses) or none left, fit_df is
+ * 0 and the statistic and p are NaN. The core is the estimate of the 300s
+ * and 100s alone on the 300 and 100 windows (0 for all 300s, +inf for only
+ * 100s); core_status is DORVEL_STATUS_NO_ESTIMATE where there are neither or
+ * the two windows are alike. */
 DORVEL_API int32_t dorvel_estimate_fit(double n300, double n100, double n50, double nmiss,
                                        double w300, double w100, double w50, int count_misses,
                                        dorvel_estimate_result* result);
