@@ -9,8 +9,9 @@ source:
 - the SQL functions: those that the SQLite extension registers and the
   PostgreSQL scripts create, the list at the head of each extension's
   source and the table of docs/sql.md;
-- the pages themselves: every page of docs/ is linked from README.md, and
-  every link between the pages reaches a file and a heading that exist.
+- the pages themselves: every page of docs/ is linked from README.md,
+  every link between the pages reaches a file and a heading that exist,
+  and every file of the source tree that a page names is there.
 
     check_facts.py SOURCE_DIR DORVEL_CLI [SQLITE_EXTENSION]
 
@@ -177,6 +178,27 @@ class LinksTest(unittest.TestCase):
                     if fragment not in {anchor(h) for h in headings}:
                         broken.append(f"{page}: {target} (no such heading)")
         self.assertEqual(broken, [])
+
+
+# The source tree's top folders, and the names under them that are an
+# install's layout or made by a build, not files of the source tree.
+TOP_FOLDERS = ("runtime", "solver", "lib", "text", "console", "table", "platform", "cli", "python",
+               "web", "sql", "bench", "fuzz", "tests", "packaging", "docs", "cmake", ".ci")
+NOT_SOURCE = re.compile(r"^lib/(lib|cmake/|pkgconfig/|python)|VERSION|node_modules|<")
+
+
+class NamedFilesTest(unittest.TestCase):
+    def test_every_file_a_page_names_is_in_the_tree(self):
+        missing = []
+        for page in pages():
+            for name in re.findall(r"`([^`\s]+)`", read(page)):
+                name = name.rstrip(",.:")
+                if name.split("/")[0] not in TOP_FOLDERS or "/" not in name:
+                    continue
+                if NOT_SOURCE.search(name) or glob.glob(os.path.join(SOURCE, name)):
+                    continue
+                missing.append(f"{page}: {name}")
+        self.assertEqual(missing, [])
 
 
 if __name__ == "__main__":
