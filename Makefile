@@ -172,11 +172,12 @@ deps:
 # skipped otherwise), then the skipped tests with their reasons. Installs
 # nothing; the whole matrix is `make test`.
 check: build
-	cd build && ctest --output-on-failure -j $(JOBS) --output-junit ctest-junit.xml
-	@if command -v python3 >/dev/null; then \
+	@status=0; cd build && ctest --output-on-failure -j $(JOBS) --output-junit ctest-junit.xml || \
+	  status=$$?; cd .. && \
+	if command -v python3 >/dev/null; then \
 	  python3 .ci/skip-summary.py --label "make check" "$$(bash .ci/install-deps --missing)" \
 	    build/ctest-junit.xml; \
-	fi
+	fi; exit $$status
 
 # Benchmarks: the solve against its plain-double baseline, the library, then
 # the whole program against the floor program (see docs/benchmarks.md). Not part of

@@ -41,8 +41,8 @@ def skipped(path):
 def main(missing, paths, label="make test"):
     found = [row for path in paths if os.path.exists(path) for row in skipped(path)]
     if found:
-        tests = "test" if len(found) == 1 else "tests"
-        print(f"{label}: {len(found)} {tests} reported themselves skipped:")
+        tests = "test reported itself" if len(found) == 1 else "tests reported themselves"
+        print(f"{label}: {len(found)} {tests} skipped:")
         for tree, name, why in found:
             print(f"  {tree}/{name}: {why}")
     else:
