@@ -9,6 +9,7 @@ source:
 - the SQL functions: those that the SQLite extension registers and the
   PostgreSQL scripts create, the list at the head of each extension's
   source and the table of docs/sql.md;
+- the version that a page gives as the current one, the library's;
 - the pages themselves: every page of docs/ is linked from README.md,
   every link between the pages reaches a file and a heading that exist,
   and every file of the source tree that a page names is there.
@@ -178,6 +179,16 @@ class LinksTest(unittest.TestCase):
                     if fragment not in {anchor(h) for h in headings}:
                         broken.append(f"{page}: {target} (no such heading)")
         self.assertEqual(broken, [])
+
+
+class VersionTest(unittest.TestCase):
+    def test_every_version_a_page_gives_is_the_librarys(self):
+        version = dorvel.version()
+        for page in pages():
+            text = read(page)
+            given = re.findall(r'"(\d+\.\d+\.\d+)"', text) + re.findall(
+                r"libdorvel\.so\.(\d+\.\d+\.\d+)", text)
+            self.assertEqual({v for v in given if v != version}, set(), page)
 
 
 # The source tree's top folders, and the names under them that are an
