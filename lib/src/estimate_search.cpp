@@ -11,6 +11,10 @@
 // Each end of the range is found the same way on the likelihood itself,
 // from the quadratic guess that the curvature at the top gives. They rely
 // on the likelihood having one peak, which held on every play tried.
+// What the Newton steps buy: about 20 evaluations of the likelihood where a
+// grid of it and bisections to neighbouring doubles took about 190, an
+// estimate in 3.6 typical solves instead of 36 (bench/counts_bench.cpp),
+// with the same answers to 1e-12 (lib/tests/estimate_search_test.cpp).
 #include "estimate_search.h"
 
 #include <algorithm>
@@ -79,16 +83,15 @@ double FirstGuess(const PlayTerm* terms, size_t count, const Totals& totals, boo
   return std::clamp(t, span.first, span.last);
 }
 
-// The root of f in [lo, hi], where f(lo) > 0 >= f(hi) in the sense of
-// `rises` (f's sign at lo), from `start` already evaluated; f and its
-// derivative come from `at`. Newton steps kept inside the bracket, a
-// halving where a step would leave it or not halve the last step.
+// The root of f between lo, where f > 0, and hi, where f <= 0 (lo may lie
+// above hi), from t, one of the two, where f and its derivative df are
+// already known; `at` gives them elsewhere. Newton steps kept inside the
+// bracket, a halving where a step would leave it or not halve the step
+// before; where the bracket has shrunk to neighbouring doubles, lo.
 template <typename At>
 double SafeNewton(const At& at, double lo, double hi, double t, double f, double df) {
   double last_step = hi - lo, step = last_step;
   for (int i = 0; i < kMaxSteps; ++i) {
-    // The bracket's sides keep their meaning: f > 0 at lo, f <= 0 at hi
-    // (lo may lie above hi).
     (f > 0 ? lo : hi) = t;
     const double newton = t - f / df;
     if (newton == t) return t;
