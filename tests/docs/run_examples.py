@@ -17,7 +17,7 @@ blocks). The kinds of example:
           package (DORVEL_NPM_PACKAGE)
   c       a ```c block that is a whole program, compiled against the library
           (DORVEL_INCLUDE, DORVEL_LIBRARY) and run; the comments on its
-          printf lines are what it prints
+          printf lines, where it has them, are what it prints
 
 Each page runs in an empty folder of its own, its examples in the order of
 the page, whatever the kind: a "cat FILE" of a file that does not exist yet
@@ -295,7 +295,7 @@ def run_c(example, folder, _):
                           f'"{library}" -Wl,-rpath,"{os.path.dirname(library)}" -o app && ./app']
     shown = [re.search(r"/\* (.*) \*/", line).group(1) for line in example.text
              if "printf(" in line and "/*" in line]
-    return run_file(example, folder, ".c", build, "\n".join(shown))
+    return run_file(example, folder, ".c", build, "\n".join(shown) if shown else None)
 
 
 RUNNERS = {"shell": run_shell, "python": run_python, "pyfile": run_pyfile, "sqlite": run_sqlite,
