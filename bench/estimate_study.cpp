@@ -61,7 +61,7 @@ dorvel_library::Counts Play(std::mt19937_64& random, double deviation, int circl
 // rise, each beyond a relative 1e-12 of the values.
 int Peaks(const dorvel_library::Counts& counts, const Windows& w, bool count_misses) {
   const dorvel_library::PlayTerm play{counts, w.w300, w.w100, w.w50};
-  const dorvel_library::Likelihood likelihood(&play, 1, count_misses);
+  const dorvel_library::Likelihood likelihood(dorvel_library::Terms(&play, 1, false), count_misses);
   const double first = -std::log(1000 * w.w50), last = std::log(40 / w.w300);
   constexpr int kPoints = 4000;
   int peaks = 0;
