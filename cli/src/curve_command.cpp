@@ -1,15 +1,18 @@
 #include "curve_command.h"
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "arguments.h"
+#include "command.h"
 #include "dorvel/dorvel.h"
 #include "escape.h"
 #include "exit_codes.h"
 #include "numbers.h"
-#include "output_file.h"
+#include "platform.h"
 #include "svg_plot.h"
 
 namespace cli {
@@ -152,6 +155,62 @@ int RunCurveCommand(const CurveOptions& options, std::FILE* out, std::FILE* err)
     return kExitFailed;
   }
   return kExitSuccess;
+}
+
+Command AddCurveCommand(CLI::App& app) {
+  struct Parsed {
+    CurveOptions options;
+    std::string from, to, accuracy;
+    CLI::Option* from_option = nullptr;
+    CLI::Option* to_option = nullptr;
+    CLI::Option* accuracy_option = nullptr;
+  };
+  auto parsed = std::make_shared<Parsed>();
+  CurveOptions& curve = parsed->options;
+  CLI::App* command = app.add_subcommand(
+      "curve",
+      "The model's accuracy against the deviation 1/x, as CSV (deviation,accuracy) or as an "
+      "SVG picture.");
+  command->add_option("CIRCLES", curve.circles, "number of circles")->required();
+  command->add_option("W300", curve.w300, "300 window (ms)")->required();
+  command->add_option("W100", curve.w100, "100 window (ms)")->required();
+  command->add_option("W50", curve.w50, "50 window (ms)")->required();
+  parsed->from_option =
+      command->add_option("--from", parsed->from,
+                          "smallest deviation (ms; default W300/10, for --svg one step after 0)");
+  parsed->to_option =
+      command->add_option("--to", parsed->to, "largest deviation (ms; default W100)");
+  command->add_option("--points", curve.points, "points on the curve (default 200)");
+  parsed->accuracy_option = command->add_option("--accuracy", parsed->accuracy,
+                                                "mark this target and the deviation that meets it");
+  CheckFileName(
+      command->add_option("--svg", curve.svg, "write an SVG picture to FILE instead of CSV"));
+  command->add_flag("--exact", curve.exact,
+                    "numbers as the shortest text that reads back to the same double");
+  auto run = [parsed](std::FILE* out, std::FILE* err) {
+    Parsed& p = *parsed;
+    if (p.from_option->count() != 0) p.options.from = p.from;
+    if (p.to_option->count() != 0) p.options.to = p.to;
+    if (p.accuracy_option->count() != 0) p.options.accuracy = p.accuracy;
+    return RunCurveCommand(p.options, out, err);
+  };
+  // `curve 0.95 1000 30 80 130`: one number more than the four, and not an
+  // option: the target goes to --accuracy.
+  auto explain = [parsed, command](const CLI::ParseError& error,
+                                   std::FILE* err) -> std::optional<int> {
+    const std::vector<std::string> extras = command->remaining();
+    const bool one_more_position =
+        extras.size() == 1 && !extras[0].empty() && extras[0].front() != '-';
+    if (dynamic_cast<const CLI::ExtrasError*>(&error) == nullptr || !one_more_position) {
+      return std::nullopt;
+    }
+    std::fprintf(err,
+                 "dorvel-cli: curve takes four numbers, CIRCLES W300 W100 W50; to mark a target, "
+                 "give it as --accuracy %s\n",
+                 ShownParserMessage(parsed->options.circles).c_str());
+    return kExitUsage;
+  };
+  return {command, run, explain};
 }
 
 }  // namespace cli

@@ -1,69 +1,14 @@
 #include "estimate_command.h"
 
-#include <cmath>
+#include <CLI/CLI.hpp>
+#include <memory>
 
 #include "arguments.h"
-#include "csv.h"
+#include "command.h"
 #include "dorvel/dorvel.h"
 #include "exit_codes.h"
-#include "json_text.h"
-#include "numbers.h"
 
 namespace cli {
-namespace {
-
-struct Estimate {
-  int32_t status;
-  double deviation, low, high;
-};
-
-std::string Text(const Estimate& e, bool exact) {
-  std::string text;
-  if (e.status != DORVEL_OK) return text;
-  text += "deviation:";
-  AppendNumber(text, e.deviation, exact);
-  text += "\nlow:";
-  AppendNumber(text, e.low, exact);
-  text += "\nhigh:";
-  AppendNumber(text, e.high, exact);
-  text += '\n';
-  return text;
-}
-
-// An end that does not exist (inf) is null, as a failure's numbers are:
-// the status tells them apart.
-std::string Json(const Estimate& e, bool exact) {
-  std::string text = "{\"deviation\": ";
-  const bool found = e.status == DORVEL_OK;
-  AppendJsonNumber(text, found ? e.deviation : NAN, exact);
-  text += ", \"low\": ";
-  AppendJsonNumber(text, found ? e.low : NAN, exact);
-  text += ", \"high\": ";
-  AppendJsonNumber(text, found ? e.high : NAN, exact);
-  text += ", \"status\": " + std::to_string(e.status);
-  if (!found) {
-    text += ", \"message\": ";
-    AppendJsonString(text, dorvel_status_text(e.status));
-  }
-  return text + "}\n";
-}
-
-std::string Csv(const Estimate& e, bool exact) {
-  std::string text = "deviation,low,high,status,message\n";
-  if (e.status == DORVEL_OK) {
-    AppendNumber(text, e.deviation, exact);
-    text += ',';
-    AppendNumber(text, e.low, exact);
-    text += ',';
-    AppendNumber(text, e.high, exact);
-    return text + ",0,\n";
-  }
-  text += ",,," + std::to_string(e.status) + ',';
-  AppendField(text, dorvel_status_text(e.status), Dialect::kCsv);
-  return text + '\n';
-}
-
-}  // namespace
 
 int RunEstimateCommand(const EstimateOptions& options, std::FILE* out, std::FILE* err) {
   double in[7];
@@ -72,19 +17,50 @@ int RunEstimateCommand(const EstimateOptions& options, std::FILE* out, std::FILE
                             in, err)) {
     return kExitUsage;
   }
-  Estimate e{};
-  e.status = dorvel_estimate(in[0], in[1], in[2], in[3], in[4], in[5], in[6],
-                             options.count_misses ? 1 : 0, &e.deviation, &e.low, &e.high);
-  const std::string text = options.format == SolveFormat::kJson  ? Json(e, options.exact)
-                           : options.format == SolveFormat::kCsv ? Csv(e, options.exact)
-                                                                 : Text(e, options.exact);
+  double deviation = 0, low = 0, high = 0;
+  const int32_t status = dorvel_estimate(in[0], in[1], in[2], in[3], in[4], in[5], in[6],
+                                         options.count_misses ? 1 : 0, &deviation, &low, &high);
+  // An end that does not exist (inf) is null in JSON, as a failure's
+  // numbers are: the status tells them apart.
+  const std::string text = FormatAnswer(
+      {{"deviation", "deviation", deviation}, {"low", "low", low}, {"high", "high", high}}, status,
+      options.format, options.exact);
   if (!WriteStandardOutput(text, out, err)) return kExitInputOutput;
-  if (e.status != DORVEL_OK) {
-    std::fprintf(err, "dorvel-cli: no estimate: status %d (%s)\n", static_cast<int>(e.status),
-                 dorvel_status_text(e.status));
+  if (status != DORVEL_OK) {
+    std::fprintf(err, "dorvel-cli: no estimate: status %d (%s)\n", static_cast<int>(status),
+                 dorvel_status_text(status));
     return kExitFailed;
   }
   return kExitSuccess;
+}
+
+Command AddEstimateCommand(CLI::App& app) {
+  struct Parsed {
+    EstimateOptions options;
+    std::string format = "text";
+  };
+  auto parsed = std::make_shared<Parsed>();
+  EstimateOptions& estimate = parsed->options;
+  CLI::App* command = app.add_subcommand(
+      "estimate",
+      "Prints the deviation (ms) that a play's judgement counts point to, by maximum "
+      "likelihood, and its 99% range (deviation:, low:, high:).");
+  command->add_option("N300", estimate.n300, "number of 300s")->required();
+  command->add_option("N100", estimate.n100, "number of 100s")->required();
+  command->add_option("N50", estimate.n50, "number of 50s")->required();
+  command->add_option("NMISS", estimate.nmiss, "number of misses")->required();
+  command->add_option("W300", estimate.w300, "300 window (ms)")->required();
+  command->add_option("W100", estimate.w100, "100 window (ms)")->required();
+  command->add_option("W50", estimate.w50, "50 window (ms)")->required();
+  command->add_flag("--count-misses", estimate.count_misses,
+                    "count the misses as hits beyond the 50 window (by default only the hits "
+                    "count)");
+  AddAnswerFormat(command, &parsed->format, &estimate.exact);
+  auto run = [parsed](std::FILE* out, std::FILE* err) {
+    parsed->options.format = FormatNamed(parsed->format);
+    return RunEstimateCommand(parsed->options, out, err);
+  };
+  return {command, run, nullptr};
 }
 
 }  // namespace cli

@@ -5,14 +5,14 @@
 #include <cstdio>
 #include <string>
 
-#include "solve_command.h"
+#include "answer_format.h"
 
 namespace cli {
 
 struct EstimateOptions {
   std::string n300, n100, n50, nmiss, w300, w100, w50;  // as typed
   bool count_misses = false;
-  SolveFormat format = SolveFormat::kText;
+  AnswerFormat format = AnswerFormat::kText;
   bool exact = false;
 };
 

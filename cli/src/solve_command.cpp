@@ -1,14 +1,13 @@
 #include "solve_command.h"
 
-#include <cmath>
+#include <CLI/CLI.hpp>
+#include <memory>
 
 #include "arguments.h"
-#include "csv.h"
+#include "command.h"
 #include "dorvel/dorvel.h"
 #include "exit_codes.h"
 #include "hints.h"
-#include "json_text.h"
-#include "numbers.h"
 
 namespace cli {
 namespace {
@@ -34,55 +33,6 @@ bool ReadInputs(const SolveOptions& options, double in[5], int32_t* status, std:
          ReadArgument(options.w50, "W50", false, &in[4], err);
 }
 
-// The answer in the chosen format: x and the deviation where the solve
-// succeeded, else (JSON and CSV) the status and its text with no number.
-std::string FormatAnswer(const SolveOptions& options, int32_t status, double x) {
-  const bool solved = status == DORVEL_OK;
-  const double deviation = 1.0 / x;
-  std::string text;
-  switch (options.format) {
-    case SolveFormat::kText:
-      if (solved) {
-        text += "a:";
-        AppendNumber(text, x, options.exact);
-        text += "\ns:";
-        AppendNumber(text, deviation, options.exact);
-        text += '\n';
-      }
-      break;
-    case SolveFormat::kJson:
-      text += "{\"x\": ";
-      if (solved) {
-        AppendJsonNumber(text, x, options.exact);
-        text += ", \"deviation\": ";
-        AppendJsonNumber(text, deviation, options.exact);
-      } else {
-        text += "null, \"deviation\": null";
-      }
-      text += ", \"status\": " + std::to_string(status);
-      if (!solved) {
-        text += ", \"message\": ";
-        AppendJsonString(text, dorvel_status_text(status));
-      }
-      text += "}\n";
-      break;
-    case SolveFormat::kCsv:
-      text += "x,deviation,status,message\n";
-      if (solved) {
-        AppendNumber(text, x, options.exact);
-        text += ',';
-        AppendNumber(text, deviation, options.exact);
-        text += ",0,\n";
-      } else {
-        text += ",," + std::to_string(status) + ',';
-        AppendField(text, dorvel_status_text(status), Dialect::kCsv);
-        text += '\n';
-      }
-      break;
-  }
-  return text;
-}
-
 }  // namespace
 
 int RunSolveCommand(const SolveOptions& options, std::FILE* out, std::FILE* err) {
@@ -92,7 +42,9 @@ int RunSolveCommand(const SolveOptions& options, std::FILE* out, std::FILE* err)
   double x = 0.0;
   if (status == DORVEL_OK) status = dorvel_solve(in[0], in[1], in[2], in[3], in[4], &x);
 
-  if (!WriteStandardOutput(FormatAnswer(options, status, x), out, err)) return kExitInputOutput;
+  const std::string answer = FormatAnswer({{"x", "a", x}, {"deviation", "s", 1.0 / x}}, status,
+                                          options.format, options.exact);
+  if (!WriteStandardOutput(answer, out, err)) return kExitInputOutput;
   if (status != DORVEL_OK) {
     std::fprintf(err, "dorvel-cli: the solve failed: status %d (%s)\n", static_cast<int>(status),
                  dorvel_status_text(status));
@@ -102,6 +54,48 @@ int RunSolveCommand(const SolveOptions& options, std::FILE* out, std::FILE* err)
     return kExitFailed;
   }
   return kExitSuccess;
+}
+
+Command AddSolveCommand(CLI::App& app) {
+  struct Parsed {
+    SolveOptions options;
+    std::string format = "text";
+    // Required unless --counts stands in for them (checked after parsing).
+    std::vector<CLI::Option*> inputs;
+  };
+  auto parsed = std::make_shared<Parsed>();
+  SolveOptions& solve = parsed->options;
+  CLI::App* command = app.add_subcommand(
+      "solve", "Prints x and the deviation 1/x for one accuracy (a: and s:, six decimals).");
+  parsed->inputs = {command->add_option("ACCURACY", solve.accuracy, "target accuracy, 0.95 or 95%"),
+                    command->add_option("CIRCLES", solve.circles, "number of circles"),
+                    command->add_option("W300", solve.w300, "300 window (ms)"),
+                    command->add_option("W100", solve.w100, "100 window (ms)"),
+                    command->add_option("W50", solve.w50, "50 window (ms)")};
+  command
+      ->add_option("--counts", solve.counts,
+                   "N300 N100 N50 NMISS W300 W100 W50: the accuracy and circles of these "
+                   "judgement counts, in place of ACCURACY CIRCLES W300 W100 W50")
+      ->expected(7)
+      ->allow_extra_args(false);
+  AddAnswerFormat(command, &parsed->format, &solve.exact);
+  // The five numbers, or --counts in their place: one or the other.
+  auto run = [parsed](std::FILE* out, std::FILE* err) {
+    SolveOptions& solve = parsed->options;
+    for (const CLI::Option* input : parsed->inputs) {
+      if (solve.counts.empty() && input->count() == 0) {
+        std::fprintf(err, "dorvel-cli: %s is required\n", input->get_name().c_str());
+        return kExitUsage;
+      }
+      if (!solve.counts.empty() && input->count() != 0) {
+        std::fputs("dorvel-cli: --counts takes the place of ACCURACY CIRCLES W300 W100 W50\n", err);
+        return kExitUsage;
+      }
+    }
+    solve.format = FormatNamed(parsed->format);
+    return RunSolveCommand(solve, out, err);
+  };
+  return {command, run, nullptr};
 }
 
 }  // namespace cli

@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-namespace cli {
+#include "answer_format.h"
 
-enum class SolveFormat { kText, kJson, kCsv };
+namespace cli {
 
 struct SolveOptions {
   std::string accuracy, circles, w300, w100, w50;  // as typed
   // With --counts, in place of the five: N300 N100 N50 NMISS W300 W100 W50.
   std::vector<std::string> counts;
-  SolveFormat format = SolveFormat::kText;
+  AnswerFormat format = AnswerFormat::kText;
   bool exact = false;
 };
 

@@ -1,13 +1,17 @@
 #include "table_command.h"
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <thread>
 
+#include "command.h"
+#include "escape.h"
 #include "exit_codes.h"
-#include "files.h"
-#include "output_file.h"
+#include "platform.h"
+#include "table_feed.h"
 #include "table_inputs.h"
 #include "table_progress.h"
 #include "table_stream.h"
@@ -15,95 +19,22 @@
 namespace cli {
 namespace {
 
-// Hands out the stretches: a byte-order mark when the input had one, then
-// each input's rows in turn, the first one's header among them (after the
-// blank lines before it).
-class StretchFeed {
- public:
-  StretchFeed(const TableOptions& options, std::deque<Input>* inputs, std::FILE* err)
-      : options_(options), inputs_(*inputs), err_(err) {}
-
-  bool Next(Stretch* stretch);
-  bool read_failed() const { return read_failed_; }
-  std::uint64_t bytes_read() const {
-    std::uint64_t bytes = 0;
-    for (const Input& input : inputs_) {
-      bytes += input.text_source ? input.text_source->raw_bytes_read() : 0;
-    }
-    return bytes;
-  }
-
- private:
-  bool Start(Stretch* stretch);
-  void NextInput() {
-    ++current_;
-    first_row_pending_ = true;
-    leading_ = 0;
-  }
-
-  const TableOptions& options_;
-  std::deque<Input>& inputs_;
-  std::FILE* err_;
-  std::size_t current_ = 0;
-  std::size_t leading_ = 0;  // the current input's leading stretches handed out
-  bool started_ = false;
-  bool first_row_pending_ = true;
-  bool read_failed_ = false;
-};
-
-bool StretchFeed::Start(Stretch* stretch) {
-  started_ = true;
-  Input& first = inputs_.front();
-  if (!first.chunker->had_byte_order_mark()) return false;
-  stretch->kind = Stretch::Kind::kText;
-  stretch->layout = &first.layout;
-  stretch->input = "\xEF\xBB\xBF";
-  return true;
+// The one place the table's messages go out: the file names and header
+// names in them are shown with their control bytes escaped.
+void Report(std::FILE* err, const std::string& message) {
+  std::fprintf(err, "dorvel-cli: %s\n", dorvel_text::Shown(message).c_str());
 }
 
-bool StretchFeed::Next(Stretch* stretch) {
-  if (!started_ && Start(stretch)) return true;
-  while (current_ < inputs_.size()) {
-    Input& input = inputs_[current_];
-    stretch->kind = Stretch::Kind::kRows;
-    stretch->layout = &input.layout;
-    stretch->tokenizer = &input.chunker->tokenizer();
-    if (leading_ < input.leading.size()) {
-      LeadingStretch& leading = input.leading[leading_++];
-      stretch->input.swap(leading.text);
-      stretch->first_line = leading.first_line;
-      stretch->too_long = leading.too_long;
-      return true;
-    }
-    const bool first_row = first_row_pending_;
-    first_row_pending_ = false;
-    if (input.empty) {
-      NextInput();
-      continue;
-    }
-    if (first_row && options_.no_header) {
-      stretch->input.swap(input.first_text);
-      stretch->first_line = input.first_tokens.rows.front().line;
-      stretch->too_long = input.first_too_long;
-      return true;
-    }
-    if (first_row && current_ == 0) {
-      // The header, written once, after the lines before it.
-      stretch->kind = Stretch::Kind::kText;
-      stretch->input = OutputHeader(input.layout, input.first_text, input.first_tokens);
-      return true;
-    }
-    const RowChunker::Next got =
-        input.chunker->NextRows(&stretch->input, &stretch->first_line, &stretch->too_long);
-    if (got == RowChunker::Next::kRows) return true;
-    if (got == RowChunker::Next::kReadError) {
-      Report(err_, input.name + ": read error");
-      read_failed_ = true;
-      return false;
-    }
-    NextInput();
+int ExitStatusOf(InputsFault fault) {
+  switch (fault) {
+    case InputsFault::kNone:
+      return kExitSuccess;
+    case InputsFault::kUsage:
+      return kExitUsage;
+    case InputsFault::kUnreadable:
+      break;
   }
-  return false;
+  return kExitInputOutput;
 }
 
 // Where the rows go: standard output, or the file that -o names, which
@@ -172,9 +103,12 @@ int Summarize(const TableTotals& totals, std::FILE* err) {
 TableTotals RunWithProgress(const TableOptions& options, StretchFeed* feed, ByteSink* sink,
                             std::optional<std::uint64_t> total_bytes, bool rows_on_terminal,
                             std::FILE* err) {
+  FileSink err_sink(err);
   std::optional<Progress> progress;
   // Rows printed to the same terminal would run into the bar.
-  if (total_bytes && IsTerminal(err) && !rows_on_terminal) progress.emplace(err, *total_bytes);
+  if (total_bytes && IsTerminal(err) && !rows_on_terminal) {
+    progress.emplace(&err_sink, *total_bytes);
+  }
   const unsigned threads =
       options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
   const TableTotals totals =
@@ -200,7 +134,9 @@ int RunTableCommand(const TableOptions& options, std::FILE* out, std::FILE* err)
     return kExitUsage;
   }
   std::deque<Input> inputs;
-  int status = PrepareInputs(options, choice, &inputs, err);
+  int status =
+      ExitStatusOf(PrepareInputs(options.files, options, choice, OpenInputFile, &inputs, &error));
+  if (status != kExitSuccess) Report(err, error);
   Output output;
   if (status == kExitSuccess && !OpenOutput(options, out, &output, err)) {
     status = kExitInputOutput;
@@ -210,13 +146,82 @@ int RunTableCommand(const TableOptions& options, std::FILE* out, std::FILE* err)
     return status;
   }
 
-  StretchFeed feed(options, &inputs, err);
+  StretchFeed feed(options.no_header, &inputs);
   const bool rows_on_terminal = !output.to_file && IsTerminal(out);
   const TableTotals totals =
       RunWithProgress(options, &feed, output.sink, TotalInputBytes(inputs), rows_on_terminal, err);
   CloseInputs(&inputs);
+  if (feed.read_failed()) Report(err, feed.read_error());
   status = CommitOutput(&output, totals.write_failed, feed.read_failed(), out, err);
   return status != kExitSuccess ? status : Summarize(totals, err);
+}
+
+Command AddTableCommand(CLI::App& app) {
+  struct Parsed {
+    TableOptions options;
+    std::string separator;  // as --separator names it
+    bool tsv = false;
+    bool csv = false;
+  };
+  auto parsed = std::make_shared<Parsed>();
+  TableOptions& table = parsed->options;
+  CLI::App* command = app.add_subcommand(
+      "table",
+      "Solves every row of tables of plays (CSV, or fields between ; tab or |; files, or - for "
+      "standard input) and writes each row with the columns x, deviation, status and message "
+      "added, in input order. The inputs are the columns accuracy, circles, w300, w100 and w50, "
+      "or the judgement counts n300, n100, n50 and nmiss in place of accuracy and circles.");
+  command->add_option("FILE", table.files, "input files; - or none: standard input");
+  CLI::Option* separator =
+      command
+          ->add_option("--separator", parsed->separator,
+                       "between fields: , ; tab or | (default: the one that splits the header "
+                       "line into the most fields)")
+          ->check(CLI::IsMember({",", ";", "tab", "|"}));
+  CLI::Option* tsv = command->add_flag("--tsv", parsed->tsv, "tab-separated (--separator tab)");
+  tsv->excludes(separator);
+  command->add_flag("--csv", parsed->csv, "comma-separated (--separator ,)")
+      ->excludes(separator)
+      ->excludes(tsv);
+  command->add_flag("--no-header", table.no_header,
+                    "no header row: the inputs are columns 1 to 5, or as --columns says");
+  command
+      ->add_option("--columns", table.columns,
+                   "INPUT=COLUMN[,...]: the column of an input, by header name, or by position "
+                   "from 1 with --no-header (accuracy=Acc,circles=Notes); may be repeated")
+      ->allow_extra_args(false);
+  CLI::Option* decimal_comma =
+      command->add_flag("--decimal-comma", table.decimal_comma,
+                        "numbers written with a decimal comma, 0,955, read and written so "
+                        "(the default with ';')");
+  command
+      ->add_flag("--decimal-point", table.decimal_point,
+                 "numbers written with a decimal point, 0.955, also with ';'")
+      ->excludes(decimal_comma);
+  command->add_flag("--percent", table.percent,
+                    "the accuracy column is written from 0 to 100 (95.5 for 95.5%)");
+  CheckFileName(command->add_option("-o,--output", table.output,
+                                    "write to FILE (replaced only when the run ends)"));
+  command->add_option("--threads", table.threads, "worker threads (default: the cores)")
+      ->check(CLI::Range(1u, 1024u));
+  command->add_flag("--exact", table.exact,
+                    "x and deviation as the shortest text that reads back to the double");
+  command->add_flag("--estimate", table.estimate,
+                    "add estimate, low and high: the deviation that the counts point to and its "
+                    "99% range (needs the counts columns)");
+  command->add_flag("--count-misses", table.count_misses,
+                    "the estimate counts the misses too (by default only the hits)");
+  command->add_flag("--bound", table.bound,
+                    "add bound: the deviation where the model meets the target exactly");
+  auto run = [parsed](std::FILE* out, std::FILE* err) {
+    const Parsed& p = *parsed;
+    parsed->options.separator = p.tsv || p.separator == "tab" ? '\t'
+                                : p.csv                       ? ','
+                                : p.separator.empty()         ? '\0'
+                                                              : p.separator.front();
+    return RunTableCommand(parsed->options, out, err);
+  };
+  return {command, run, nullptr};
 }
 
 }  // namespace cli

@@ -14,10 +14,10 @@
 #include <string>
 #include <string_view>
 
-#include "../../cli/tests/short_reads.h"
 #include "../fuzz_check.h"
 #include "csv.h"
 #include "numbers.h"
+#include "short_reads.h"
 #include "table_rows.h"
 #include "table_stream.h"
 

@@ -57,109 +57,134 @@ class Solve {
         rank_selectors_{&cells[1]} {}
 
   // Runs the search; on success leaves the answer in *answer, and whether
-  // any secant step ran in *stepped.
+  // any secant step ran in *stepped. Each phase returns false on a failure,
+  // whose status it leaves in status_ (Ok and Fail).
   int32_t Run(double* answer, bool* stepped) {
-    // Cell 1 starts as a copy of the constant order {1, 2, 3}.
-    void* copy_args[2] = {&module.initial_order, &cells_[1]};
-    int32_t status = copy_tensor_(context_, 1, copy_args, &cells_[1]);
-    if (status != kStatusSuccess) return status;
-
-    double x0 = c_.first_trial;
-    double x2 = c_.no_secant_result;
-    double y0;
-    if ((status = Model(x0, &y0)) != kStatusSuccess) return status;
-
-    // Halving phase. Halving is exact down to the subnormals, so x0 reaches
-    // 0.0 after at most 1075 halvings; there the model no longer changes,
-    // and a target it still exceeds is never met.
-    while (Holds(kStrictlyDescending, y0, target_)) {
-      const double halved = x0 / static_cast<double>(c_.two);
-      if (halved == x0) return kStatusHalvingNoEnd;
-      x0 = halved;
-      if ((status = Model(x0, &y0)) != kStatusSuccess) return status;
-    }
-
-    // Second point: max(0, x0 - 10^-6), with 10^6 from the integer power.
-    int64_t power = 0;
-    const KernelStrides strides = {1, 1, 1};
-    if (module.integer_power(&power, &c_.ten, &c_.six, 1, &strides, kKernelDetectOverflow) != 0) {
-      return kStatusPositionOutOfRange;
-    }
-    const double offset = -(1.0 / static_cast<double>(power));
-    double shifted = offset + x0;
-    double x1 = 0.0;
-    void* max_args[5] = {const_cast<int64_t*>(&c_.two), const_cast<int64_t*>(&c_.zero),
-                         const_cast<int64_t*>(&c_.three), &shifted, &x1};
-    if ((status = module.max_real(context_, 4, max_args, &x1)) != kStatusSuccess) return status;
-    double y1;
-    if ((status = Model(x1, &y1)) != kStatusSuccess) return status;
-    // A NaN here (a NaN input, a circle count of 0 or below) would only be
-    // ranked somewhere, and whichever point came out third would look like
-    // an answer.
-    if (std::isnan(y0) || std::isnan(y1)) return kStatusNoNumber;
-
-    double step = x1 - x0;
     int64_t steps = 0;
-    for (; Holds(kDescending, step * step, c_.min_squared_step); ++steps) {
-      if (steps == kMaxSecantSteps) return kStatusSecantNoProgress;
-      const double before[4] = {x0, x1, y0, y1};
-
-      x2 = (((target_ - y0) * step) * (1.0 / (y1 - y0))) + x0;
-      double y2;
-      if ((status = Model(x2, &y2)) != kStatusSuccess) return status;
-
-      // Rank the points, newest first, by squared residual.
-      double* residuals;
-      if ((status = RealList(0, &residuals)) != kStatusSuccess) return status;
-      residuals[0] = (y2 - target_) * (y2 - target_);
-      residuals[1] = (y1 - target_) * (y1 - target_);
-      residuals[2] = (y0 - target_) * (y0 - target_);
-      if ((status = ordering_(context_, 1, order_args_, &cells_[2])) != kStatusSuccess) {
-        return status;
-      }
-      if ((status = copy_tensor_(context_, 1, keep_args_, &cells_[1])) != kStatusSuccess) {
-        return status;
-      }
-
-      // Points in ranked order: best, second, third.
-      double* points;
-      if ((status = RealList(2, &points)) != kStatusSuccess) return status;
-      points[0] = x2;
-      points[1] = x1;
-      points[2] = x0;
-      const double* ranked;
-      if ((status = Rank(0, 2, &ranked)) != kStatusSuccess) return status;
-      x1 = ranked[0];
-      x0 = ranked[1];
-      x2 = ranked[2];
-
-      // Their values, in the same ranked order; the third is recomputed
-      // by the next step.
-      double* values;
-      if ((status = RealList(0, &values)) != kStatusSuccess) return status;
-      values[0] = y2;
-      values[1] = y1;
-      values[2] = y0;
-      if ((status = Rank(2, 0, &ranked)) != kStatusSuccess) return status;
-      y1 = ranked[0];
-      y0 = ranked[1];
-
-      step = x1 - x0;
-      if (SameBits(x0, before[0]) && SameBits(x1, before[1]) && SameBits(y0, before[2]) &&
-          SameBits(y1, before[3]) && Holds(kDescending, step * step, c_.min_squared_step)) {
-        return kStatusSecantNoProgress;
-      }
-    }
-    // The two best points are numbers when the steps converged; infinite or
-    // NaN ones (a NaN target, or a target far out of reach of a flat model)
-    // mean the steps ran away, and the third point is no answer.
-    if (!std::isfinite(x0) || !std::isfinite(x1)) return kStatusNoNumber;
-    *answer = x2;
+    if (!Start() || !Halve() || !SecondPoint() || !SecantSteps(&steps)) return status_;
+    *answer = x2_;
     *stepped = steps > 0;
     return kStatusSuccess;
   }
 
  private:
+  // Cell 1 starts as a copy of the constant order {1, 2, 3}, and the first
+  // point is the first trial.
+  bool Start() {
+    void* copy_args[2] = {&module.initial_order, &cells_[1]};
+    if (!Ok(copy_tensor_(context_, 1, copy_args, &cells_[1]))) return false;
+    x0_ = c_.first_trial;
+    x2_ = c_.no_secant_result;
+    return Ok(Model(x0_, &y0_));
+  }
+
+  // Halving phase. Halving is exact down to the subnormals, so x0 reaches
+  // 0.0 after at most 1075 halvings; there the model no longer changes,
+  // and a target it still exceeds is never met.
+  bool Halve() {
+    while (Holds(kStrictlyDescending, y0_, target_)) {
+      const double halved = x0_ / static_cast<double>(c_.two);
+      if (halved == x0_) return Fail(kStatusHalvingNoEnd);
+      x0_ = halved;
+      if (!Ok(Model(x0_, &y0_))) return false;
+    }
+    return true;
+  }
+
+  // Second point: max(0, x0 - 10^-6), with 10^6 from the integer power.
+  bool SecondPoint() {
+    int64_t power = 0;
+    const KernelStrides strides = {1, 1, 1};
+    if (module.integer_power(&power, &c_.ten, &c_.six, 1, &strides, kKernelDetectOverflow) != 0) {
+      return Fail(kStatusPositionOutOfRange);
+    }
+    const double offset = -(1.0 / static_cast<double>(power));
+    double shifted = offset + x0_;
+    x1_ = 0.0;
+    void* max_args[5] = {const_cast<int64_t*>(&c_.two), const_cast<int64_t*>(&c_.zero),
+                         const_cast<int64_t*>(&c_.three), &shifted, &x1_};
+    if (!Ok(module.max_real(context_, 4, max_args, &x1_)) || !Ok(Model(x1_, &y1_))) return false;
+    // A NaN here (a NaN input, a circle count of 0 or below) would only be
+    // ranked somewhere, and whichever point came out third would look like
+    // an answer.
+    if (std::isnan(y0_) || std::isnan(y1_)) return Fail(kStatusNoNumber);
+    return true;
+  }
+
+  // Secant phase, until the two best points are close enough; *steps
+  // counts the steps taken.
+  bool SecantSteps(int64_t* steps) {
+    double step = x1_ - x0_;
+    for (; Holds(kDescending, step * step, c_.min_squared_step); ++*steps) {
+      if (*steps == kMaxSecantSteps) return Fail(kStatusSecantNoProgress);
+      const double before[4] = {x0_, x1_, y0_, y1_};
+      if (!SecantStep(step)) return false;
+      step = x1_ - x0_;
+      if (SameBits(x0_, before[0]) && SameBits(x1_, before[1]) && SameBits(y0_, before[2]) &&
+          SameBits(y1_, before[3]) && Holds(kDescending, step * step, c_.min_squared_step)) {
+        return Fail(kStatusSecantNoProgress);
+      }
+    }
+    // The two best points are numbers when the steps converged; infinite or
+    // NaN ones (a NaN target, or a target far out of reach of a flat model)
+    // mean the steps ran away, and the third point is no answer.
+    if (!std::isfinite(x0_) || !std::isfinite(x1_)) return Fail(kStatusNoNumber);
+    return true;
+  }
+
+  // One secant step: the new point from the two best, then all three
+  // ranked by squared residual, newest first.
+  bool SecantStep(double step) {
+    x2_ = (((target_ - y0_) * step) * (1.0 / (y1_ - y0_))) + x0_;
+    double y2;
+    if (!Ok(Model(x2_, &y2))) return false;
+
+    double* residuals;
+    if (!Ok(RealList(0, &residuals))) return false;
+    residuals[0] = (y2 - target_) * (y2 - target_);
+    residuals[1] = (y1_ - target_) * (y1_ - target_);
+    residuals[2] = (y0_ - target_) * (y0_ - target_);
+    if (!Ok(ordering_(context_, 1, order_args_, &cells_[2])) ||
+        !Ok(copy_tensor_(context_, 1, keep_args_, &cells_[1]))) {
+      return false;
+    }
+
+    // Points in ranked order: best, second, third.
+    double* points;
+    if (!Ok(RealList(2, &points))) return false;
+    points[0] = x2_;
+    points[1] = x1_;
+    points[2] = x0_;
+    const double* ranked;
+    if (!Ok(Rank(0, 2, &ranked))) return false;
+    x1_ = ranked[0];
+    x0_ = ranked[1];
+    x2_ = ranked[2];
+
+    // Their values, in the same ranked order; the third is recomputed by
+    // the next step.
+    double* values;
+    if (!Ok(RealList(0, &values))) return false;
+    values[0] = y2;
+    values[1] = y1_;
+    values[2] = y0_;
+    if (!Ok(Rank(2, 0, &ranked))) return false;
+    y1_ = ranked[0];
+    y0_ = ranked[1];
+    return true;
+  }
+
+  // The one status idiom of the phases: a runtime call's status kept, and
+  // true when it succeeded; a failure of the search's own.
+  bool Ok(int32_t status) {
+    status_ = status;
+    return status == kStatusSuccess;
+  }
+  bool Fail(int32_t status) {
+    status_ = status;
+    return false;
+  }
+
   int32_t Model(double x, double* y) {
     return AccuracyModel(context_, x, circles_, w300_, w100_, w50_, y);
   }
@@ -201,6 +226,10 @@ class Solve {
   void* order_args_[2];      // Ordering (cell 0) -> cell 2
   void* keep_args_[2];       // CopyTensor (cell 2) -> cell 1
   void* rank_selectors_[1];  // the positions of cell 1
+  // The three points and the values of the two best; x2 is the answer.
+  double x0_ = 0.0, x1_ = 0.0, x2_ = 0.0;
+  double y0_ = 0.0, y1_ = 0.0;
+  int32_t status_ = kStatusSuccess;
 };
 
 }  // namespace

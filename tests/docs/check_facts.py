@@ -124,7 +124,10 @@ class SqlFunctionsTest(unittest.TestCase):
     def test_postgresql_scripts_head_and_page_agree(self):
         scripts = "".join(read(p) for p in sorted(glob.glob(
             os.path.join(SOURCE, "sql", "postgres", "*.sql"))))
-        created = set(re.findall(r"^CREATE (?:FUNCTION|AGGREGATE) (dorvel_\w+)\(", scripts, re.M))
+        # Functions of an aggregate's internal state are its machinery, not for calls.
+        created = {name for name, arguments in re.findall(
+            r"^CREATE (?:FUNCTION|AGGREGATE) (dorvel_\w+)\(([^)]*)\)", scripts, re.M)
+            if "internal" not in arguments}
         self.assertIn("dorvel_x", created)
         self.assertEqual(head_comment_functions(os.path.join("sql", "postgres", "dorvel_pg.c")),
                          created, "the head of sql/postgres/dorvel_pg.c")

@@ -168,10 +168,12 @@ DORVEL_API int32_t dorvel_bound(double accuracy, double circles, double w300, do
  * play of 100. For every true deviation the limit lies at or above it in
  * at least 99% of plays. circles = +inf gives the deviation whose mean
  * score is exactly the accuracy (what a player "averages"); an accuracy of
- * 0 (or less) gives +inf. Returns 0, DORVEL_STATUS_CIRCLES_NOT_WHOLE,
- * DORVEL_STATUS_WINDOWS_OUT_OF_ORDER, or DORVEL_STATUS_NO_NUMBER (NaN, an
- * accuracy above 1, circles not above 0); on failure *deviation is left as
- * it was. */
+ * 0 (or less) gives +inf. The chance is computed to a relative 1e-6 or
+ * better. Returns 0, DORVEL_STATUS_CIRCLES_NOT_WHOLE,
+ * DORVEL_STATUS_WINDOWS_OUT_OF_ORDER, DORVEL_STATUS_SECANT_NO_PROGRESS (a
+ * score that no deviation reaches: above a third with a 300 window of 0),
+ * or DORVEL_STATUS_NO_NUMBER (NaN, an accuracy above 1, circles not above
+ * 0); on failure *deviation is left as it was. */
 DORVEL_API int32_t dorvel_limit(double accuracy, double circles, double w300, double w100,
                                 double w50, double* deviation);
 
@@ -307,7 +309,8 @@ DORVEL_API void dorvel_pool_free(dorvel_pool* pool);
 /* Adds one play. A play that dorvel_estimate refuses for its counts or
  * windows is not pooled but remembered by its status: while the pool holds
  * one, dorvel_pool_estimate answers the smallest such status. Returns 0
- * (the play was taken, pooled or remembered) or
+ * (the play was taken, pooled or remembered), DORVEL_STATUS_COUNTS_TOO_MANY
+ * where the pool's circles would pass 2^64 (the play not taken) or
  * DORVEL_STATUS_OUT_OF_MEMORY. */
 DORVEL_API int32_t dorvel_pool_add(dorvel_pool* pool, double n300, double n100, double n50,
                                    double nmiss, double w300, double w100, double w50);

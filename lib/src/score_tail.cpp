@@ -1,0 +1,104 @@
+// The exact tail, and the choice between it and the expansion.
+//
+// The exact sum counts the deficit D = 6n - K: a circle that is not a 300
+// costs 4 + E, where E is 0 (a 100), 1 (a 50) or 2 (a miss). With T the
+// number of circles that are not 300s (binomial), P(K >= k) is the sum
+// over t of P(T = t) P(E_t <= d - 4t), d = 6n - k, E_t being the sum of t
+// such E. E_t's distribution grows by one short convolution a step and is
+// needed only up to d - 4t, so the work is about d^2 / 8 steps whatever n
+// is: it is what the expansion cannot be trusted for (few circles, a play
+// near a full score, a rare judgement) that makes d small or the lattice
+// lumpy, and the sum is cheap on the first.
+#include "score_tail.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace dorvel_library {
+namespace {
+
+// Up to this deficit the exact sum (at most some 5e4 multiply-adds) is
+// cheaper than the expansion; beyond it the expansion is used where it holds.
+constexpr double kExactDeficit = 600;
+
+// Entries of E_t's distribution beyond its bulk and below this are
+// dropped: they add less than 1e-30 to any tail.
+constexpr double kNegligible = 1e-40;
+
+// Beyond this deficit the exact sum would take seconds (a lumpy lattice
+// over millions of circles): no number rather than a slow one.
+constexpr double kLargestExactDeficit = 2e5;
+
+// next[i] = q0 e[i] + q1 e[i - 1] + q2 e[i - 2] for i < size (e's entries
+// past its end being 0), the ends apart so that the middle runs without tests.
+void Convolve(const std::vector<double>& e, double q0, double q1, double q2, size_t size,
+              std::vector<double>* next) {
+  next->resize(size);
+  double* out = next->data();
+  const double* in = e.data();
+  const size_t n = e.size();
+  auto at = [&](size_t i) {
+    double sum = i < n ? q0 * in[i] : 0.0;
+    if (i >= 1 && i - 1 < n) sum += q1 * in[i - 1];
+    if (i >= 2 && i - 2 < n) sum += q2 * in[i - 2];
+    return sum;
+  };
+  const size_t middle_end = std::min(size, n);
+  for (size_t i = 0; i < std::min<size_t>(2, size); ++i) out[i] = at(i);
+  for (size_t i = 2; i < middle_end; ++i) out[i] = (q0 * in[i] + q1 * in[i - 1]) + q2 * in[i - 2];
+  for (size_t i = std::max<size_t>(2, middle_end); i < size; ++i) out[i] = at(i);
+}
+
+}  // namespace
+
+CircleOdds CircleOddsAt(double t, double scaled300, double scaled100, double scaled50) {
+  const double z300 = std::exp(t + scaled300);
+  const double z100 = std::exp(t + scaled100);
+  const double z50 = std::exp(t + scaled50);
+  return {JudgementsAt(z300, z100, z50), JudgementLogsAt(z300, z100, z50), std::erfc(z300)};
+}
+
+double ExactScoreTail(const CircleOdds& odds, double circles, double threshold) {
+  const double deficit = std::floor(6 * circles - threshold);
+  if (deficit < 0) return 0;
+  if (odds.non300 == 0) return 1;  // every circle a 300
+  if (deficit > kLargestExactDeficit) return NAN;
+  const double q100 = odds.p.p100 / odds.non300, q50 = odds.p.p50 / odds.non300;
+  const double qmiss = odds.p.pmiss / odds.non300;
+  const double last = std::min(circles, std::floor(deficit / 4));
+  // log P(T = t), by its ratio from t to t + 1; with no 300s possible, T = n.
+  const bool no300 = odds.p.p300 == 0;
+  double log_weight = no300 ? -INFINITY : circles * odds.logs.log300;
+  const double log_odds = std::log(odds.non300) - odds.logs.log300;
+
+  std::vector<double> e{1.0}, next;
+  double tail = 0;
+  for (double t = 0; t <= last; t += 1) {
+    const double room = deficit - 4 * t;  // E_t may be at most this
+    if (t > 0) {
+      const size_t size = std::min(e.size() + 2, static_cast<size_t>(room) + 1);
+      Convolve(e, q100, q50, qmiss, size, &next);
+      while (next.size() > 1 && next.back() < kNegligible) next.pop_back();
+      e.swap(next);
+    }
+    const double weight = no300 ? (t == circles ? 1.0 : 0.0) : std::exp(log_weight);
+    if (weight > 0) {
+      double within = 0;
+      for (const double v : e) within += v;
+      tail += weight * within;
+    }
+    if (!no300) log_weight += std::log((circles - t) / (t + 1)) + log_odds;
+  }
+  return std::min(tail, 1.0);
+}
+
+double ScoreTail(const CircleOdds& odds, double circles, double threshold) {
+  if (6 * circles - threshold > kExactDeficit) {
+    const double expanded = ExpandedScoreTail(odds, circles, threshold);
+    if (!std::isnan(expanded)) return expanded;
+  }
+  return ExactScoreTail(odds, circles, threshold);
+}
+
+}  // namespace dorvel_library

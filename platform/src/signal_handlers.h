@@ -1,0 +1,13 @@
+// The systems' part of RemoveOnSignal (signal_cleanup.cpp).
+#pragma once
+
+namespace cli {
+
+// Removes the file at `path` from within a signal handler.
+void RemoveFromHandler(const char* path);
+
+// Makes `handler` the handler of every signal that would end the process,
+// but of those the process ignores.
+void InstallEndingHandlers(void (*handler)(int));
+
+}  // namespace cli

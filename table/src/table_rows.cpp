@@ -1,0 +1,363 @@
+#include "table_rows.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "dorvel/dorvel.h"
+#include "hints.h"
+#include "numbers.h"
+
+namespace cli {
+namespace {
+
+struct Fault {
+  std::string_view what;   // empty: the row is readable
+  std::size_t column = 0;  // from 1; 0 for the row as a whole
+  std::string detail;      // a hint that quotes the field
+};
+
+// Reads input `i` (0 is the accuracy) from its field's text; the fault
+// when it cannot.
+Fault ReadInput(const TableLayout& layout, int i, std::string_view text, double* value) {
+  NumberOptions options;
+  options.decimal_comma = layout.decimal_comma;
+  options.percent_sign = i == 0;
+  options.percent_scale = i == 0 && layout.percent;
+  Fault fault;
+  const NumberFault read = ReadNumberText(text, options, value);
+  if (read == NumberFault::kNone) {
+    if (i == 0 && !layout.percent && TrimBlanks(text).back() != '%' &&
+        dorvel_text::LooksLikePercentage(*value)) {
+      fault.what = "looks like a percentage";
+      fault.detail = dorvel_text::PercentScaleHint(*value);
+      // Its numbers as this table writes them: 95,5% where 95.5% would fail.
+      if (layout.decimal_comma) std::replace(fault.detail.begin(), fault.detail.end(), '.', ',');
+    }
+    return fault;
+  }
+  fault.what = read == NumberFault::kEmpty ? "empty" : "not a number";
+  if (read == NumberFault::kComma) {
+    fault.detail =
+        "not a number: " + dorvel_text::DecimalMarkHint(read, text) + ", or --decimal-comma";
+  } else if (read == NumberFault::kPoint) {
+    fault.detail =
+        "not a number: " + dorvel_text::DecimalMarkHint(read, text) + ", or --decimal-point";
+  }
+  return fault;
+}
+
+// The fields that count: a complete row's, without the empty ones after
+// the layout's width (a trailing separator).
+std::size_t CountedFields(const TableLayout& layout, std::string_view text, const Tokens& tokens,
+                          const RowRecord& row) {
+  std::size_t n = row.field_count;
+  while (n > layout.width &&
+         TrimBlanks(RawField(text, tokens.fields[row.first_field + n - 1])).empty()) {
+    --n;
+  }
+  return n;
+}
+
+// The columns a row is read for: the five inputs, or with counts the four
+// counts (into counts[]) and the three windows.
+struct Wanted {
+  enum class Role { kInput, kCount };
+  std::size_t column;
+  Role role;
+  int index;  // in kInputNames for an input, in kCountNames for a count
+
+  const char* name() const {
+    return role == Role::kCount ? kCountNames[index] : kInputNames[index];
+  }
+};
+
+int WantedColumns(const TableLayout& layout, Wanted wanted[kInputCount + kCountCount]) {
+  int n = 0;
+  if (layout.counts) {
+    for (int k = 0; k < kCountCount; ++k) {
+      wanted[n++] = {layout.count_columns[k], Wanted::Role::kCount, k};
+    }
+  }
+  for (int i = layout.counts ? 2 : 0; i < kInputCount; ++i) {
+    wanted[n++] = {layout.columns[i], Wanted::Role::kInput, i};
+  }
+  return n;
+}
+
+Fault FindFault(const TableLayout& layout, std::string_view text, const Tokens& tokens,
+                const RowRecord& row, std::size_t fields, double* values, double* counts,
+                std::string* scratch) {
+  Fault fault;
+  if (row.kind == RowRecord::Kind::kUnclosedQuote) {
+    fault.what = "unclosed quote";
+    return fault;
+  }
+  if (fields > layout.width) {
+    fault.what =
+        layout.has_header ? "more fields than the header" : "more fields than the first row";
+    return fault;
+  }
+  Wanted wanted[kInputCount + kCountCount];
+  const int n = WantedColumns(layout, wanted);
+  for (int w = 0; w < n; ++w) {
+    const std::size_t column = wanted[w].column;
+    const bool count = wanted[w].role == Wanted::Role::kCount;
+    const int i = wanted[w].index;
+    if (column >= fields) {
+      fault.what = "missing";
+    } else {
+      // A count reads as a window does: no percentage.
+      fault = ReadInput(layout, count ? kInputCount : i,
+                        FieldText(text, tokens.fields[row.first_field + column], scratch),
+                        count ? &counts[i] : &values[i]);
+    }
+    if (!fault.what.empty()) {
+      fault.column = column + 1;
+      return fault;
+    }
+  }
+  return fault;
+}
+
+void AppendFaultMessage(const TableLayout& layout, const RowRecord& row, const Fault& fault,
+                        std::string* messages) {
+  *messages += layout.message_prefix;
+  if (row.kind == RowRecord::Kind::kUnclosedQuote) {
+    *messages += "unclosed quote opened at line " + std::to_string(row.quote_line) + ", column " +
+                 std::to_string(row.quote_column);
+    return;
+  }
+  *messages += "line " + std::to_string(row.line);
+  if (fault.column != 0) {
+    *messages += ", column " + std::to_string(fault.column);
+    Wanted wanted[kInputCount + kCountCount];
+    const int n = WantedColumns(layout, wanted);
+    for (int w = 0; w < n; ++w) {
+      if (wanted[w].column + 1 != fault.column) continue;
+      *messages += " (" + std::string(wanted[w].name()) + ')';
+      break;
+    }
+  }
+  *messages += ": ";
+  *messages += fault.detail.empty() ? std::string(fault.what) : fault.detail;
+}
+
+// A table read with decimal commas gets its numbers back with one (the
+// console program's digits, its point made a comma), so that the
+// spreadsheet that wrote it reads them as numbers; quoted where the comma
+// is the separator.
+void AppendIfNumber(double value, const TableLayout& layout, std::string* out) {
+  out->push_back(layout.dialect.separator);
+  if (std::isnan(value)) return;
+  const std::size_t begin = out->size();
+  AppendNumber(*out, value, layout.exact);
+  if (!layout.decimal_comma) return;
+  const std::size_t point = out->find('.', begin);
+  if (point == std::string::npos) return;
+  (*out)[point] = ',';
+  if (layout.dialect.separator == ',') {
+    out->insert(begin, 1, '"');
+    out->push_back('"');
+  }
+}
+
+// The added columns of a row that was read: x and deviation where the
+// solve succeeded, the bound and the estimate where asked for and found,
+// then the status and message of the first step that failed.
+void AppendAnswers(const TableLayout& layout, const RowScratch& s, std::size_t k,
+                   std::string* out) {
+  AppendIfNumber(s.x[k], layout, out);
+  AppendIfNumber(1.0 / s.x[k], layout, out);
+  if (layout.bound) AppendIfNumber(s.bound[k], layout, out);
+  if (layout.estimate) {
+    AppendIfNumber(s.estimate[k], layout, out);
+    AppendIfNumber(s.low[k], layout, out);
+    AppendIfNumber(s.high[k], layout, out);
+  }
+  out->push_back(layout.dialect.separator);
+  out->append(std::to_string(s.status[k]));
+  out->push_back(layout.dialect.separator);
+  if (s.status[k] != DORVEL_OK) AppendField(*out, dorvel_status_text(s.status[k]), layout.dialect);
+}
+
+// The added columns of a row whose inputs could not be read.
+void AppendUnreadable(const TableLayout& layout, std::string_view message, std::string* out) {
+  const int numbers = 2 + (layout.bound ? 1 : 0) + (layout.estimate ? 3 : 0);
+  out->append(static_cast<std::size_t>(numbers) + 1, layout.dialect.separator);
+  out->append(std::to_string(kStatusUnreadableRow));
+  out->push_back(layout.dialect.separator);
+  AppendField(*out, message, layout.dialect);
+}
+
+// The row's own fields, up to `fields` of them, padded to the full width.
+void AppendRowFields(const TableLayout& layout, std::string_view text, const Tokens& tokens,
+                     const RowRecord& row, std::size_t fields, std::string* out) {
+  const std::size_t kept = std::min(fields, layout.width);
+  const std::size_t end = row.kind == RowRecord::Kind::kTooLong || kept == 0
+                              ? row.begin
+                              : tokens.fields[row.first_field + kept - 1].end;
+  out->append(text.substr(row.begin, end - row.begin));
+  if (row.kind == RowRecord::Kind::kUnclosedQuote && kept == row.field_count) out->push_back('"');
+  const std::size_t padding = layout.width - (row.kind == RowRecord::Kind::kTooLong ? 1 : 0);
+  if (kept < padding) out->append(padding - kept, layout.dialect.separator);
+}
+
+// The fields past the width, after the added columns, so that none is lost.
+void AppendExtraFields(const TableLayout& layout, std::string_view text, const Tokens& tokens,
+                       const RowRecord& row, std::size_t fields, std::string* out) {
+  for (std::size_t i = layout.width; i < fields; ++i) {
+    out->push_back(layout.dialect.separator);
+    out->append(RawField(text, tokens.fields[row.first_field + i]));
+  }
+  if (row.kind == RowRecord::Kind::kUnclosedQuote && fields > layout.width) out->push_back('"');
+}
+
+}  // namespace
+
+bool IsBlankRow(std::string_view text, const RowRecord& row, char separator) {
+  if (row.kind != RowRecord::Kind::kComplete) return false;
+  // Every field empty or blanks: nothing but separators and blanks (a
+  // quote makes a field that is not).
+  for (const char c : text.substr(row.begin, row.content_end - row.begin)) {
+    if (c != separator && !dorvel_text::IsBlank(c)) return false;
+  }
+  return true;
+}
+
+namespace {
+
+// Reads every row; the readable ones' inputs go to the solve's arrays, the
+// others' messages to s->messages.
+void ReadRows(const TableLayout& layout, std::string_view text, const Tokens& tokens,
+              RowScratch* s) {
+  for (const RowRecord& row : tokens.rows) {
+    RowScratch::Verdict verdict;
+    if (row.kind == RowRecord::Kind::kTooLong) {
+      verdict.kind = RowScratch::Verdict::kUnreadable;
+      verdict.message_begin = s->messages.size();
+      s->messages += layout.message_prefix + "line " + std::to_string(row.line) + ": longer than " +
+                     std::to_string(layout.max_row_bytes) + " bytes, not read";
+    } else if (IsBlankRow(text, row, layout.dialect.separator)) {
+      verdict.kind = RowScratch::Verdict::kBlank;
+    } else {
+      double values[kInputCount], counts[kCountCount];
+      verdict.fields = row.kind == RowRecord::Kind::kComplete
+                           ? CountedFields(layout, text, tokens, row)
+                           : row.field_count;
+      const Fault fault =
+          FindFault(layout, text, tokens, row, verdict.fields, values, counts, &s->text);
+      if (fault.what.empty()) {
+        // With counts, the accuracy and circles are made from them later.
+        for (int i = layout.counts ? 2 : 0; i < kInputCount; ++i) s->inputs[i].push_back(values[i]);
+        for (int k = 0; layout.counts && k < kCountCount; ++k) s->counts[k].push_back(counts[k]);
+      } else {
+        verdict.kind = RowScratch::Verdict::kUnreadable;
+        verdict.message_begin = s->messages.size();
+        AppendFaultMessage(layout, row, fault, &s->messages);
+      }
+    }
+    verdict.message_end = s->messages.size();
+    s->verdicts.push_back(verdict);
+  }
+}
+
+// Writes every row back, in order, with its answer or its fault.
+RowCounts WriteRows(const TableLayout& layout, std::string_view text, const Tokens& tokens,
+                    const RowScratch& s, std::string* out) {
+  RowCounts counts;
+  std::size_t solved = 0;
+  for (std::size_t r = 0; r < tokens.rows.size(); ++r) {
+    const RowRecord& row = tokens.rows[r];
+    const RowScratch::Verdict& verdict = s.verdicts[r];
+    if (verdict.kind == RowScratch::Verdict::kBlank) {
+      ++counts.blank;
+      out->append(layout.line_ending);
+      continue;
+    }
+    AppendRowFields(layout, text, tokens, row, verdict.fields, out);
+    ++counts.rows;
+    if (verdict.kind == RowScratch::Verdict::kUnreadable) {
+      ++counts.failed;
+      AppendUnreadable(
+          layout,
+          std::string_view(s.messages)
+              .substr(verdict.message_begin, verdict.message_end - verdict.message_begin),
+          out);
+    } else {
+      if (s.status[solved] != DORVEL_OK) ++counts.failed;
+      AppendAnswers(layout, s, solved++, out);
+    }
+    AppendExtraFields(layout, text, tokens, row, verdict.fields, out);
+    out->append(layout.line_ending);
+  }
+  return counts;
+}
+
+// The accuracy and circles of each row's counts; a status where they make
+// none (its accuracy then NaN, so that the solve makes no answer of it).
+void AccuracyFromCounts(RowScratch* s) {
+  const std::size_t rows = s->counts[0].size();
+  s->inputs[0].resize(rows);
+  s->inputs[1].resize(rows);
+  for (std::size_t k = 0; k < rows; ++k) {
+    s->status[k] = dorvel_counts_accuracy(s->counts[0][k], s->counts[1][k], s->counts[2][k],
+                                          s->counts[3][k], &s->inputs[0][k], &s->inputs[1][k]);
+    if (s->status[k] != DORVEL_OK) s->inputs[0][k] = s->inputs[1][k] = NAN;
+  }
+}
+
+// The bound where the solve succeeded, the estimate where the counts are
+// readable; each row's status stays that of its first failure.
+void AddBoundsAndEstimates(const TableLayout& layout, RowScratch* s) {
+  const std::size_t rows = s->status.size();
+  s->bound.assign(layout.bound ? rows : 0, NAN);
+  for (std::size_t k = 0; layout.bound && k < rows; ++k) {
+    if (std::isnan(s->x[k])) continue;
+    const int32_t status = dorvel_bound(s->inputs[0][k], s->inputs[1][k], s->inputs[2][k],
+                                        s->inputs[3][k], s->inputs[4][k], &s->bound[k]);
+    if (s->status[k] == DORVEL_OK) s->status[k] = status;
+  }
+  for (std::vector<double>* column : {&s->estimate, &s->low, &s->high}) {
+    column->assign(layout.estimate ? rows : 0, NAN);
+  }
+  for (std::size_t k = 0; layout.estimate && k < rows; ++k) {
+    double deviation, low, high;
+    const int32_t status = dorvel_estimate(
+        s->counts[0][k], s->counts[1][k], s->counts[2][k], s->counts[3][k], s->inputs[2][k],
+        s->inputs[3][k], s->inputs[4][k], layout.count_misses ? 1 : 0, &deviation, &low, &high);
+    if (status == DORVEL_OK) {
+      s->estimate[k] = deviation, s->low[k] = low, s->high[k] = high;
+    } else if (s->status[k] == DORVEL_OK) {
+      s->status[k] = status;
+    }
+  }
+}
+
+}  // namespace
+
+RowCounts ProcessRows(const TableLayout& layout, std::string_view text, const Tokens& tokens,
+                      RowScratch* scratch, std::string* out) {
+  RowScratch& s = *scratch;
+  s.verdicts.clear();
+  s.messages.clear();
+  for (auto& column : s.inputs) column.clear();
+  for (auto& column : s.counts) column.clear();
+  ReadRows(layout, text, tokens, &s);
+  const std::size_t solves = s.inputs[2].size();
+  s.status.assign(solves, DORVEL_OK);
+  if (layout.counts) AccuracyFromCounts(&s);
+  // x stays NaN where the solve fails (the array solve writes only answers).
+  s.x.assign(solves, NAN);
+  std::vector<int32_t>& solve_status = s.solve_status;
+  solve_status.resize(solves);
+  dorvel_solve_array(solves, s.inputs[0].data(), s.inputs[1].data(), s.inputs[2].data(),
+                     s.inputs[3].data(), s.inputs[4].data(), s.x.data(), solve_status.data());
+  for (std::size_t k = 0; k < solves; ++k) {
+    if (s.status[k] == DORVEL_OK) s.status[k] = solve_status[k];
+  }
+  AddBoundsAndEstimates(layout, &s);
+  return WriteRows(layout, text, tokens, s, out);
+}
+
+}  // namespace cli
