@@ -128,8 +128,9 @@ TableTotals RunWithProgress(const TableOptions& options, StretchFeed* feed, Byte
   FileSink err_sink(err);
   std::optional<Progress> progress;
   // Rows printed to the same terminal would run into the bar.
-  if (total_bytes && IsTerminal(err) && !rows_on_terminal)
+  if (total_bytes && IsTerminal(err) && !rows_on_terminal) {
     progress.emplace(&err_sink, *total_bytes, [err] { return TerminalColumns(err); });
+  }
   std::uint64_t sequence = 0;
   const TableTotals totals = RunTable(
       [feed, &sequence](Stretch* stretch) {
