@@ -905,6 +905,18 @@ TEST_F(TableTest, GroupsThatCannotBeFormed) {
     EXPECT_EQ(got.err, "dorvel-cli: " + says + "\n");
     EXPECT_EQ(got.status, 2);
   }
+  // Without counts there is nothing to pool: the option that asked is named.
+  for (const bool rolling : {false, true}) {
+    TableOptions options;
+    options.group_by = {"player"};
+    options.rolling = rolling ? 3 : 0;
+    const Outcome got =
+        Run("player,accuracy,circles,w300,w100,w50\nA,0.95,1000,30,80,130\n", options);
+    EXPECT_EQ(got.err, "dorvel-cli: " + (dir_ / "in.csv").string() + ": " +
+                           (rolling ? "--rolling" : "--group-by") +
+                           " needs the columns n300, n100, n50 and nmiss (see --columns)\n");
+    EXPECT_EQ(got.status, 2);
+  }
   // A row too long to read has no key: it belongs to no group, and says so.
   TableOptions options;
   options.group_by = {"player"};

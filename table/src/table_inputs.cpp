@@ -13,11 +13,15 @@ std::string LineEnding(const Input& input) {
   return ending.empty() ? "\n" : ending;
 }
 
-// The estimate and the fit check are made from judgement counts only.
+// The estimate, the fit check, the groups and the rolling windows are
+// made from judgement counts only: the message names the option that asked.
 InputsFault CheckEstimate(const TableLayout& layout, const std::string& name, std::string* error) {
   if (!layout.estimate || layout.counts) return InputsFault::kNone;
-  *error = name + (layout.fit ? ": --fit" : ": --estimate") +
-           " needs the columns n300, n100, n50 and nmiss (see --columns)";
+  const char* option = layout.rolling != 0             ? "--rolling"
+                       : !layout.group_columns.empty() ? "--group-by"
+                       : layout.fit                    ? "--fit"
+                                                       : "--estimate";
+  *error = name + ": " + option + " needs the columns n300, n100, n50 and nmiss (see --columns)";
   return InputsFault::kUsage;
 }
 
