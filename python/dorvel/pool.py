@@ -26,6 +26,7 @@ different pools from any number at once.
 import ctypes
 import math
 import threading
+import zlib
 from collections import namedtuple, deque
 
 import numpy
@@ -242,23 +243,48 @@ def _partition_pools(df, by, count_misses, columns):
     return pools
 
 
-def _partition_states(df, by, count_misses, columns):
-    """A partition's groups as saved pool states: all that leaves a worker."""
-    return {key: pool.save() for key, pool in
-            _partition_pools(df, by, count_misses, columns).items()}
+def _bucket(key, buckets):
+    """A group's bucket, the same in every process (str's hash is not)."""
+    return zlib.crc32(repr(key).encode("utf-8", "surrogatepass")) % buckets
+
+
+def _partition_states(df, part, by, count_misses, columns, buckets):
+    """A partition's groups as saved pool states, all that leaves a worker,
+    split into buckets of groups: each bucket {key: ((part, first row),
+    state)}, the first row placing the group among all partitions'."""
+    out = [{} for _ in range(buckets)]
+    for position, (key, pool) in enumerate(_partition_pools(df, by, count_misses,
+                                                            columns).items()):
+        out[_bucket(key, buckets)][key] = ((part, position), pool.save())
+    return out
 
 
 def _merge_states(left, right):
-    """Two partitions' states merged, left's groups first."""
+    """Two runs of partitions' states merged: a group's place is its first."""
     merged = dict(left)
-    for key, state in right.items():
+    for key, (place, state) in right.items():
         if key in merged:
-            pool = Pool.load(merged[key])
+            first, mine = merged[key]
+            pool = Pool.load(mine)
             pool.merge(Pool.load(state))
-            merged[key] = pool.save()
+            merged[key] = (min(first, place), pool.save())
         else:
-            merged[key] = state
+            merged[key] = (place, state)
     return merged
+
+
+def _merge_all(*parts):
+    merged = parts[0]
+    for part in parts[1:]:
+        merged = _merge_states(merged, part)
+    return merged
+
+
+def _bucket_estimates(states):
+    """A merged bucket's groups, estimated where they were merged: (place,
+    key, PoolEstimate) for each."""
+    return [(place, key, tuple(Pool.load(state).estimate()))
+            for key, (place, state) in states.items()]
 
 
 _GROUP_COLUMNS = ("plays", "circles", "estimate", "low", "high", "core", "core_low",
@@ -302,25 +328,28 @@ def estimate_groups(df, by, count_misses=False, columns=None, split_every=2):
 
 
 def _dask_estimate_groups(ddf, by, count_misses, columns, split_every):
+    """Each partition's groups as pool states in buckets; each bucket's
+    states merged over the partitions in a tree, split_every at a time, and
+    its groups estimated at the tree's top, in the workers; the client only
+    puts the groups in their order of first appearance."""
     import dask
 
-    states = [dask.delayed(_partition_states)(part, by, count_misses, columns)
-              for part in ddf.to_delayed()]
+    parts = ddf.to_delayed()
+    buckets = max(1, min(len(parts), 64))
+    split = [dask.delayed(_partition_states)(part, i, by, count_misses, columns, buckets)
+             for i, part in enumerate(parts)]
     split_every = max(2, int(split_every))
-    while len(states) > 1:
-        states = [dask.delayed(_merge_all)(*states[i:i + split_every])
-                  if len(states[i:i + split_every]) > 1 else states[i]
-                  for i in range(0, len(states), split_every)]
-    merged = states[0].compute() if states else {}
-    estimates = [Pool.load(state).estimate() for state in merged.values()]
-    return _estimates_frame(estimates, list(merged), by)
-
-
-def _merge_all(*parts):
-    merged = parts[0]
-    for part in parts[1:]:
-        merged = _merge_states(merged, part)
-    return merged
+    tops = []
+    for b in range(buckets):
+        states = [part_states[b] for part_states in split]
+        while len(states) > 1:
+            states = [dask.delayed(_merge_all)(*states[i:i + split_every])
+                      if len(states[i:i + split_every]) > 1 else states[i]
+                      for i in range(0, len(states), split_every)]
+        tops.append(dask.delayed(_bucket_estimates)(states[0]))
+    results = sorted((r for bucket in dask.compute(*tops) for r in bucket),
+                     key=lambda r: r[0]) if tops else []
+    return _estimates_frame([PoolEstimate(*r[2]) for r in results], [r[1] for r in results], by)
 
 
 _ROLLING_COLUMNS = ("plays", "circles", "estimate", "low", "high", "core", "core_low",

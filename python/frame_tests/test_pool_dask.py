@@ -56,7 +56,7 @@ class PoolDaskTest(unittest.TestCase):
                                       host="127.0.0.1", dashboard_address=None,
                                       silence_logs=logging.ERROR) as cluster, \
                 distributed.Client(cluster) as client:
-            for partitions, split_every in ((12, 2), (7, 3)):
+            for partitions, split_every in ((12, 2), (7, 3), (1, 2)):
                 ddf = dask.dataframe.from_pandas(df, npartitions=partitions)
                 got = dorvel.frame.estimate_groups(ddf, by="player", split_every=split_every)
                 self.assertEqual(list(got.index), list(want.index))
