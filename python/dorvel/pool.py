@@ -226,21 +226,94 @@ def _groups(df, by):
     return codes, keys
 
 
-def _partition_pools(df, by, count_misses, columns):
-    """{key: Pool} for the frame's groups, in order of first appearance."""
-    by = _by_list(by)
+class _RawColumn(ctypes.Structure):
+    """dorvel_column with its data as a plain address, so that a slice of an
+    array is an addition, not a cast."""
+    _fields_ = [("data", ctypes.c_void_p), ("stride", ctypes.c_ssize_t)]
+
+
+class _Raw:
+    """The pool's calls without the Pool object, for the many small pools of
+    a frame's groups (a group costs a few microseconds of calls here
+    against some thirty through Pool)."""
+
+    def __init__(self):
+        self.lib = _library.need("dorvel_pool_new", "dorvel_pool_add_columns")
+        address = ctypes.cast(self.lib.dorvel_pool_add_columns, ctypes.c_void_p).value
+        self.add_columns = ctypes.CFUNCTYPE(
+            ctypes.c_size_t, ctypes.c_void_p, ctypes.c_size_t, *[_RawColumn] * 7,
+            ctypes.c_void_p)(address)
+        self.handle, self.other = _library.pool_p(), _library.pool_p()
+        self.size = ctypes.c_size_t()
+        self.buffer = ctypes.create_string_buffer(256)
+        self.columns = [_RawColumn(0, 1) for _ in range(7)]
+
+    def saved(self, handle):
+        """The pool's state as bytes; the pool is freed."""
+        self.lib.dorvel_pool_save(handle, None, 0, ctypes.byref(self.size))
+        if self.size.value > len(self.buffer):
+            self.buffer = ctypes.create_string_buffer(2 * self.size.value)
+        status = self.lib.dorvel_pool_save(handle, self.buffer, len(self.buffer),
+                                           ctypes.byref(self.size))
+        self.lib.dorvel_pool_free(handle)
+        _checked(status, "saving a pool")
+        return self.buffer.raw[:self.size.value]
+
+    def states(self, arrays, ends, count_misses):
+        """The state of the plays of rows ends[g] to ends[g + 1] of the
+        (contiguous float64) arrays, for each group g."""
+        addresses = [a.ctypes.data for a in arrays]
+        out = []
+        for g in range(len(ends) - 1):
+            low, high = int(ends[g]), int(ends[g + 1])
+            _checked(self.lib.dorvel_pool_new(count_misses, ctypes.byref(self.handle)),
+                     "a new pool")
+            for column, address in zip(self.columns, addresses):
+                column.data = address + 8 * low
+            status = numpy.zeros(high - low, dtype=numpy.int32)
+            self.add_columns(self.handle, high - low, *self.columns, status.ctypes.data)
+            if numpy.any(status == _OUT_OF_MEMORY):
+                self.lib.dorvel_pool_free(self.handle)
+                raise MemoryError("dorvel: adding plays: no memory for the pool")
+            out.append(self.saved(self.handle))
+        return out
+
+    def load(self, state, into):
+        _checked(self.lib.dorvel_pool_load(state, len(state), ctypes.byref(into)),
+                 "loading a pool")
+
+    def merged(self, state, other):
+        """Two states' plays as one state."""
+        self.load(state, self.handle)
+        try:
+            self.load(other, self.other)
+        except BaseException:
+            self.lib.dorvel_pool_free(self.handle)
+            raise
+        status = self.lib.dorvel_pool_merge(self.handle, self.other)
+        self.lib.dorvel_pool_free(self.other)
+        if status != 0:
+            self.lib.dorvel_pool_free(self.handle)
+            _checked(status, "merging pools")
+        return self.saved(self.handle)
+
+    def estimate(self, state):
+        self.load(state, self.handle)
+        result = _library.PoolResult()
+        status = self.lib.dorvel_pool_estimate(self.handle, ctypes.byref(result))
+        self.lib.dorvel_pool_free(self.handle)
+        return _estimate_of(status, result)
+
+
+def _group_states(df, by, count_misses, columns):
+    """The keys of the frame's groups, in order of first appearance, and
+    each group's pool state."""
     arrays = _play_columns(df, columns)
-    codes, keys = _groups(df, by)
+    codes, keys = _groups(df, _by_list(by))
     order = numpy.argsort(codes, kind="stable")
     ends = numpy.searchsorted(codes[order], numpy.arange(len(keys) + 1))
-    pools = {}
-    for group, key in enumerate(keys):
-        rows = order[ends[group]:ends[group + 1]]
-        pool = pools.get(key)
-        if pool is None:
-            pool = pools[key] = Pool(count_misses)
-        pool.add_columns(*(a[rows] for a in arrays))
-    return pools
+    arrays = [numpy.ascontiguousarray(a[order]) for a in arrays]
+    return keys, _Raw().states(arrays, ends, 1 if count_misses else 0)
 
 
 def _bucket(key, buckets):
@@ -253,21 +326,19 @@ def _partition_states(df, part, by, count_misses, columns, buckets):
     split into buckets of groups: each bucket {key: ((part, first row),
     state)}, the first row placing the group among all partitions'."""
     out = [{} for _ in range(buckets)]
-    for position, (key, pool) in enumerate(_partition_pools(df, by, count_misses,
-                                                            columns).items()):
-        out[_bucket(key, buckets)][key] = ((part, position), pool.save())
+    keys, states = _group_states(df, by, count_misses, columns)
+    for position, (key, state) in enumerate(zip(keys, states)):
+        out[_bucket(key, buckets)][key] = ((part, position), state)
     return out
 
 
 def _merge_states(left, right):
     """Two runs of partitions' states merged: a group's place is its first."""
-    merged = dict(left)
+    merged, raw = dict(left), _Raw()
     for key, (place, state) in right.items():
         if key in merged:
             first, mine = merged[key]
-            pool = Pool.load(mine)
-            pool.merge(Pool.load(state))
-            merged[key] = (min(first, place), pool.save())
+            merged[key] = (min(first, place), raw.merged(mine, state))
         else:
             merged[key] = (place, state)
     return merged
@@ -283,8 +354,8 @@ def _merge_all(*parts):
 def _bucket_estimates(states):
     """A merged bucket's groups, estimated where they were merged: (place,
     key, PoolEstimate) for each."""
-    return [(place, key, tuple(Pool.load(state).estimate()))
-            for key, (place, state) in states.items()]
+    raw = _Raw()
+    return [(place, key, tuple(raw.estimate(state))) for key, (place, state) in states.items()]
 
 
 _GROUP_COLUMNS = ("plays", "circles", "estimate", "low", "high", "core", "core_low",
@@ -323,8 +394,9 @@ def estimate_groups(df, by, count_misses=False, columns=None, split_every=2):
     by = _by_list(by)
     if _is_dask(df):
         return _dask_estimate_groups(df, by, count_misses, columns, split_every)
-    pools = _partition_pools(df, by, count_misses, columns)
-    return _estimates_frame([pool.estimate() for pool in pools.values()], list(pools), by)
+    keys, states = _group_states(df, by, count_misses, columns)
+    raw = _Raw()
+    return _estimates_frame([raw.estimate(state) for state in states], keys, by)
 
 
 def _dask_estimate_groups(ddf, by, count_misses, columns, split_every):
