@@ -434,7 +434,6 @@ def rolling_estimates(df, by, window, count_misses=False, columns=None):
     circles, estimate, low, high, core, core_low, core_high and status
     (named dorvel_... where the frame has such a column already). Memory
     holds one pool per group and the window's rows."""
-    import pandas
     from . import frame
 
     if _is_dask(df):
