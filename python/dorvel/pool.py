@@ -145,7 +145,10 @@ class Pool:
         """Adds every play of other (which must count misses alike)."""
         if other is self:
             other = Pool.load(other.save())
-        with self._lock, other._lock:
+        # Both locks, always in one order, so that two threads merging a
+        # into b and b into a do not wait on each other.
+        first, second = sorted((self, other), key=id)
+        with first._lock, second._lock:
             _checked(self._library.dorvel_pool_merge(self._handle, other._handle),
                      "merging pools")
 
