@@ -1,4 +1,4 @@
-// Two checks of the estimate from judgement counts, run by hand (not a
+// Checks of the estimate from judgement counts, run by hand (not a
 // test: the figures are reported, not asserted):
 //
 //   build/bench/dorvel_estimate_study [shape plays, default 1000] [plays a cell, default 10000]
@@ -11,8 +11,9 @@
 // 2. The 99% ranges' coverage: plays with normal hit errors (fixed seed,
 //    on every core), the share of them whose range holds the true
 //    deviation: the estimate with and without the misses counted, and the
-//    core estimate; and how often the fit check fails at the 1% level on
-//    those plays and on plays with 0.5% of far-off hits.
+//    core estimate; the same on plays with 0.5% of far-off hits (of the
+//    deviation of the other 99.5%); and how often the fit check fails at
+//    the 1% level on both kinds of play.
 // 3. The examples' figures.
 #include <algorithm>
 #include <atomic>
