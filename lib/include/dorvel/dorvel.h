@@ -328,7 +328,9 @@ DORVEL_API int32_t dorvel_pool_remove(dorvel_pool* pool, double n300, double n10
                                       double nmiss, double w300, double w100, double w50);
 
 /* Adds every play of `from` to `into` (both must count misses alike, else
- * DORVEL_STATUS_BAD_ARGUMENTS). */
+ * DORVEL_STATUS_BAD_ARGUMENTS); DORVEL_STATUS_COUNTS_TOO_MANY where the
+ * circles would pass 2^64 or DORVEL_STATUS_OUT_OF_MEMORY, `into` then
+ * unchanged. */
 DORVEL_API int32_t dorvel_pool_merge(dorvel_pool* into, const dorvel_pool* from);
 
 /* The pool's state as bytes, the same on every platform: *size is always
@@ -341,10 +343,11 @@ DORVEL_API int32_t dorvel_pool_save(const dorvel_pool* pool, void* bytes, size_t
  * DORVEL_STATUS_OUT_OF_MEMORY. */
 DORVEL_API int32_t dorvel_pool_load(const void* bytes, size_t size, dorvel_pool** pool);
 
-/* The pooled estimate: 0 with *result, or the status of the pool's first
- * refused play, DORVEL_STATUS_COUNTS_ALL_ZERO for an empty pool or
- * DORVEL_STATUS_NO_ESTIMATE as for one play; plays and circles are
- * written whatever the status. */
+/* The pooled estimate: 0 with *result, or the smallest status of the
+ * pool's refused plays, DORVEL_STATUS_COUNTS_ALL_ZERO for an empty pool,
+ * DORVEL_STATUS_COUNTS_TOO_MANY past DORVEL_MAX_COUNTED_CIRCLES circles in
+ * all, or DORVEL_STATUS_NO_ESTIMATE as for one play; plays and circles
+ * (those of the pooled plays) are written whatever the status. */
 DORVEL_API int32_t dorvel_pool_estimate(const dorvel_pool* pool, dorvel_pool_result* result);
 
 /* Adds n plays from columns (as the batch's) to the pool; per-row statuses
