@@ -178,6 +178,8 @@ class SolveFrameTest(unittest.TestCase):
             (self.frame(["accuracy", "Circles", "circles ", "w100", "w50"]), None, KeyError,
              "several columns"),
             (self.frame(), {"w50": "Fifty"}, KeyError, "'Fifty' (w50)"),
+            (self.frame(["Acc", "circles", "w300", "w100", "Acc"]),
+             {"accuracy": "Acc", "w50": "w100"}, KeyError, "2 columns named 'Acc' (accuracy)"),
             (self.frame(), {"speed": "w50"}, ValueError, "['speed'] are not inputs"),
             (self.frame(), {"n300": "accuracy"}, KeyError, "no column 'n100'"),
         ]
