@@ -1,19 +1,26 @@
 // Two checks of the estimate from judgement counts, run by hand (not a
 // test: the figures are reported, not asserted):
 //
-//   build/bench/dorvel_estimate_study [plays per setting, default 1000]
+//   build/bench/dorvel_estimate_study [shape plays, default 1000] [plays a cell, default 10000]
 //
 // 1. The likelihood's shape: for plays drawn at many deviations and circle
 //    counts on realistic windows, and for counts drawn at random, the
 //    log-likelihood on a fine grid of log x, counting the plays where it
 //    has more than one peak (a rise after a fall beyond rounding).
-// 2. The 99% range's coverage: plays with normal hit errors (fixed seed),
-//    the share of them whose range holds the true deviation, with and
-//    without the misses counted.
+// 2. The 99% ranges' coverage: plays with normal hit errors (fixed seed,
+//    on every core), the share of them whose range holds the true
+//    deviation: the estimate with and without the misses counted, and the
+//    core estimate; and how often the fit check fails at the 1% level on
+//    those plays and on plays with 0.5% of far-off hits.
+// 3. The examples' figures.
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <thread>
+#include <vector>
 
 #include "counts.h"
 #include "dorvel/dorvel.h"
@@ -54,7 +61,7 @@ dorvel_library::Counts Play(std::mt19937_64& random, double deviation, int circl
 // rise, each beyond a relative 1e-12 of the values.
 int Peaks(const dorvel_library::Counts& counts, const Windows& w, bool count_misses) {
   const dorvel_library::PlayTerm play{counts, w.w300, w.w100, w.w50};
-  const dorvel_library::Likelihood likelihood(&play, 1, count_misses);
+  const dorvel_library::Likelihood likelihood(dorvel_library::Terms(&play, 1, false), count_misses);
   const double first = -std::log(1000 * w.w50), last = std::log(40 / w.w300);
   constexpr int kPoints = 4000;
   int peaks = 0;
@@ -118,33 +125,148 @@ void RandomCountsShapeStudy(std::mt19937_64& random, int plays) {
               random_several);
 }
 
-void CoverageStudy(std::mt19937_64& random, int plays) {
-  const double deviations[] = {10, 15, 25, 40, 60};
-  const int circle_counts[] = {100, 1000, 10000};
-  const Windows w = {30, 80, 130};
-  std::printf(
-      "coverage (windows 30/80/130, %d plays each): share of 99%% ranges holding the "
-      "true deviation\n",
-      plays);
-  std::printf("  deviation  circles  hits only  with misses\n");
-  for (const double deviation : deviations) {
-    for (const int circles : circle_counts) {
-      int held[2] = {0, 0}, estimated[2] = {0, 0};
+// The judgements' probabilities under normal errors of deviation s, with a
+// share `far` of hits instead spread evenly over the 50 window.
+struct Mix {
+  double p[4];
+};
+
+Mix Probabilities(double s, const Windows& w, double far) {
+  const double a300 = std::erf(w.w300 / (s * std::sqrt(2.0)));
+  const double a100 = std::erf(w.w100 / (s * std::sqrt(2.0)));
+  const double a50 = std::erf(w.w50 / (s * std::sqrt(2.0)));
+  const double normal[4] = {a300, a100 - a300, a50 - a100, std::erfc(w.w50 / (s * std::sqrt(2.0)))};
+  const double even[4] = {w.w300 / w.w50, (w.w100 - w.w300) / w.w50, (w.w50 - w.w100) / w.w50, 0};
+  Mix mix;
+  for (int i = 0; i < 4; ++i) mix.p[i] = (1 - far) * normal[i] + far * even[i];
+  return mix;
+}
+
+// A play's counts: multinomial over the four judgements, drawn as a chain
+// of binomials (the same distribution as judging each circle).
+dorvel_library::Counts Draw(std::mt19937_64& random, const Mix& mix, int circles) {
+  double left = circles, mass = 1, c[4] = {0, 0, 0, 0};
+  for (int i = 0; i < 3; ++i) {
+    const double p = mass > 0 ? std::min(1.0, mix.p[i] / mass) : 0;
+    c[i] = double(std::binomial_distribution<long>(long(left), p)(random));
+    left -= c[i], mass -= mix.p[i];
+  }
+  c[3] = left;
+  return {c[0], c[1], c[2], c[3]};
+}
+
+// Runs cell(i) for i < cells on every core; each cell seeds its own
+// generator from the study's seed and its index, so the figures do not
+// depend on the number of threads.
+template <typename Cell>
+void OnAllCores(int cells, const Cell& cell) {
+  std::atomic<int> next{0};
+  std::vector<std::thread> threads;
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  for (unsigned t = 0; t < cores; ++t) {
+    threads.emplace_back([&] {
+      for (int i; (i = next++) < cells;) cell(i);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+}
+
+const Windows kStudyWindows[] = {{30, 80, 130}, {14, 52, 90}, {80, 140, 200}};
+const double kStudyDeviations[] = {8, 15, 25, 40, 60};
+const int kStudyCircles[] = {100, 1000, 10000};
+constexpr int kStudyCells = 3 * 5 * 3;
+
+struct CellSetting {
+  Windows w;
+  double deviation;
+  int circles;
+};
+
+CellSetting Setting(int i) {
+  return {kStudyWindows[i / 15], kStudyDeviations[i / 3 % 5], kStudyCircles[i % 3]};
+}
+
+// Coverage of the 99% ranges (the estimate without and with the misses,
+// and the core estimate) of the normal errors' deviation, and how often the
+// fit check fails at the 1% level, on pure normal plays and on plays with
+// 0.5% of far-off hits. Each figure is kept [far][misses], the core's as
+// misses = 2.
+struct CellFigures {
+  long held[2][3] = {}, estimated[2][3] = {};
+  long checked[2][2] = {}, failed[2][2] = {};
+};
+
+void CoverageAndFitStudy(int plays) {
+  std::vector<CellFigures> figures(kStudyCells);
+  OnAllCores(kStudyCells, [&](int i) {
+    const CellSetting cell = Setting(i);
+    std::mt19937_64 random(20261224 + 7919 * i);
+    CellFigures& f = figures[i];
+    for (int far = 0; far < 2; ++far) {
+      const Mix mix = Probabilities(cell.deviation, cell.w, far ? 0.005 : 0);
       for (int p = 0; p < plays; ++p) {
-        const dorvel_library::Counts c = Play(random, deviation, circles, w);
+        const dorvel_library::Counts c = Draw(random, mix, cell.circles);
         for (int misses = 0; misses < 2; ++misses) {
-          double estimate, low, high;
-          if (dorvel_estimate(c.n300, c.n100, c.n50, c.nmiss, w.w300, w.w100, w.w50, misses,
-                              &estimate, &low, &high) != DORVEL_OK) {
+          dorvel_estimate_result r;
+          if (dorvel_estimate_fit(c.n300, c.n100, c.n50, c.nmiss, cell.w.w300, cell.w.w100,
+                                  cell.w.w50, misses, &r) != DORVEL_OK) {
             continue;
           }
-          ++estimated[misses];
-          if (low <= deviation && deviation <= high) ++held[misses];
+          if (r.fit_df > 0) {
+            ++f.checked[far][misses];
+            if (r.fit_p < 0.01) ++f.failed[far][misses];
+          }
+          ++f.estimated[far][misses];
+          if (r.low <= cell.deviation && cell.deviation <= r.high) ++f.held[far][misses];
+          if (misses == 0 && r.core_status == DORVEL_OK) {
+            ++f.estimated[far][2];
+            if (r.core_low <= cell.deviation && cell.deviation <= r.core_high) ++f.held[far][2];
+          }
         }
       }
-      std::printf("  %9g  %7d  %9.3f  %11.3f\n", deviation, circles, double(held[0]) / estimated[0],
-                  double(held[1]) / estimated[1]);
     }
+  });
+  std::printf(
+      "coverage and fit check (%d plays a cell, each way): share of 99%% ranges holding the\n"
+      "normal errors' deviation, and share of checked plays whose fit check fails at 1%%, on\n"
+      "normal plays and with 0.5%% of hits spread evenly over the 50 window (far-off)\n",
+      plays);
+  std::printf(
+      "  windows      dev  circles | range: hits  misses  core | fails: hits  misses | "
+      "far-off range: hits  core | far-off fails: hits  misses\n");
+  const auto share = [](long part, long whole) { return whole ? double(part) / whole : NAN; };
+  for (int i = 0; i < kStudyCells; ++i) {
+    const CellSetting cell = Setting(i);
+    const CellFigures& f = figures[i];
+    std::printf(
+        "  %3g/%3g/%3g  %3g  %7d | %11.4f  %6.4f  %5.4f | %11.4f  %6.4f | %19.4f  %4.4f | "
+        "%19.4f  %6.4f\n",
+        cell.w.w300, cell.w.w100, cell.w.w50, cell.deviation, cell.circles,
+        share(f.held[0][0], f.estimated[0][0]), share(f.held[0][1], f.estimated[0][1]),
+        share(f.held[0][2], f.estimated[0][2]), share(f.failed[0][0], f.checked[0][0]),
+        share(f.failed[0][1], f.checked[0][1]), share(f.held[1][0], f.estimated[1][0]),
+        share(f.held[1][2], f.estimated[1][2]), share(f.failed[1][0], f.checked[1][0]),
+        share(f.failed[1][1], f.checked[1][1]));
+  }
+}
+
+// The examples' figures: the estimate from all hits, the core estimate,
+// the fit check, and the 50s that normal errors at the estimate predict.
+void ExampleFigures() {
+  const double examples[][4] = {{950, 40, 5, 5}, {900, 80, 15, 5}};
+  const Windows w = {30, 80, 130};
+  for (const auto& c : examples) {
+    dorvel_estimate_result r;
+    if (dorvel_estimate_fit(c[0], c[1], c[2], c[3], w.w300, w.w100, w.w50, 0, &r) != DORVEL_OK) {
+      continue;
+    }
+    const Mix at = Probabilities(r.deviation, w, 0);
+    const double hits = c[0] + c[1] + c[2];
+    std::printf(
+        "example %g/%g/%g/%g on 30/80/130: estimate %.2f ms (%.2f to %.2f), core %.2f ms (%.2f "
+        "to %.2f), fit statistic %.1f, p %.3g; 50s predicted at the estimate %.4f of %g\n",
+        c[0], c[1], c[2], c[3], r.deviation, r.low, r.high, r.core, r.core_low, r.core_high,
+        r.fit_statistic, r.fit_p, hits * at.p[2] / (at.p[0] + at.p[1] + at.p[2]), c[2]);
   }
 }
 
@@ -152,9 +274,11 @@ void CoverageStudy(std::mt19937_64& random, int plays) {
 
 int main(int argc, char** argv) {
   const int plays = argc > 1 ? std::atoi(argv[1]) : 1000;
+  const int cell_plays = argc > 2 ? std::atoi(argv[2]) : 10000;
   std::mt19937_64 random(20261224);
   ShapeStudy(random, plays);
   RandomCountsShapeStudy(random, plays);
-  CoverageStudy(random, plays);
+  CoverageAndFitStudy(cell_plays);
+  ExampleFigures();
   return 0;
 }

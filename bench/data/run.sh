@@ -2,7 +2,7 @@
 # The figures of the SQL functions and of dorvel.frame, as `make bench-data`
 # runs them (not part of `make test`): SQLite's query against a trivial
 # function and against dorvel_solve_array, PostgreSQL's with parallel
-# workers, and Dask with 1, 2 and 4 worker processes.
+# workers and its pooled estimate, and Dask with 1, 2 and 4 worker processes.
 # Usage: bench/data/run.sh BUILD_DIR
 set -uo pipefail
 build=$(cd "${1:-build}" && pwd)
@@ -27,6 +27,12 @@ echo
 "$root/sql/tests/test_postgres.sh" "$(command -v pg_config || echo pg_config)" \
   "$build/sql/postgres/stage" "$python" "$here/postgres_bench.py"
 case $? in 0) ;; 77) echo "bench-data: no PostgreSQL figures" ;; *) status=1 ;; esac
+echo
+# The pooled estimate's aggregates: GROUP BY over 10,000,000 plays and a
+# rolling window over 1,000,000 (a few minutes).
+"$root/sql/tests/test_postgres.sh" "$(command -v pg_config || echo pg_config)" \
+  "$build/sql/postgres/stage" "$python" "$here/postgres_pool_bench.py"
+case $? in 0) ;; 77) echo "bench-data: no PostgreSQL pool figures" ;; *) status=1 ;; esac
 echo
 "$python" "$here/dask_bench.py" || status=1
 exit $status

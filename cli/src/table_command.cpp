@@ -106,8 +106,9 @@ TableTotals RunWithProgress(const TableOptions& options, StretchFeed* feed, Byte
   FileSink err_sink(err);
   std::optional<Progress> progress;
   // Rows printed to the same terminal would run into the bar.
-  if (total_bytes && IsTerminal(err) && !rows_on_terminal)
+  if (total_bytes && IsTerminal(err) && !rows_on_terminal) {
     progress.emplace(&err_sink, *total_bytes);
+  }
   const unsigned threads =
       options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
   const TableTotals totals =

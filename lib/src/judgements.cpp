@@ -80,18 +80,6 @@ double LogBetweenOf(const Point& inner, const Point& outer) {
   return std::log(BetweenOf(inner, outer));
 }
 
-double WithinSlopeOf(const Point& p) {
-  return ErfSlope(p.z) / p.erf;
-}
-
-double BetweenSlopeOf(const Point& inner, const Point& outer) {
-  if (FarBand(inner)) {
-    const double r = FarRatio(inner, outer);
-    return (Hazard(outer) * r - Hazard(inner)) / (1 - r);
-  }
-  return (ErfSlope(outer.z) - ErfSlope(inner.z)) / BetweenOf(inner, outer);
-}
-
 // Each curvature is (log P)'' = P'' / P - ((log P)')^2.
 LogSlopes WithinAlongOf(const Point& p) {
   const double g = ErfSlope(p.z);
@@ -146,30 +134,6 @@ JudgementLogs JudgementLogsAt(double z300, double z100, double z50) {
   const Point p300 = PointAt(z300), p100 = PointAt(z100), p50 = PointAt(z50);
   return {LogWithinOf(p300), LogBetweenOf(p300, p100), LogBetweenOf(p100, p50), LogBeyondOf(p50),
           LogWithinOf(p50)};
-}
-
-double WithinSlope(double z) {
-  return WithinSlopeOf(PointAt(z));
-}
-
-double BeyondSlope(double z) {
-  return -Hazard(PointAt(z));
-}
-
-double BetweenSlope(double inner, double outer) {
-  return BetweenSlopeOf(PointAt(inner), PointAt(outer));
-}
-
-LogSlopes WithinAlong(double z) {
-  return WithinAlongOf(PointAt(z));
-}
-
-LogSlopes BeyondAlong(double z) {
-  return BeyondAlongOf(PointAt(z));
-}
-
-LogSlopes BetweenAlong(double inner, double outer) {
-  return BetweenAlongOf(PointAt(inner), PointAt(outer));
 }
 
 JudgementsAlong AllAlong(double z300, double z100, double z50) {

@@ -41,17 +41,10 @@ double LogBetween(double inner, double outer);
 struct LogSlopes {
   double value, slope, curvature;
 };
-LogSlopes WithinAlong(double z);
-LogSlopes BeyondAlong(double z);
-LogSlopes BetweenAlong(double inner, double outer);
 
-// The slopes alone, as cheaply as the value: d/dt of each log-probability.
-double WithinSlope(double z);
-double BeyondSlope(double z);
-double BetweenSlope(double inner, double outer);
-
-// All five at once, each erf and erfc formed once (the same bits as the
-// functions above): 300, 100, 50, miss and a hit at all.
+// The five along t at once, each erf and erfc formed once (the values
+// are the same bits as the functions above): 300, 100, 50, miss and a hit
+// at all.
 struct JudgementsAlong {
   LogSlopes j300, j100, j50, miss, hit;
 };

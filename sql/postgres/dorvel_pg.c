@@ -13,11 +13,23 @@
  *   dorvel_status_text(status)
  *   dorvel_accuracy(x, circles, w300, w100, w50)
  *   dorvel_bound(accuracy, circles, w300, w100, w50)
+ *   dorvel_limit(accuracy, circles, w300, w100, w50), dorvel_limit_status(...)
  *   dorvel_counts_accuracy(n300, n100, n50, nmiss)
  *   dorvel_estimate(n300, n100, n50, nmiss, w300, w100, w50[, count_misses])
  *   dorvel_estimate_low(...), dorvel_estimate_high(...), dorvel_estimate_status(...)
+ *   dorvel_core(...), dorvel_core_low(...), dorvel_core_high(...), dorvel_core_status(...)
+ *   dorvel_fit_p(...)
  *   dorvel_solve(accuracy, circles, w300, w100, w50): the dorvel_result
- *     (x, deviation, status, message) of one solve */
+ *     (x, deviation, status, message) of one solve
+ * the core estimate and the fit check (dorvel_estimate_fit) with the
+ * arguments of dorvel_estimate; each is NULL where the library answers a
+ * status. In dorvel_pg_pool.c, the pooled estimate's aggregates, with the
+ * same arguments:
+ *   dorvel_pool_estimate(...), dorvel_pool_estimate_low(...),
+ *   dorvel_pool_estimate_high(...), dorvel_pool_estimate_status(...),
+ *   dorvel_pool_core(...), dorvel_pool_core_low(...), dorvel_pool_core_high(...),
+ *   dorvel_pool(...): the whole dorvel_pool_result
+ * and their machinery (functions of an internal state, not for calls). */
 /* postgres.h comes first, as in every file of a server module. */
 /* clang-format off */
 #include "postgres.h"
@@ -44,6 +56,13 @@ PG_FUNCTION_INFO_V1(dorvel_pg_estimate_low);
 PG_FUNCTION_INFO_V1(dorvel_pg_estimate_high);
 PG_FUNCTION_INFO_V1(dorvel_pg_estimate_status);
 PG_FUNCTION_INFO_V1(dorvel_pg_bound);
+PG_FUNCTION_INFO_V1(dorvel_pg_limit);
+PG_FUNCTION_INFO_V1(dorvel_pg_limit_status);
+PG_FUNCTION_INFO_V1(dorvel_pg_core);
+PG_FUNCTION_INFO_V1(dorvel_pg_core_low);
+PG_FUNCTION_INFO_V1(dorvel_pg_core_high);
+PG_FUNCTION_INFO_V1(dorvel_pg_core_status);
+PG_FUNCTION_INFO_V1(dorvel_pg_fit_p);
 
 /* The solve of the five float8 arguments of the call. */
 static int32 solve_arguments(FunctionCallInfo fcinfo, double* x) {
@@ -177,4 +196,61 @@ Datum dorvel_pg_bound(PG_FUNCTION_ARGS) {
     PG_RETURN_NULL();
   }
   PG_RETURN_FLOAT8(deviation);
+}
+
+/* Since 1.2: the limit and the fit check. */
+
+/* The 99% upper limit of the deviation (dorvel_limit), or NULL. */
+Datum dorvel_pg_limit(PG_FUNCTION_ARGS) {
+  double deviation = 0;
+  if (dorvel_limit(PG_GETARG_FLOAT8(0), PG_GETARG_FLOAT8(1), PG_GETARG_FLOAT8(2),
+                   PG_GETARG_FLOAT8(3), PG_GETARG_FLOAT8(4), &deviation) != DORVEL_OK) {
+    PG_RETURN_NULL();
+  }
+  PG_RETURN_FLOAT8(deviation);
+}
+
+/* The limit's status, 0 where there is one. */
+Datum dorvel_pg_limit_status(PG_FUNCTION_ARGS) {
+  double deviation = 0;
+  PG_RETURN_INT32(dorvel_limit(PG_GETARG_FLOAT8(0), PG_GETARG_FLOAT8(1), PG_GETARG_FLOAT8(2),
+                               PG_GETARG_FLOAT8(3), PG_GETARG_FLOAT8(4), &deviation));
+}
+
+/* The fit record of the counts, windows and count_misses: its status. */
+static int32 fit_of(FunctionCallInfo fcinfo, dorvel_estimate_result* result) {
+  return dorvel_estimate_fit(PG_GETARG_FLOAT8(0), PG_GETARG_FLOAT8(1), PG_GETARG_FLOAT8(2),
+                             PG_GETARG_FLOAT8(3), PG_GETARG_FLOAT8(4), PG_GETARG_FLOAT8(5),
+                             PG_GETARG_FLOAT8(6), PG_GETARG_BOOL(7) ? 1 : 0, result);
+}
+
+/* The core estimate's part (0 the estimate, 1 low, 2 high), or NULL. */
+static Datum core_part(FunctionCallInfo fcinfo, int part) {
+  dorvel_estimate_result r;
+  if (fit_of(fcinfo, &r) != DORVEL_OK || r.core_status != DORVEL_OK) PG_RETURN_NULL();
+  PG_RETURN_FLOAT8(part == 0 ? r.core : part == 1 ? r.core_low : r.core_high);
+}
+
+Datum dorvel_pg_core(PG_FUNCTION_ARGS) {
+  return core_part(fcinfo, 0);
+}
+Datum dorvel_pg_core_low(PG_FUNCTION_ARGS) {
+  return core_part(fcinfo, 1);
+}
+Datum dorvel_pg_core_high(PG_FUNCTION_ARGS) {
+  return core_part(fcinfo, 2);
+}
+
+/* The core estimate's status: the estimate's where that fails, else its own. */
+Datum dorvel_pg_core_status(PG_FUNCTION_ARGS) {
+  dorvel_estimate_result r;
+  const int32 status = fit_of(fcinfo, &r);
+  PG_RETURN_INT32(status != DORVEL_OK ? status : r.core_status);
+}
+
+/* The fit check's p-value, or NULL where no check is possible. */
+Datum dorvel_pg_fit_p(PG_FUNCTION_ARGS) {
+  dorvel_estimate_result r;
+  if (fit_of(fcinfo, &r) != DORVEL_OK || r.fit_df == 0) PG_RETURN_NULL();
+  PG_RETURN_FLOAT8(r.fit_p);
 }

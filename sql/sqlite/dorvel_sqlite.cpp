@@ -2,7 +2,11 @@
 //   .load ./libdorvel_sqlite
 //   SELECT dorvel_deviation(0.95, 1000, 30, 80, 130);
 // Each function is a thin shell over the library's C API, so a query gives
-// the same doubles, bit for bit, as the library's functions.
+// the same doubles, bit for bit, as the library's functions. A NULL
+// argument gives NULL; a text is read as dorvel-cli table reads a field
+// ('95.5%' for an accuracy); anything else that is not a number is an
+// error naming the function and the argument. Where the library answers
+// a status, the value is NULL and the *_status function says why.
 //
 // The functions (docs/sql.md says what each gives; a test holds this list,
 // the registrations below and that page to each other):
@@ -12,10 +16,18 @@
 //   dorvel_status_text(status)
 //   dorvel_accuracy(x, circles, w300, w100, w50)
 //   dorvel_bound(accuracy, circles, w300, w100, w50)
+//   dorvel_limit(accuracy, circles, w300, w100, w50), dorvel_limit_status(...)
 //   dorvel_counts_accuracy(n300, n100, n50, nmiss)
 //   dorvel_estimate(n300, n100, n50, nmiss, w300, w100, w50[, count_misses])
 //   dorvel_estimate_low(...), dorvel_estimate_high(...), dorvel_estimate_status(...)
-// the last four with the arguments of dorvel_estimate.
+//   dorvel_core(...), dorvel_core_low(...), dorvel_core_high(...), dorvel_core_status(...)
+//   dorvel_fit_p(...)
+// the last ten with the arguments of dorvel_estimate (dorvel_estimate_fit's
+// core estimate and fit check for the last five), and, in pool_functions.cpp,
+// the pooled estimate's aggregate and window functions, with the same:
+//   dorvel_pool_estimate(...), dorvel_pool_estimate_low(...),
+//   dorvel_pool_estimate_high(...), dorvel_pool_estimate_status(...),
+//   dorvel_pool_core(...), dorvel_pool_core_low(...), dorvel_pool_core_high(...)
 #include <sqlite3ext.h>
 SQLITE_EXTENSION_INIT1
 
@@ -23,50 +35,17 @@ SQLITE_EXTENSION_INIT1
 
 #include <cstdint>
 
+#include "arguments.h"
+#include "pool_functions.h"
+
 namespace {
 
-// A function's SQL name and its arguments' names, for the error messages;
-// the user data of its registration.
-struct Signature {
-  const char* name;
-  int arity;
-  const char* arguments[8];
-};
+using dorvel_sqlite::Read;
+using dorvel_sqlite::read_arguments;
+using dorvel_sqlite::result_error;
+using dorvel_sqlite::Signature;
 
 using Call = void (*)(sqlite3_context*, const double* values, int count);
-
-enum class Read { kNumbers, kNull, kError };
-
-void result_error(sqlite3_context* context, const Signature& f, int i, const char* what) {
-  char* message =
-      sqlite3_mprintf("%s: argument %d (%s) is not %s", f.name, i + 1, f.arguments[i], what);
-  if (message == nullptr) return sqlite3_result_error_nomem(context);
-  sqlite3_result_error(context, message, -1);
-  sqlite3_free(message);
-}
-
-// Reads the arguments as doubles. An integer or a real is taken as it is, a
-// text only when SQLite's numeric affinity reads all of it as a number
-// (' 0.95 ', '1e3'); any other text, and every blob, is an error that names
-// the function and the argument. An error anywhere wins over a NULL
-// elsewhere, so a bad value never hides behind a missing one.
-Read read_arguments(sqlite3_context* context, const Signature& f, int argc, sqlite3_value** argv,
-                    double* values) {
-  bool null_seen = false;
-  for (int i = 0; i < argc; ++i) {
-    int type = sqlite3_value_type(argv[i]);
-    if (type == SQLITE_TEXT) type = sqlite3_value_numeric_type(argv[i]);
-    if (type == SQLITE_NULL) {
-      null_seen = true;
-    } else if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
-      values[i] = sqlite3_value_double(argv[i]);
-    } else {
-      result_error(context, f, i, "a number");
-      return Read::kError;
-    }
-  }
-  return null_seen ? Read::kNull : Read::kNumbers;
-}
 
 // The SQL function of a call on numbers: NULL for a NULL argument.
 template <Call call>
@@ -140,6 +119,39 @@ void estimate_status(sqlite3_context* context, const double* v, int count) {
   sqlite3_result_int(context, estimate_of(v, count, answer));
 }
 
+// The fit record's part: the core estimate (0), its low (1) and high (2)
+// end, the fit's p-value (3); NULL where the part does not exist.
+template <int part>
+void fit(sqlite3_context* context, const double* v, int count) {
+  const int count_misses = count > 7 && v[7] != 0;
+  dorvel_estimate_result r;
+  const int32_t status =
+      dorvel_estimate_fit(v[0], v[1], v[2], v[3], v[4], v[5], v[6], count_misses, &r);
+  const double parts[] = {r.core, r.core_low, r.core_high, r.fit_p};
+  const bool present = status == DORVEL_OK && (part == 3 ? r.fit_df != 0 : r.core_status == 0);
+  result_number(context, present ? DORVEL_OK : DORVEL_STATUS_NO_NUMBER, parts[part]);
+}
+
+// The core estimate's status: the estimate's where that fails, else its own.
+void core_status(sqlite3_context* context, const double* v, int count) {
+  const int count_misses = count > 7 && v[7] != 0;
+  dorvel_estimate_result r;
+  const int32_t status =
+      dorvel_estimate_fit(v[0], v[1], v[2], v[3], v[4], v[5], v[6], count_misses, &r);
+  sqlite3_result_int(context, status != DORVEL_OK ? status : r.core_status);
+}
+
+void limit(sqlite3_context* context, const double* v, int) {
+  double deviation = 0;
+  const int32_t status = dorvel_limit(v[0], v[1], v[2], v[3], v[4], &deviation);
+  result_number(context, status, deviation);
+}
+
+void limit_status(sqlite3_context* context, const double* v, int) {
+  double deviation = 0;
+  sqlite3_result_int(context, dorvel_limit(v[0], v[1], v[2], v[3], v[4], &deviation));
+}
+
 void bound(sqlite3_context* context, const double* v, int) {
   double deviation = 0;
   const int32_t status = dorvel_bound(v[0], v[1], v[2], v[3], v[4], &deviation);
@@ -190,6 +202,18 @@ const Function kFunctions[] = {
     {{"dorvel_estimate_high", 8, {DORVEL_COUNTS_ARGUMENTS}}, numbers_function<estimate<2>>},
     {{"dorvel_estimate_status", 7, {DORVEL_COUNTS_ARGUMENTS}}, numbers_function<estimate_status>},
     {{"dorvel_estimate_status", 8, {DORVEL_COUNTS_ARGUMENTS}}, numbers_function<estimate_status>},
+    {{"dorvel_limit", 5, {DORVEL_SOLVE_ARGUMENTS}}, numbers_function<limit>},
+    {{"dorvel_limit_status", 5, {DORVEL_SOLVE_ARGUMENTS}}, numbers_function<limit_status>},
+    {{"dorvel_core", 7, {DORVEL_COUNTS_ARGUMENTS}}, numbers_function<fit<0>>},
+    {{"dorvel_core", 8, {DORVEL_COUNTS_ARGUMENTS}}, numbers_function<fit<0>>},
+    {{"dorvel_core_low", 7, {DORVEL_COUNTS_ARGUMENTS}}, numbers_function<fit<1>>},
+    {{"dorvel_core_low", 8, {DORVEL_COUNTS_ARGUMENTS}}, numbers_function<fit<1>>},
+    {{"dorvel_core_high", 7, {DORVEL_COUNTS_ARGUMENTS}}, numbers_function<fit<2>>},
+    {{"dorvel_core_high", 8, {DORVEL_COUNTS_ARGUMENTS}}, numbers_function<fit<2>>},
+    {{"dorvel_core_status", 7, {DORVEL_COUNTS_ARGUMENTS}}, numbers_function<core_status>},
+    {{"dorvel_core_status", 8, {DORVEL_COUNTS_ARGUMENTS}}, numbers_function<core_status>},
+    {{"dorvel_fit_p", 7, {DORVEL_COUNTS_ARGUMENTS}}, numbers_function<fit<3>>},
+    {{"dorvel_fit_p", 8, {DORVEL_COUNTS_ARGUMENTS}}, numbers_function<fit<3>>},
     {{"dorvel_status_text", 1, {"status"}}, status_text_function},
 };
 
@@ -220,5 +244,5 @@ extern "C"
       return rc;
     }
   }
-  return SQLITE_OK;
+  return dorvel_sqlite::register_pool_functions(db, error);
 }

@@ -106,11 +106,14 @@ class ModuleTest(unittest.TestCase):
                 self.assertEqual(bits(got), bits(want), (x, row))
 
     def test_integers_and_numeric_texts_read_as_their_numbers(self):
-        got = self.db.execute("SELECT dorvel_x(?, ?, ?, ?, ?), dorvel_x(?, ?, ?, ?, ?)",
-                              ("0.95", 1000, "30", " 80 ", "1.3e2", 0.95, 1000.0, 30, 80, 130))
-        first, second = got.fetchone()
+        got = self.db.execute("SELECT dorvel_x(?, ?, ?, ?, ?), dorvel_x(?, ?, ?, ?, ?),"
+                              " dorvel_x(?, ?, ?, ?, ?)",
+                              ("0.95", 1000, "30", " 80 ", "1.3e2", 0.95, 1000.0, 30, 80, 130,
+                               "95%", "1000", 30, 80, 130))
+        first, second, percent = got.fetchone()
         self.assertEqual(bits(first), bits(dorvel.solve(0.95, 1000, 30, 80, 130)))
         self.assertEqual(bits(first), bits(second))
+        self.assertEqual(bits(percent), bits(first))
 
     def test_the_counts_the_estimate_and_the_bound(self):
         db = self.db
@@ -150,7 +153,9 @@ class ModuleTest(unittest.TestCase):
                 args = list(values)
                 args[i] = None
                 self.assertIsNone(self.db.execute(call, args).fetchone()[0], (function, i))
-                for bad in ("abc", "0.95x", "", "95%", b"\x00\x01"):
+                # A percentage is an accuracy's only, as in dorvel-cli table.
+                percent = () if name == "accuracy" else ("95%",)
+                for bad in ("abc", "0.95x", "", b"\x00\x01") + percent:
                     args[i] = bad
                     with self.assertRaises(sqlite3.OperationalError) as caught:
                         self.db.execute(call, args).fetchone()

@@ -4,7 +4,8 @@
 Each top folder is a layer; the code of a layer (its C and C++ files, not
 its tests) includes only headers of its own layer or of layers below it,
 and the operating system's layer takes nothing of the table engine but its
-byte sources and sinks. Headers that include each other in a circle are
+byte sources and sinks, while the engine itself touches no file or
+standard stream (it reads and writes through byte_io.h). Headers that include each other in a circle are
 reported too. Prints each breach and exits 1, or prints the share of the
 code that each layer holds and exits 0.
 
@@ -30,6 +31,9 @@ LAYERS = {
 }
 # What a layer may take of a lower one, where it is less than all of it.
 NARROW = {("platform", "table"): {"byte_io.h"}}
+# What a layer's code never names: the table engine leaves files, standard
+# streams and exit statuses to its users.
+FORBIDDEN = {"table": re.compile(r"\b(FILE|stdin|stdout|stderr|fopen|kExit\w*)\b")}
 TEST_FOLDERS = {"tests", "frame_tests", "bench"}
 SUFFIXES = (".h", ".hpp", ".c", ".cpp")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
@@ -77,7 +81,14 @@ def breaches(files, index, root):
     faults = []
     for layer, path in files:
         with open(path, encoding="utf-8") as source:
-            includes = INCLUDE.findall(source.read())
+            text = source.read()
+        includes = INCLUDE.findall(text)
+        forbidden = FORBIDDEN.get(layer)
+        if forbidden is not None:
+            for number, line in enumerate(text.splitlines(), 1):
+                if forbidden.search(line):
+                    faults.append(f"{os.path.relpath(path, root)}:{number}: {layer}/ names "
+                                  f"{forbidden.search(line).group(0)}")
         graph[path] = []
         for include in includes:
             target = resolve(include, path, index)

@@ -309,7 +309,8 @@ DORVEL_API void dorvel_pool_free(dorvel_pool* pool);
 /* Adds one play. A play that dorvel_estimate refuses for its counts or
  * windows is not pooled but remembered by its status: while the pool holds
  * one, dorvel_pool_estimate answers the smallest such status. Returns 0
- * (the play was taken, pooled or remembered) or
+ * (the play was taken, pooled or remembered), DORVEL_STATUS_COUNTS_TOO_MANY
+ * where the pool's circles would pass 2^64 (the play not taken) or
  * DORVEL_STATUS_OUT_OF_MEMORY. */
 DORVEL_API int32_t dorvel_pool_add(dorvel_pool* pool, double n300, double n100, double n50,
                                    double nmiss, double w300, double w100, double w50);
