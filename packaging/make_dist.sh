@@ -60,6 +60,9 @@ install_tree() {  # install_tree BUILD FOLDER
     { cat "$stage/install.log" >&2; fail "cmake --install $1 failed"; }
   find "$stage/$2" -name __pycache__ -prune -exec rm -rf {} +
   cp "$source/LICENSE" "$source/README.md" "$stage/$2/"
+  # The pages that the README links to, with their pictures.
+  mkdir -p "$stage/$2/docs"
+  cp "$source"/docs/*.md "$source"/docs/*.svg "$source"/docs/*.png "$stage/$2/docs/"
 }
 
 linux=dorvel-$version-linux-x86_64

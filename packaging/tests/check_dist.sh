@@ -56,7 +56,7 @@ linux=$work/linux/dorvel-$version-linux-x86_64
 [ "$("$linux/bin/dorvel-cli" solve 0.95 1000 30 80 130)" = "$answer" ] || fail "dorvel-cli answered otherwise"
 [ "$(printf '0.95 1000 30 80 130' | "$linux/bin/dorvel" | tail -2)" = "$answer" ] ||
   fail "dorvel answered otherwise"
-for file in LICENSE include/dorvel/dorvel.h lib/libdorvel.a lib/pkgconfig/dorvel.pc \
+for file in LICENSE README.md docs/meaning.md docs/web.png include/dorvel/dorvel.h lib/libdorvel.a lib/pkgconfig/dorvel.pc \
   lib/cmake/dorvel/dorvelConfig.cmake share/man/man1/dorvel.1 share/man/man1/dorvel-cli.1 \
   "python/dorvel-$version-py3-none-linux_x86_64.whl"; do
   [ -f "$linux/$file" ] || fail "the Linux archive has no $file"
