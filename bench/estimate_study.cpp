@@ -61,7 +61,7 @@ dorvel_library::Counts Play(std::mt19937_64& random, double deviation, int circl
 // rise, each beyond a relative 1e-12 of the values.
 int Peaks(const dorvel_library::Counts& counts, const Windows& w, bool count_misses) {
   const dorvel_library::PlayTerm play{counts, w.w300, w.w100, w.w50};
-  const dorvel_library::Likelihood likelihood(&play, 1, count_misses);
+  const dorvel_library::Likelihood likelihood(dorvel_library::Terms(&play, 1, false), count_misses);
   const double first = -std::log(1000 * w.w50), last = std::log(40 / w.w300);
   constexpr int kPoints = 4000;
   int peaks = 0;
@@ -187,12 +187,13 @@ CellSetting Setting(int i) {
 }
 
 // Coverage of the 99% ranges (the estimate without and with the misses,
-// and the core estimate) under pure normal errors, and how often the fit
-// check fails at the 1% level, on pure normal plays and on plays with 0.5%
-// of far-off hits.
+// and the core estimate) of the normal errors' deviation, and how often the
+// fit check fails at the 1% level, on pure normal plays and on plays with
+// 0.5% of far-off hits. Each figure is kept [far][misses], the core's as
+// misses = 2.
 struct CellFigures {
-  long plays = 0, held[3] = {0, 0, 0}, estimated[3] = {0, 0, 0};
-  long checked[2][2] = {{0, 0}, {0, 0}}, failed[2][2] = {{0, 0}, {0, 0}};  // [far][misses]
+  long held[2][3] = {}, estimated[2][3] = {};
+  long checked[2][2] = {}, failed[2][2] = {};
 };
 
 void CoverageAndFitStudy(int plays) {
@@ -215,35 +216,37 @@ void CoverageAndFitStudy(int plays) {
             ++f.checked[far][misses];
             if (r.fit_p < 0.01) ++f.failed[far][misses];
           }
-          if (far) continue;
-          ++f.estimated[misses];
-          if (r.low <= cell.deviation && cell.deviation <= r.high) ++f.held[misses];
+          ++f.estimated[far][misses];
+          if (r.low <= cell.deviation && cell.deviation <= r.high) ++f.held[far][misses];
           if (misses == 0 && r.core_status == DORVEL_OK) {
-            ++f.estimated[2];
-            if (r.core_low <= cell.deviation && cell.deviation <= r.core_high) ++f.held[2];
+            ++f.estimated[far][2];
+            if (r.core_low <= cell.deviation && cell.deviation <= r.core_high) ++f.held[far][2];
           }
         }
       }
     }
   });
   std::printf(
-      "coverage and fit check (%d plays a cell, each way): share of 99%% ranges holding the true\n"
-      "deviation under normal errors; share of checked plays whose fit check fails at 1%%, on\n"
-      "normal plays and with 0.5%% of hits spread evenly over the 50 window\n",
+      "coverage and fit check (%d plays a cell, each way): share of 99%% ranges holding the\n"
+      "normal errors' deviation, and share of checked plays whose fit check fails at 1%%, on\n"
+      "normal plays and with 0.5%% of hits spread evenly over the 50 window (far-off)\n",
       plays);
   std::printf(
-      "  windows      dev  circles | range: hits  misses  core | fails normal: hits  misses | "
-      "far-off: hits  misses\n");
+      "  windows      dev  circles | range: hits  misses  core | fails: hits  misses | "
+      "far-off range: hits  core | far-off fails: hits  misses\n");
   const auto share = [](long part, long whole) { return whole ? double(part) / whole : NAN; };
   for (int i = 0; i < kStudyCells; ++i) {
     const CellSetting cell = Setting(i);
     const CellFigures& f = figures[i];
-    std::printf("  %3g/%3g/%3g  %3g  %7d | %11.4f  %6.4f  %5.4f | %18.4f  %6.4f | %13.4f  %6.4f\n",
-                cell.w.w300, cell.w.w100, cell.w.w50, cell.deviation, cell.circles,
-                share(f.held[0], f.estimated[0]), share(f.held[1], f.estimated[1]),
-                share(f.held[2], f.estimated[2]), share(f.failed[0][0], f.checked[0][0]),
-                share(f.failed[0][1], f.checked[0][1]), share(f.failed[1][0], f.checked[1][0]),
-                share(f.failed[1][1], f.checked[1][1]));
+    std::printf(
+        "  %3g/%3g/%3g  %3g  %7d | %11.4f  %6.4f  %5.4f | %11.4f  %6.4f | %19.4f  %4.4f | "
+        "%19.4f  %6.4f\n",
+        cell.w.w300, cell.w.w100, cell.w.w50, cell.deviation, cell.circles,
+        share(f.held[0][0], f.estimated[0][0]), share(f.held[0][1], f.estimated[0][1]),
+        share(f.held[0][2], f.estimated[0][2]), share(f.failed[0][0], f.checked[0][0]),
+        share(f.failed[0][1], f.checked[0][1]), share(f.held[1][0], f.estimated[1][0]),
+        share(f.held[1][2], f.estimated[1][2]), share(f.failed[1][0], f.checked[1][0]),
+        share(f.failed[1][1], f.checked[1][1]));
   }
 }
 

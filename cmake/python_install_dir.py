@@ -2,6 +2,11 @@
 PREFIX, as the interpreter running this script lays out its paths.
 
     python3 python_install_dir.py PREFIX [windows]
+    python3 python_install_dir.py PREFIX check
+
+With "check", prints instead a warning when this interpreter would not
+find the package there as it runs now (a pyenv python3 under /usr/local
+has its own site folder): nothing when it would.
 
 For the interpreter's own prefixes (sys.prefix, and /usr/local on Debian)
 it is the default scheme's purelib, where that interpreter already looks.
@@ -11,6 +16,7 @@ user site itself). For a Windows install it is the Windows user scheme's.
 """
 
 import os
+import site
 import sys
 import sysconfig
 
@@ -39,5 +45,24 @@ def install_dir(prefix, windows=False):
     return _relative(purelib, prefix)
 
 
+def where_not_found(prefix):
+    """The warning for an install under PREFIX that this interpreter would
+    not import, or None."""
+    target = os.path.abspath(os.path.join(prefix, install_dir(prefix)))
+    looked_in = {os.path.abspath(p) for p in sys.path if p}
+    looked_in.add(os.path.abspath(site.getusersitepackages()))
+    for name in ("purelib", "platlib"):
+        looked_in.add(os.path.abspath(sysconfig.get_path(name)))
+    if target in looked_in:
+        return None
+    return (f"{sys.executable} does not look in {target}, where the Python package goes: "
+            f"import dorvel there with PYTHONUSERBASE={os.path.abspath(prefix)} (or "
+            f"PYTHONPATH={target}), or install with PYTHON=<the python3 that should import it>, "
+            f"or with a PREFIX that this python3 looks in (its own is {sys.prefix})")
+
+
 if __name__ == "__main__":
-    print(install_dir(sys.argv[1], len(sys.argv) > 2 and sys.argv[2] == "windows"))
+    if len(sys.argv) > 2 and sys.argv[2] == "check":
+        print(where_not_found(sys.argv[1]) or "")
+    else:
+        print(install_dir(sys.argv[1], len(sys.argv) > 2 and sys.argv[2] == "windows"))

@@ -33,3 +33,14 @@ file(WRITE "$ENV{DESTDIR}${location}"
      "# Written by the install: the folder of the library, from this package's.\n"
      "LIBRARY_DIR = \"${library_from_package}\"\n")
 list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${location}")
+
+# An interpreter that would not import the package from there (a pyenv
+# python3 under /usr/local has a site folder of its own) is told so.
+if(NOT DORVEL_FOR_WINDOWS)
+  execute_process(
+    COMMAND "${python}" "${DORVEL_ROOT}/cmake/python_install_dir.py" "${CMAKE_INSTALL_PREFIX}" check
+    OUTPUT_VARIABLE not_found OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT not_found STREQUAL "")
+    message(WARNING "${not_found}")
+  endif()
+endif()

@@ -28,7 +28,7 @@ fail() {
 }
 [ -f "$build/CMakeCache.txt" ] || fail "no build tree in $build (make build)"
 [ -f "$windows/lib/dorvel.dll" ] || fail "no Windows build in $windows (make windows)"
-[ -f "$site/dorvel_core.wasm" ] || fail "no page in $site (make web)"
+[ -f "$site/dorvel_page.js" ] || fail "no page in $site (make web)"
 [ -f "$npm_package/package.json" ] || fail "no npm package in $npm_package (make web)"
 
 version=$(sed -n 's/^#define DORVEL_VERSION_STRING "\([0-9.]*\)"$/\1/p' \

@@ -10,11 +10,26 @@ import os
 import re
 import shutil
 import subprocess
+import sys
 from pathlib import Path
 
 from setuptools import Distribution, setup
 from setuptools.command.build_py import build_py
-from wheel.bdist_wheel import bdist_wheel
+
+try:
+    from setuptools.command.bdist_wheel import bdist_wheel  # setuptools 70.1 and later
+except ImportError:
+    try:
+        from wheel.bdist_wheel import bdist_wheel
+    except ImportError:
+        # Offline (--no-build-isolation) the build uses the interpreter's own
+        # packages: say which one lacks what, and where both are.
+        sys.exit(f"dorvel: {sys.executable} has no 'wheel' package, which building dorvel "
+                 "needs beside setuptools: `pip install --no-build-isolation` builds with the "
+                 "interpreter's own packages. Run it with an interpreter that has both (Debian's "
+                 "/usr/bin/python3 with python3-setuptools and python3-wheel), or install wheel "
+                 "into this one; with internet access, leave out --no-build-isolation and pip "
+                 "fetches them.")
 
 HERE = Path(__file__).resolve().parent
 ROOT = HERE.parent

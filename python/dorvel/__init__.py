@@ -23,15 +23,13 @@ raises LibraryError.
 
 import array
 import ctypes
-import ctypes.util
 import math
-import os
-import sys
-import threading
-from pathlib import Path
 
+from . import _library
 from ._arguments import columns as _columns
 from ._arguments import numbers_of as _numbers_of
+from ._errors import CountsError, LibraryError, SolveError
+from ._hints import target_above_one as _target_hint
 
 __all__ = [
     "LibraryError",
@@ -44,124 +42,14 @@ __all__ = [
     "version",
 ]
 
-if sys.platform == "win32":
-    _FILE_NAMES = ("dorvel.dll",)
-elif sys.platform == "darwin":
-    _FILE_NAMES = ("libdorvel.1.dylib", "libdorvel.dylib")
-else:
-    _FILE_NAMES = ("libdorvel.so.1", "libdorvel.so")
-
-
-class LibraryError(OSError):
-    """libdorvel could not be found or loaded, or the file loaded is not
-    libdorvel (it lacks one of its functions)."""
-
-
-class SolveError(Exception):
-    """A solve (or a model look-up) that gave a status instead of a number.
-
-    status is the library's status code, text what it means (the words of
-    the console program's message)."""
-
-    def __init__(self, status, text):
-        super().__init__(f"dorvel: the solve failed: status {status} ({text})")
-        self.status = status
-        self.text = text
-
-
-def _candidate_files():
-    """The files to try, in order, before the system's library path."""
-    here = Path(__file__).resolve().parent
-    # A copy inside the package (a wheel); then the library of the install
-    # that put the package here, which noted its folder (bin/ on Windows).
-    directories = [here]
-    try:
-        from . import _location
-
-        directories.append(here / _location.LIBRARY_DIR)
-    except ImportError:
-        pass
-    # A source checkout: python/dorvel beside build/lib.
-    directories.append(here.parent.parent / "build" / "lib")
-    return [d / name for d in directories for name in _FILE_NAMES]
-
-
-def _load(path, named_by):
-    try:
-        return ctypes.CDLL(path)
-    except OSError as error:
-        raise LibraryError(f"dorvel: {named_by} could not be loaded: {error}") from None
-
-
-def _open_library():
-    named = os.environ.get("DORVEL_LIBRARY")
-    if named:
-        # An explicit choice is not second-guessed: it loads, or it is an
-        # error. It is a path, so the loader's own search never enters: the
-        # file checked is the file loaded.
-        path = os.path.abspath(named)
-        if not os.path.isfile(path):
-            raise LibraryError(f"dorvel: DORVEL_LIBRARY names {named!r}, which is not a file")
-        return _load(path, f"DORVEL_LIBRARY's {named!r}"), path
-    for path in _candidate_files():
-        if path.is_file():
-            return _load(str(path), str(path)), str(path)
-    for name in _FILE_NAMES + (ctypes.util.find_library("dorvel"),):
-        if not name:
-            continue
-        try:
-            return ctypes.CDLL(name), name
-        except OSError:
-            pass
-    raise LibraryError(
-        "dorvel: libdorvel was not found (set DORVEL_LIBRARY to its path, "
-        "or install it where the system's loader looks)"
-    )
-
-
-_lock = threading.Lock()
-_library = None
-_library_path = None
-
-
-def _lib():
-    global _library, _library_path
-    if _library is None:
-        with _lock:
-            if _library is None:
-                library, path = _open_library()
-                _declare(library, path)
-                _library_path = path
-                _library = library
-    return _library
-
-
-def _declare(library, path):
-    try:
-        _declare_functions(library)
-    except AttributeError as error:
-        raise LibraryError(f"dorvel: {path} is not libdorvel: {error}") from None
-
-
-def _declare_functions(library):
-    double, double_p = ctypes.c_double, ctypes.POINTER(ctypes.c_double)
-    int32, int32_p = ctypes.c_int32, ctypes.POINTER(ctypes.c_int32)
-    library.dorvel_solve.argtypes = [double] * 5 + [double_p]
-    library.dorvel_solve.restype = int32
-    library.dorvel_accuracy.argtypes = [double] * 5 + [double_p]
-    library.dorvel_accuracy.restype = int32
-    library.dorvel_solve_array.argtypes = [ctypes.c_size_t] + [double_p] * 6 + [int32_p]
-    library.dorvel_solve_array.restype = ctypes.c_size_t
-    library.dorvel_status_text.argtypes = [int32]
-    library.dorvel_status_text.restype = ctypes.c_char_p
-    library.dorvel_version.argtypes = []
-    library.dorvel_version.restype = ctypes.c_char_p
+# The loaded library (kept under this name for the benchmarks and tools
+# that call it directly).
+_lib = _library.lib
 
 
 def library_path():
     """The path (or name) of the library that was loaded."""
-    _lib()
-    return _library_path
+    return _library.path()
 
 
 def version():
@@ -177,21 +65,23 @@ def status_text(status):
 def solve(accuracy, circles, w300, w100, w50):
     """The x at which the accuracy model meets the target accuracy (a
     fraction) over this many circles with these 300, 100 and 50 windows in
-    ms; 1/x is the timing deviation in ms. Raises SolveError, and
-    TypeError for an argument that is not a number."""
+    ms; 1/x is the timing deviation in ms. Raises SolveError (with the
+    hint "95% is 0.95" for a target above 1), TypeError for an argument
+    that is not a number and OverflowError for one beyond a double's
+    range, naming it."""
     values = _numbers_of("solve", _SOLVE_ARGUMENTS, (accuracy, circles, w300, w100, w50))
     x = ctypes.c_double()
     status = _lib().dorvel_solve(*values, ctypes.byref(x))
     if status != 0:
-        raise SolveError(status, status_text(status))
+        raise solve_error(status, values[0])
     return x.value
 
 
 def accuracy(x, circles, w300, w100, w50):
     """The model's value at x: the one-sided 99% upper limit of the average
     score over this many circles, the accuracy that a deviation of 1/x ms
-    corresponds to. Raises SolveError, and TypeError for an argument that
-    is not a number."""
+    corresponds to. Raises SolveError, and TypeError or OverflowError for
+    an argument that is not a double, naming it."""
     values = _numbers_of("accuracy", ("x",) + _SOLVE_ARGUMENTS[1:], (x, circles, w300, w100, w50))
     value = ctypes.c_double()
     status = _lib().dorvel_accuracy(*values, ctypes.byref(value))
@@ -201,6 +91,12 @@ def accuracy(x, circles, w300, w100, w50):
 
 
 _SOLVE_ARGUMENTS = ("accuracy", "circles", "w300", "w100", "w50")
+
+
+def solve_error(status, target):
+    """The SolveError of a failed solve (or bound, or limit) of this
+    target, with the other front ends' hint where the target is above 1."""
+    return SolveError(status, status_text(status), _target_hint(target))
 
 
 def solve_many(accuracy, circles, w300, w100, w50):
@@ -242,8 +138,10 @@ def solve_many(accuracy, circles, w300, w100, w50):
 # The array type code of a 32-bit integer ("i" wherever C's int has 32 bits).
 _INT32_CODE = next(code for code in "ihl" if array.array(code).itemsize == 4)
 
-# Judgement counts, the estimate and the bound (counts.py), imported last:
-# they build on the loader above.
-from .counts import CountsError, Estimate, bound, counts_accuracy, estimate, estimate_many  # noqa: E402
+# Judgement counts, the estimate, the bound and the limit (counts.py) use
+# solve_error above.
+from .counts import (  # noqa: E402
+    Estimate, EstimateFit, bound, counts_accuracy, estimate, estimate_fit, estimate_many, limit)
 
-__all__ += ["CountsError", "Estimate", "bound", "counts_accuracy", "estimate", "estimate_many"]
+__all__ += ["CountsError", "Estimate", "EstimateFit", "bound", "counts_accuracy", "estimate",
+            "estimate_fit", "estimate_many", "limit"]

@@ -30,20 +30,30 @@ def _is_complex(value):
     return isinstance(value, numbers.Complex) and not isinstance(value, numbers.Real)
 
 
+def _too_large(function, name):
+    return OverflowError(f"dorvel.{function}: {name} is too large for a double")
+
+
 def number(function, name, value):
-    """value as a float, or a TypeError that names the argument of
-    dorvel.<function>."""
+    """value as a float, or a TypeError (not a number) or OverflowError
+    (beyond a double's range) that names the argument of dorvel.<function>."""
     kind = type(value)
     if kind is float:
         return value
-    if kind is int:
-        return float(value)
-    if isinstance(value, (str, bytes)) or _is_complex(value):
-        raise _refusal(function, name, value)
     try:
+        if kind is int:
+            return float(value)
+        if isinstance(value, (str, bytes)) or _is_complex(value):
+            raise _refusal(function, name, value)
         return _doubles((value,))[0]
+    except OverflowError:
+        raise _too_large(function, name) from None
     except TypeError:
         raise _refusal(function, name, value) from None
+
+
+# Plain ints within this converts to a double without overflowing.
+_SAFE_INT = 2**1023
 
 
 _PLAIN = frozenset((float, int))
@@ -54,7 +64,8 @@ def numbers_of(function, names, values):
     floats and ints come back as they are, which keeps the check of the
     usual call near a tenth of a solve."""
     for value in values:
-        if type(value) not in _PLAIN:
+        if type(value) not in _PLAIN or (type(value) is int and not
+                                         -_SAFE_INT < value < _SAFE_INT):
             return [number(function, name, value) for name, value in zip(names, values)]
     return values
 
@@ -108,7 +119,7 @@ def _sequence(function, name, value):
         value = list(value)
     try:
         return _doubles(value)
-    except TypeError:
+    except (TypeError, OverflowError):
         for i, v in enumerate(value):
             number(function, f"{name}[{i}]", v)
         raise TypeError(f"dorvel.{function}: {name} must be a column of numbers") from None

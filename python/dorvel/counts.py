@@ -1,5 +1,6 @@
 """Judgement counts: the accuracy they make, the timing deviation they point
-to with its 99% range, and the model's exact crossing with a target.
+to with its 99% range and fit check; the model's exact crossing with a
+target, and the 99% upper limit of the deviation.
 
     >>> import dorvel
     >>> dorvel.counts_accuracy(950, 40, 5, 5)
@@ -15,46 +16,24 @@ import ctypes
 import math
 from collections import namedtuple
 
-from . import LibraryError, SolveError, _lib, library_path, status_text, version
+from . import _batch, _library, solve_error, status_text
 from ._arguments import columns as _read_columns
 from ._arguments import numbers_of as _numbers
+from ._errors import CountsError
 
 Estimate = namedtuple("Estimate", ["deviation", "low", "high"])
 Estimate.__doc__ = """The deviation (ms) that the counts point to and the ends
 of its 99% range; an end that does not exist is inf (high) or 0 (low)."""
 
-
-class CountsError(SolveError):
-    """Counts (or windows) that give no accuracy or no estimate: .status and
-    .text as for SolveError, which it is a kind of."""
-
-    def __init__(self, status, text, what):
-        Exception.__init__(self, f"dorvel: {what}: status {status} ({text})")
-        self.status = status
-        self.text = text
-
-
-_declared = set()
-
-
-def _library():
-    """The library, with the counts functions declared on it once."""
-    library = _lib()
-    if id(library) not in _declared:
-        if not all(hasattr(library, name)
-                   for name in ("dorvel_counts_accuracy", "dorvel_estimate", "dorvel_bound")):
-            raise LibraryError(f"dorvel: {library_path()} (libdorvel {version()}) has no counts "
-                               "functions: they need libdorvel 1.1 or later")
-        double, double_p = ctypes.c_double, ctypes.POINTER(ctypes.c_double)
-        library.dorvel_counts_accuracy.argtypes = [double] * 4 + [double_p] * 2
-        library.dorvel_counts_accuracy.restype = ctypes.c_int32
-        library.dorvel_estimate.argtypes = [double] * 7 + [ctypes.c_int] + [double_p] * 3
-        library.dorvel_estimate.restype = ctypes.c_int32
-        library.dorvel_bound.argtypes = [double] * 5 + [double_p]
-        library.dorvel_bound.restype = ctypes.c_int32
-        _declared.add(id(library))
-    return library
-
+EstimateFit = namedtuple("EstimateFit", [
+    "deviation", "low", "high", "core", "core_low", "core_high", "core_status", "fit_df",
+    "fit_statistic", "fit_p"])
+EstimateFit.__doc__ = """The estimate and its range (as Estimate), the core
+estimate from how the 300s and 100s alone split, with its range (NaN where
+core_status is not 0), and the fit check: the likelihood-ratio statistic
+of the normal model against the counts' own proportions with fit_df
+degrees of freedom, and its p-value (NaN where fit_df is 0). A small p
+says that normal errors do not explain the split."""
 
 _COUNTS = ("n300", "n100", "n50", "nmiss")
 _WINDOWS = ("w300", "w100", "w50")
@@ -67,18 +46,11 @@ def counts_accuracy(n300, n100, n50, nmiss):
     CountsError otherwise."""
     counts = _numbers("counts_accuracy", _COUNTS, (n300, n100, n50, nmiss))
     accuracy, circles = ctypes.c_double(), ctypes.c_double()
-    status = _library().dorvel_counts_accuracy(*counts, ctypes.byref(accuracy),
-                                               ctypes.byref(circles))
+    status = _library.need("dorvel_counts_accuracy").dorvel_counts_accuracy(
+        *counts, ctypes.byref(accuracy), ctypes.byref(circles))
     if status != 0:
         raise CountsError(status, status_text(status), "the counts give no accuracy")
     return accuracy.value, circles.value
-
-
-def _estimate_row(library, values, count_misses):
-    deviation, low, high = ctypes.c_double(), ctypes.c_double(), ctypes.c_double()
-    status = library.dorvel_estimate(*values, 1 if count_misses else 0, ctypes.byref(deviation),
-                                     ctypes.byref(low), ctypes.byref(high))
-    return status, deviation.value, low.value, high.value
 
 
 def estimate(n300, n100, n50, nmiss, w300, w100, w50, count_misses=False):
@@ -87,10 +59,27 @@ def estimate(n300, n100, n50, nmiss, w300, w100, w50, count_misses=False):
     default only the hits count; count_misses=True counts the misses too.
     Raises CountsError for counts or windows that give no estimate."""
     values = _numbers("estimate", _COUNTS + _WINDOWS, (n300, n100, n50, nmiss, w300, w100, w50))
-    status, deviation, low, high = _estimate_row(_library(), values, count_misses)
+    deviation, low, high = ctypes.c_double(), ctypes.c_double(), ctypes.c_double()
+    status = _library.need("dorvel_estimate").dorvel_estimate(
+        *values, 1 if count_misses else 0, ctypes.byref(deviation), ctypes.byref(low),
+        ctypes.byref(high))
     if status != 0:
         raise CountsError(status, status_text(status), "the counts give no estimate")
-    return Estimate(deviation, low, high)
+    return Estimate(deviation.value, low.value, high.value)
+
+
+def estimate_fit(n300, n100, n50, nmiss, w300, w100, w50, count_misses=False):
+    """estimate() with the core estimate and the fit check, as an
+    EstimateFit. Raises CountsError as estimate() does (the core
+    estimate's own failure is its core_status only)."""
+    values = _numbers("estimate_fit", _COUNTS + _WINDOWS,
+                      (n300, n100, n50, nmiss, w300, w100, w50))
+    result = _library.EstimateResult()
+    status = _library.need("dorvel_estimate_fit").dorvel_estimate_fit(
+        *values, 1 if count_misses else 0, ctypes.byref(result))
+    if status != 0:
+        raise CountsError(status, status_text(status), "the counts give no estimate")
+    return EstimateFit(*(getattr(result, name) for name in EstimateFit._fields))
 
 
 def bound(accuracy, circles, w300, w100, w50):
@@ -100,31 +89,58 @@ def bound(accuracy, circles, w300, w100, w50):
     values = _numbers("bound", ("accuracy", "circles") + _WINDOWS,
                       (accuracy, circles, w300, w100, w50))
     deviation = ctypes.c_double()
-    status = _library().dorvel_bound(*values, ctypes.byref(deviation))
+    status = _library.need("dorvel_bound").dorvel_bound(*values, ctypes.byref(deviation))
     if status != 0:
-        raise SolveError(status, status_text(status))
+        raise solve_error(status, values[0])
     return deviation.value
 
 
-def estimate_many(n300, n100, n50, nmiss, w300, w100, w50, count_misses=False):
+def limit(accuracy, circles, w300, w100, w50):
+    """The 99% upper limit of the timing deviation (ms) that this accuracy
+    over this whole number of circles allows: for every true deviation, the
+    limit lies at or above it in at least 99% of plays. circles=inf gives
+    the deviation whose mean score is the accuracy (what a player
+    averages). Raises SolveError."""
+    values = _numbers("limit", ("accuracy", "circles") + _WINDOWS,
+                      (accuracy, circles, w300, w100, w50))
+    deviation = ctypes.c_double()
+    status = _library.need("dorvel_limit").dorvel_limit(*values, ctypes.byref(deviation))
+    if status != 0:
+        raise solve_error(status, values[0])
+    return deviation.value
+
+
+_ESTIMATES = ("estimate", "low", "high")
+_FITS = ("core", "core_low", "core_high", "fit_p")
+
+
+def estimate_many(n300, n100, n50, nmiss, w300, w100, w50, count_misses=False, fit=False,
+                  threads=1):
     """estimate() row by row over columns of one shape (sequences or
-    numpy arrays; a single number stands for a whole column). Returns
-    (deviation, low, high, status): NaN where a row has no estimate, and each
-    row's status (0 where it has one). numpy arrays (float64, int32) when an
-    argument is one, else lists."""
+    numpy arrays; a single number stands for a whole column), in one call
+    of the library's batch (threads=N splits it over N threads). Returns
+    (deviation, low, high, status), with fit=True (deviation, low, high,
+    core, core_low, core_high, fit_p, status) as estimate_fit() names them:
+    NaN where a row has no such figure, and each row's status (0 where it
+    has an estimate). numpy arrays (float64, int32) when an argument is
+    one, else lists."""
+    _batch.check_threads("estimate_many", threads)
     read = _read_columns("estimate_many", _COUNTS + _WINDOWS,
                          (n300, n100, n50, nmiss, w300, w100, w50))
-    columns, n, numpy = read.values, read.n, read.numpy
-    library = _library()
-    deviation, low, high = (array.array("d", [math.nan]) * n for _ in range(3))
-    status = [0] * n
-    for i, row in enumerate(zip(*columns)):
-        row_status, d, lo, hi = _estimate_row(library, row, count_misses)
-        status[i] = row_status
-        if row_status == 0:
-            deviation[i], low[i], high[i] = d, lo, hi
+    n, numpy = read.n, read.numpy
+    names = _ESTIMATES + (_FITS if fit else ())
     if numpy is not None:
-        return tuple(numpy.array(c, dtype=numpy.float64).reshape(read.shape)
-                     for c in (deviation, low, high)) + (
-                         numpy.array(status, dtype=numpy.int32).reshape(read.shape),)
-    return deviation.tolist(), low.tolist(), high.tolist(), status
+        outputs = {name: numpy.empty(n) for name in names}
+        status = numpy.empty(n, dtype=numpy.int32)
+    else:
+        outputs = {name: array.array("d", [math.nan]) * n for name in names}
+        status = array.array(_batch.INT32_CODE, [0]) * n
+    flags = (_library.BATCH_COUNTS | _library.BATCH_ESTIMATE | _library.BATCH_NO_SOLVE
+             | (_library.BATCH_COUNT_MISSES if count_misses else 0)
+             | (_library.BATCH_FIT if fit else 0))
+    inputs = dict(zip(_COUNTS + _WINDOWS, read.values))
+    _batch.run(flags, inputs, outputs, status, n, threads)
+    if numpy is not None:
+        return tuple(outputs[name].reshape(read.shape) for name in names) + (
+            status.reshape(read.shape),)
+    return tuple(outputs[name].tolist() for name in names) + (status.tolist(),)

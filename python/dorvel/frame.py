@@ -8,21 +8,25 @@
     0  0.05584  17.908436       0
     1      NaN        NaN      21
 
-solve_frame solves every row through dorvel.solve_many on the frame's
-numpy columns, so its answers are bit for bit those of dorvel.solve and of
-every other front end, and its columns those of dorvel-cli table: a frame
+solve_frame sends the frame's columns through the library's batch, the
+row engine of dorvel-cli table, in one call (or one a thread, with
+threads=N): its answers are bit for bit those of dorvel.solve and of every
+other front end, and its columns and statuses those of the table. A frame
 of judgement counts (n300, n100, n50, nmiss in place of accuracy and
-circles) is solved on the accuracy they make, and may have the estimate and
-the bound added. Over Dask, each partition is one such call:
+circles) is solved on the accuracy they make, and may have the estimate,
+its fit check and the bound added. Over Dask, each partition is one such
+call:
 
     ddf.map_partitions(dorvel.frame.solve_frame, meta=dorvel.frame.solve_frame(ddf._meta))
 """
 
+import ctypes
 import math
+import numbers
 
 import numpy
 
-import dorvel
+from . import _batch, _library
 
 __all__ = ["COUNTS", "INPUTS", "solve_frame"]
 
@@ -32,10 +36,25 @@ INPUTS = ("accuracy", "circles", "w300", "w100", "w50")
 COUNTS = ("n300", "n100", "n50", "nmiss")
 _ROLES = INPUTS + COUNTS
 
+# The status of a row with a cell that is not a number, as the table's.
+_UNREADABLE = 30
+
 
 def _named(df, role):
     """The frame's columns named as the role (any case, blanks around it ignored)."""
     return [c for c in df.columns if isinstance(c, str) and c.strip().lower() == role]
+
+
+def _check_distinct(found):
+    """Two inputs read from one column is a mistake in the mapping (w300
+    mapped onto w50's column, or accuracy and circles onto one): it would
+    answer with status 0 on the wrong numbers."""
+    seen = {}
+    for role, column in found.items():
+        if column in seen:
+            raise ValueError(f"dorvel.frame: {seen[column]} and {role} are both mapped to column "
+                             f"{column!r}; each input needs a column of its own")
+        seen[column] = role
 
 
 def _find_columns(df, columns):
@@ -68,6 +87,7 @@ def _find_columns(df, columns):
             raise KeyError(f"dorvel.frame: the frame has {what} {role!r}"
                            f" (name it with columns={{{role!r}: ...}})")
         found[role] = matches[0]
+    _check_distinct(found)
     return found, counted
 
 
@@ -77,55 +97,97 @@ def _find_columns(df, columns):
 _NOT_NUMBERS = {"c": "complex numbers", "M": "dates", "m": "durations"}
 
 
-def _as_doubles(df, name, role):
-    """A column as float64; a missing value (None, NaN, pandas.NA) is NaN,
-    whose row fails with its status like any row without a number."""
-    held = _NOT_NUMBERS.get(getattr(df[name].dtype, "kind", ""))
+def _is_missing(cell):
+    """None, pandas.NA and NaT: a missing value, whose row fails with status
+    23 as a row without a number does (a NaN cell is a number, and does)."""
+    return cell is None or type(cell).__name__ in ("NAType", "NaTType")
+
+
+class _Reader:
+    """Reads text cells as dorvel-cli table reads its fields, through the
+    library's number reader: '95.5%' is 0.955 in the accuracy column."""
+
+    def __init__(self):
+        self.library = _library.need("dorvel_read_number")
+        self.value = ctypes.c_double()
+
+    def __call__(self, text, role):
+        data = text.encode("utf-8", "surrogatepass")
+        flags = _library.READ_PERCENT_SIGN if role == "accuracy" else 0
+        status = self.library.dorvel_read_number(data, len(data), flags,
+                                                 ctypes.byref(self.value))
+        return self.value.value if status == 0 else None
+
+
+def _cell_value(cell, role, reader):
+    """A cell's number: a text read as the table reads it, a number as it
+    is, NaN for a missing value; None for anything else."""
+    if isinstance(cell, str):
+        return reader(cell, role)
+    if _is_missing(cell):
+        return math.nan
+    if isinstance(cell, numbers.Real):
+        return float(cell)
+    return None
+
+
+def _cells_as_doubles(cells, role, unreadable):
+    """A column of cells (text, numbers, missing values), each distinct
+    cell read once: a column of texts has few of them (a million plays,
+    some thousands of accuracies). A cell that is none of them marks its
+    row unreadable."""
+    import pandas
+
+    reader = _Reader()
+    try:
+        codes, distinct = pandas.factorize(cells)
+    except TypeError:  # unhashable cells: one by one
+        codes, distinct = numpy.arange(len(cells)), cells
+    read = [_cell_value(cell, role, reader) for cell in distinct]
+    bad = numpy.array([value is None for value in read] + [False], dtype=bool)
+    # Code -1 is a missing value: NaN, the row readable.
+    table = numpy.array([math.nan if value is None else value for value in read] + [math.nan])
+    unreadable |= bad[codes]
+    return table[codes]
+
+
+def _as_doubles(df, name, role, unreadable):
+    """A column as float64: numeric columns as they are (a missing value is
+    NaN, whose row fails with status 23 like any row without a number);
+    text and mixed columns cell by cell, as the table reads its fields."""
+    column = df[name]
+    kind = getattr(column.dtype, "kind", "")
+    held = _NOT_NUMBERS.get(kind)
     if held is not None:
         raise ValueError(f"dorvel.frame: column {name!r} ({role}) is not numeric: it holds {held}")
-    try:
-        return df[name].to_numpy(dtype=numpy.float64, na_value=numpy.nan)
-    except (TypeError, ValueError) as error:
-        raise ValueError(
-            f"dorvel.frame: column {name!r} ({role}) is not numeric: {error}") from None
+    if kind in "biuf":
+        return column.to_numpy(dtype=numpy.float64, na_value=numpy.nan)
+    return _cells_as_doubles(column.to_numpy(dtype=object), role, unreadable)
 
 
-def _accuracy_of_counts(counts):
-    """Each row's accuracy and circles from its counts (NaN where they make
-    none) and the counts' status (0, or 25 to 27)."""
-    n = len(counts[0])
-    accuracy, circles = numpy.full(n, math.nan), numpy.full(n, math.nan)
-    status = numpy.zeros(n, dtype=numpy.int32)
-    for i, row in enumerate(zip(*(c.tolist() for c in counts))):
-        try:
-            accuracy[i], circles[i] = dorvel.counts_accuracy(*row)
-        except dorvel.CountsError as error:
-            status[i] = error.status
-    return accuracy, circles, status
-
-
-def _bounds(accuracy, circles, windows):
-    """Each row's bound (NaN where it has none) and its status."""
-    n = len(accuracy)
-    bound, status = numpy.full(n, math.nan), numpy.zeros(n, dtype=numpy.int32)
-    for i, row in enumerate(zip(accuracy.tolist(), circles.tolist(),
-                                *(w.tolist() for w in windows))):
-        try:
-            bound[i] = dorvel.bound(*row)
-        except dorvel.SolveError as error:
-            status[i] = error.status
-    return bound, status
-
-
-def _first_failure(statuses):
-    """Row by row, the first status that is not 0 (0 where none is)."""
-    out = numpy.zeros(len(statuses[0]), dtype=numpy.int32)
-    for status in reversed(statuses):
-        out = numpy.where(status != 0, status, out).astype(numpy.int32)
+def _added_names(df, names):
+    """The added columns' names, dorvel_x (dorvel_dorvel_x, ...) where the
+    frame has that name already, compared as the table compares its header
+    (trimmed, any case): no column of the frame is replaced."""
+    taken = {c.strip().lower() for c in df.columns if isinstance(c, str)}
+    out = []
+    for name in names:
+        added = name
+        while added in taken:
+            added = "dorvel_" + added
+        out.append(added)
     return out
 
 
-def solve_frame(df, columns=None, estimate=False, count_misses=False, bound=False):
+def _figures(bound, limit, estimate, fit):
+    """The batch's figures asked for, in the table's order of columns."""
+    return (("x", "deviation") + (("bound",) if bound else ()) + (("limit",) if limit else ())
+            + (("estimate", "low", "high") if estimate or fit else ())
+            + (("core", "core_low", "core_high", "fit_p") if fit else ()))
+
+
+def solve_frame(df, columns=None, estimate=False, count_misses=False, bound=False, limit=False,
+                fit=False, threads=1):
     """A copy of df with x, deviation (1/x, in ms) and status added, one row
     per row of df, in its order and with its index: the columns and answers
     of dorvel-cli table (without its message; dorvel.status_text gives the
@@ -134,42 +196,50 @@ def solve_frame(df, columns=None, estimate=False, count_misses=False, bound=Fals
 
     The inputs are found by their names (any case, blanks around them
     ignored); columns maps inputs to other names, as dorvel-cli table's
-    --columns does: {"accuracy": "Acc", "circles": "Notes"}. Judgement
-    counts n300, n100, n50, nmiss stand for accuracy and circles when the
-    frame lacks accuracy or circles and has a count, or when the mapping
-    names one; the row is then solved on the accuracy they make, and counts
-    that make none give their status (25 to 27). bound=True adds bound, the
-    deviation at which the model meets the target exactly. With counts,
-    estimate=True adds the estimate and its 99% range (estimate, low, high;
-    NaN where there is none, inf where the range has no end), counting the
-    misses when count_misses is true. The row's status is that of its first
-    step that failed: the counts, the solve, the bound, then the estimate.
-    Added columns replace any of the same name."""
+    --columns does: {"accuracy": "Acc", "circles": "Notes"}; two inputs
+    mapped to one column are an error. Text cells are read as the table
+    reads its fields ('95.5%' in the accuracy column is 0.955), a text that
+    is no number gives its row status 30, and a missing value (None, NaN,
+    pandas.NA) status 23. Judgement counts n300, n100, n50, nmiss stand for
+    accuracy and circles when the frame lacks accuracy or circles and has a
+    count, or when the mapping names one; the row is then solved on the
+    accuracy they make, and counts that make none give their status (25 to
+    27).
+
+    bound=True adds bound, the deviation at which the model meets the
+    target exactly; limit=True adds limit, the 99% upper limit of the
+    deviation (dorvel.limit). With counts, estimate=True adds the estimate
+    and its 99% range (estimate, low, high; NaN where there is none, inf
+    where the range has no end), counting the misses when count_misses is
+    true; fit=True adds those and the core estimate with its range and the
+    fit check's p-value (core, core_low, core_high, fit_p; see
+    dorvel.estimate_fit). The row's status is that of its first step that
+    failed: the counts, the solve, the bound, the limit, then the estimate.
+    An added column whose name the frame has already is named dorvel_x
+    (and so on), as the table names it. threads=N splits the rows over N
+    threads."""
+    _batch.check_threads("frame.solve_frame", threads)
     found, counted = _find_columns(df, columns)
-    values = {role: _as_doubles(df, name, role) for role, name in found.items()}
-    windows = [values[role] for role in INPUTS[2:]]
-    if estimate and not counted:
+    if (estimate or fit) and not counted:
         raise ValueError("dorvel.frame: the estimate needs judgement counts (n300, n100, n50,"
                          " nmiss)")
-    statuses = []
-    if counted:
-        accuracy, circles, counts_status = _accuracy_of_counts([values[r] for r in COUNTS])
-        statuses.append(counts_status)
-    else:
-        accuracy, circles = values["accuracy"], values["circles"]
-    x, solve_status = dorvel.solve_many(accuracy, circles, *windows)
-    statuses.append(solve_status)
-    with numpy.errstate(divide="ignore", invalid="ignore"):
-        deviation = 1.0 / x
+    n = len(df)
+    unreadable = numpy.zeros(n, dtype=bool)
+    inputs = {role: _as_doubles(df, name, role, unreadable) for role, name in found.items()}
+    figures = _figures(bound, limit, estimate, fit)
+    outputs = {name: numpy.empty(n) for name in figures}
+    status = numpy.empty(n, dtype=numpy.int32)
+    flags = ((_library.BATCH_COUNTS if counted else 0) | (_library.BATCH_BOUND if bound else 0)
+             | (_library.BATCH_LIMIT if limit else 0)
+             | (_library.BATCH_ESTIMATE if estimate else 0) | (_library.BATCH_FIT if fit else 0)
+             | (_library.BATCH_COUNT_MISSES if count_misses else 0))
+    _batch.run(flags, inputs, outputs, status, n, threads)
+    if unreadable.any():
+        status[unreadable] = _UNREADABLE
+        for column in outputs.values():
+            column[unreadable] = math.nan
     out = df.copy(deep=False)
-    out["x"], out["deviation"] = x, deviation
-    if bound:
-        out["bound"], bound_status = _bounds(accuracy, circles, windows)
-        statuses.append(bound_status)
-    if estimate:
-        *estimates, estimate_status = dorvel.estimate_many(
-            *(values[r] for r in COUNTS), *windows, count_misses=count_misses)
-        out["estimate"], out["low"], out["high"] = estimates
-        statuses.append(estimate_status)
-    out["status"] = _first_failure(statuses)
+    names = _added_names(df, figures + ("status",))
+    for name, values in zip(names, [outputs[f] for f in figures] + [status]):
+        out[name] = values
     return out

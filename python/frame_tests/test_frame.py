@@ -181,9 +181,12 @@ class SolveFrameTest(unittest.TestCase):
             (self.frame(), {"speed": "w50"}, ValueError, "['speed'] are not inputs"),
             (self.frame(), {"n300": "accuracy"}, KeyError, "no column 'n100'"),
         ]
-        text = self.frame()
-        text["w100"] = ["80", "80", "eighty", "80", "80", "80", "80"]
-        cases.append((text, None, ValueError, "column 'w100' (w100) is not numeric"))
+        # An input mapped onto another input's column, two inputs on one.
+        cases.append((self.frame(), {"w300": "w50"}, ValueError,
+                      "w300 and w50 are both mapped to column 'w50'"))
+        cases.append((self.frame(["Acc", "circles", "w300", "w100", "w50"]),
+                      {"accuracy": "Acc", "circles": "Acc"}, ValueError,
+                      "accuracy and circles are both mapped to column 'Acc'"))
         # Columns that numpy would turn into numbers that are none: complex
         # ones without their imaginary part, times as nanoseconds.
         for name, column in (("w300", [30 + 1j] * 7),
@@ -199,6 +202,104 @@ class SolveFrameTest(unittest.TestCase):
         with self.assertRaises(ValueError) as caught:
             dorvel.frame.solve_frame(self.frame(), estimate=True)
         self.assertIn("the estimate needs judgement counts", str(caught.exception))
+        for threads in (0, 1.5, None):
+            with self.assertRaises(ValueError) as caught:
+                dorvel.frame.solve_frame(self.frame(), threads=threads)
+            self.assertIn("threads must be a whole number", str(caught.exception))
+
+    def test_text_cells_read_as_the_table_reads_its_fields(self):
+        # (cell, the number it is, or the row's status where it is none)
+        cases = [("95.5%", 0.955), (" 0.95 ", 0.95), ("9.55e1 %", 0.955), ("0x1.e666666666666p-1",
+                 0.95), (0.95, 0.95), ("abc", 30), ("", 30), ("0,95", 30), (None, 23),
+                 (pandas.NA, 23), (NAN, 23), (numpy.float32(0.5), 0.5), ([0.95], 30)]
+        df = pandas.DataFrame({"accuracy": pandas.Series([c for c, _ in cases], dtype=object),
+                               "circles": 1000, "w300": 30, "w100": 80, "w50": 130})
+        for dtype in (object, "string"):
+            if dtype == "string":
+                keep = [isinstance(c, str) or c is None or c is pandas.NA for c, _ in cases]
+                frame, wanted = df[keep].astype({"accuracy": "string"}), numpy.array(cases,
+                                                                               dtype=object)[keep]
+            else:
+                frame, wanted = df, cases
+            out = dorvel.frame.solve_frame(frame)
+            for (cell, want), x, status in zip(wanted, out["x"], out["status"]):
+                if isinstance(want, float):
+                    self.assertEqual((bits(x), status), expected((want, 1000, 30, 80, 130))[::2],
+                                     repr(cell))
+                else:
+                    self.assertEqual((bits(x), status), ("NaN", want), repr(cell))
+
+    def test_added_columns_never_replace_the_frames_own(self):
+        df = self.frame()
+        df["x"], df["Deviation"], df["dorvel_status"], df["status"] = "mine", 1, 2, 3
+        out = dorvel.frame.solve_frame(df)
+        self.assertEqual(list(out.columns[len(df.columns):]),
+                         ["dorvel_x", "dorvel_deviation", "dorvel_dorvel_status"])
+        self.assertEqual(list(out["x"]), ["mine"] * len(ROWS))
+        self.assert_answers(out.drop(columns=["x", "Deviation", "status"]).rename(
+            columns={"dorvel_x": "x", "dorvel_deviation": "deviation",
+                     "dorvel_dorvel_status": "status"}).drop(columns="dorvel_status"))
+
+    def test_threads_split_the_rows_without_changing_an_answer(self):
+        rows = [(0.85 + 0.145 * (i % 97) / 97, 200 + 17 * i, 30, 80, 130) for i in range(1001)]
+        df = pandas.DataFrame(rows, columns=list(dorvel.frame.INPUTS))
+        one = dorvel.frame.solve_frame(df, bound=True)
+        for threads in (2, 7, 2000):
+            split = dorvel.frame.solve_frame(df, bound=True, threads=threads)
+            for name in ("x", "deviation", "bound", "status"):
+                self.assertEqual([bits(v) for v in split[name]], [bits(v) for v in one[name]],
+                                 (threads, name))
+
+    def test_limit_and_fit_columns_are_the_functions_answers(self):
+        plays = pandas.DataFrame(ROWS, columns=list(dorvel.frame.INPUTS))
+        out = dorvel.frame.solve_frame(plays, limit=True)
+        for row, value in zip(ROWS, out["limit"]):
+            try:
+                want = bits(dorvel.limit(*row))
+            except dorvel.SolveError:
+                want = "NaN"
+            self.assertEqual(bits(value), want, row)
+        counts = pandas.DataFrame(COUNTS_ROWS, columns=["n300", "n100", "n50", "nmiss", "w300",
+                                                        "w100", "w50"])
+        names = ["estimate", "low", "high", "core", "core_low", "core_high", "fit_p"]
+        out = dorvel.frame.solve_frame(counts, fit=True, count_misses=True)
+        self.assertEqual(list(out.columns[7:]), ["x", "deviation"] + names + ["status"])
+        for row, got in zip(COUNTS_ROWS, out[names].itertuples(index=False)):
+            try:
+                fit = dorvel.estimate_fit(*row, count_misses=True)
+                want = [bits(getattr(fit, "deviation" if n == "estimate" else n)) for n in names]
+            except dorvel.CountsError:
+                want = ["NaN"] * len(names)
+            self.assertEqual([bits(v) for v in got], want, row)
+
+
+# The shared table of rows (tests/cases/rows.csv), whose input texts the
+# frame reads as cells of text.
+ROWS_CSV = os.path.join(os.path.dirname(__file__), "..", "..", "tests", "cases", "rows.csv")
+FIGURES = ("x", "deviation", "bound", "limit", "estimate", "low", "high", "core", "core_low",
+           "core_high", "fit_p")
+
+
+class CaseTableTest(unittest.TestCase):
+    def test_every_row_of_the_shared_table(self):
+        table = pandas.read_csv(ROWS_CSV, comment="#", dtype=str, keep_default_na=False)
+        self.assertGreater(len(table), 20)
+        for options, group in table.groupby("options", sort=False):
+            words = options.split()
+            counted = "counts" in words
+            inputs = (list(dorvel.frame.COUNTS) if counted else ["accuracy", "circles"]) + [
+                "w300", "w100", "w50"]
+            out = dorvel.frame.solve_frame(
+                group[inputs].reset_index(drop=True), bound="bound" in words,
+                limit="limit" in words, estimate="estimate" in words, fit="fit" in words,
+                count_misses="misses" in words)
+            for k, (line, want) in enumerate(group.iterrows()):
+                where = f"rows.csv row {line}: {options!r}"
+                self.assertEqual(out["status"][k], int(want["status"]), where)
+                for name in FIGURES:
+                    got = out[name][k] if name in out.columns else NAN
+                    wanted = float(want[name]) if want[name] else NAN
+                    self.assertEqual(bits(got), bits(wanted), (where, name))
 
 
 if __name__ == "__main__":

@@ -100,6 +100,29 @@ class EstimateManyTest(unittest.TestCase):
         self.assertEqual(status.tolist(), expected[3])
 
 
+    def test_the_estimates_own_status_where_the_solve_fails(self):
+        # All 300s: an accuracy of 1, which no deviation reaches in the
+        # solve, has an estimate of 0.
+        self.assertEqual(dorvel.estimate_many([1000], 0, 0, 0, 30, 80, 130)[3], [0])
+
+    def test_threads_and_the_fit_check(self):
+        rows = [(900 + i % 50, 40 + i % 7, i % 5, i % 3, 30, 80, 130) for i in range(200)]
+        columns = [list(c) for c in zip(*rows)]
+        one = dorvel.estimate_many(*columns, fit=True)
+        self.assertEqual(len(one), 8)
+        self.assertEqual(repr(dorvel.estimate_many(*columns, fit=True, threads=3)), repr(one))
+        names = ("deviation", "low", "high", "core", "core_low", "core_high", "fit_p")
+        for row, *got in zip(rows, *one):
+            try:
+                fit = dorvel.estimate_fit(*row)
+                want = [getattr(fit, name) for name in names] + [0]
+            except dorvel.CountsError as error:
+                want = [math.nan] * 7 + [error.status]
+            self.assertEqual(repr(got), repr(want), row)
+        with self.assertRaisesRegex(ValueError, "threads must be a whole number"):
+            dorvel.estimate_many(*columns, threads=0)
+
+
 class BoundTest(unittest.TestCase):
     def test_the_model_meets_the_target_there(self):
         deviation = dorvel.bound(0.95, 1000, 30, 80, 130)

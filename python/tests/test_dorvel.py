@@ -72,6 +72,42 @@ class SolveTest(unittest.TestCase):
                             rf"not {kind}$"):
                         function(*arguments)
 
+    def test_numbers_beyond_a_double_name_the_argument(self):
+        for function, position, name in [(dorvel.solve, 0, "accuracy"),
+                                         (dorvel.accuracy, 2, "w300"), (dorvel.bound, 1, "circles"),
+                                         (dorvel.limit, 4, "w50")]:
+            for huge in (10**400, -10**400, Fraction(10**400)):
+                arguments = list(TYPICAL)
+                arguments[position] = huge
+                with self.subTest(function=function.__name__, huge=type(huge).__name__):
+                    with self.assertRaisesRegex(
+                            OverflowError,
+                            rf"^dorvel\.{function.__name__}: {name} is too large for a double$"):
+                        function(*arguments)
+        for function, arguments, name in [
+                (dorvel.counts_accuracy, (10**400, 0, 0, 0), "n300"),
+                (dorvel.estimate, (950, 40, 5, 5, 30, 80, 10**400), "w50"),
+                (dorvel.solve_many, ([0.95, 10**400], 1000, 30, 80, 130), r"accuracy\[1\]")]:
+            with self.assertRaisesRegex(OverflowError, rf"{name} is too large for a double"):
+                function(*arguments)
+
+    def test_a_target_above_1_is_told_what_it_likely_means(self):
+        # The words of every other front end (text/src/hints.cpp).
+        for target, hint in [(95, "95% is 0.95"), (95.5, "95.5% is 0.955"),
+                             (97.3294916953, "97.3294916953% is 0.973294916953"),
+                             (100.00000000000001, "100.00000000000001 is above 1"),
+                             (150, "150 is above 1"), (1e300, "1e+300 is above 1")]:
+            for function in (dorvel.solve, dorvel.bound):
+                with self.subTest(target=target, function=function.__name__):
+                    with self.assertRaises(dorvel.SolveError) as caught:
+                        function(target, 1000, 30, 80, 130)
+                    words = "the target accuracy is a fraction between 0 and 1: " + hint
+                    self.assertEqual(caught.exception.hint, words)
+                    self.assertTrue(str(caught.exception).endswith("; " + words))
+        with self.assertRaises(dorvel.SolveError) as caught:
+            dorvel.solve(-0.5, 1000, 30, 80, 130)
+        self.assertIsNone(caught.exception.hint)
+
     def test_other_real_numbers_are_numbers(self):
         x = dorvel.solve(*TYPICAL)
         self.assertEqual(dorvel.solve(Fraction(95, 100), 1000, True * 30, 80, 130), x)

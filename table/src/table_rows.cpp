@@ -294,44 +294,46 @@ RowCounts WriteRows(const TableLayout& layout, std::string_view text, const Toke
   return counts;
 }
 
-// The accuracy and circles of each row's counts; a status where they make
-// none (its accuracy then NaN, so that the solve makes no answer of it).
-void AccuracyFromCounts(RowScratch* s) {
-  const std::size_t rows = s->counts[0].size();
-  s->inputs[0].resize(rows);
-  s->inputs[1].resize(rows);
-  for (std::size_t k = 0; k < rows; ++k) {
-    s->status[k] = dorvel_counts_accuracy(s->counts[0][k], s->counts[1][k], s->counts[2][k],
-                                          s->counts[3][k], &s->inputs[0][k], &s->inputs[1][k]);
-    if (s->status[k] != DORVEL_OK) s->inputs[0][k] = s->inputs[1][k] = NAN;
-  }
+unsigned BatchFlags(const TableLayout& layout) {
+  unsigned flags = 0;
+  if (layout.counts) flags |= DORVEL_BATCH_COUNTS;
+  if (layout.bound) flags |= DORVEL_BATCH_BOUND;
+  if (layout.estimate) flags |= DORVEL_BATCH_ESTIMATE;
+  if (layout.count_misses) flags |= DORVEL_BATCH_COUNT_MISSES;
+  return flags;
 }
 
-// The bound where the solve succeeded, the estimate where the counts are
-// readable; each row's status stays that of its first failure.
-void AddBoundsAndEstimates(const TableLayout& layout, RowScratch* s) {
-  const std::size_t rows = s->status.size();
-  s->bound.assign(layout.bound ? rows : 0, NAN);
-  for (std::size_t k = 0; layout.bound && k < rows; ++k) {
-    if (std::isnan(s->x[k])) continue;
-    const int32_t status = dorvel_bound(s->inputs[0][k], s->inputs[1][k], s->inputs[2][k],
-                                        s->inputs[3][k], s->inputs[4][k], &s->bound[k]);
-    if (s->status[k] == DORVEL_OK) s->status[k] = status;
-  }
+// The readable rows through the library's batch, the one row engine of
+// every front end: it decides which steps a row takes, which status wins
+// and which figures are written (NaN where not found).
+void RunBatch(const TableLayout& layout, RowScratch* s) {
+  const std::size_t rows = s->inputs[2].size();
+  s->status.resize(rows);
+  s->x.resize(rows);
+  s->bound.resize(layout.bound ? rows : 0);
   for (std::vector<double>* column : {&s->estimate, &s->low, &s->high}) {
-    column->assign(layout.estimate ? rows : 0, NAN);
+    column->resize(layout.estimate ? rows : 0);
   }
-  for (std::size_t k = 0; layout.estimate && k < rows; ++k) {
-    double deviation, low, high;
-    const int32_t status = dorvel_estimate(
-        s->counts[0][k], s->counts[1][k], s->counts[2][k], s->counts[3][k], s->inputs[2][k],
-        s->inputs[3][k], s->inputs[4][k], layout.count_misses ? 1 : 0, &deviation, &low, &high);
-    if (status == DORVEL_OK) {
-      s->estimate[k] = deviation, s->low[k] = low, s->high[k] = high;
-    } else if (s->status[k] == DORVEL_OK) {
-      s->status[k] = status;
-    }
+  const auto in = [](const std::vector<double>& column) { return dorvel_column{column.data(), 1}; };
+  const auto out = [](std::vector<double>& column) {
+    return dorvel_out_column{column.empty() ? nullptr : column.data(), 1};
+  };
+  dorvel_batch batch{};
+  batch.rows = rows;
+  batch.flags = BatchFlags(layout);
+  if (layout.counts) {
+    batch.n300 = in(s->counts[0]), batch.n100 = in(s->counts[1]);
+    batch.n50 = in(s->counts[2]), batch.nmiss = in(s->counts[3]);
+  } else {
+    batch.accuracy = in(s->inputs[0]), batch.circles = in(s->inputs[1]);
   }
+  batch.w300 = in(s->inputs[2]), batch.w100 = in(s->inputs[3]), batch.w50 = in(s->inputs[4]);
+  batch.x = out(s->x);
+  batch.bound = out(s->bound);
+  batch.estimate = out(s->estimate), batch.low = out(s->low), batch.high = out(s->high);
+  batch.status = s->status.data();
+  batch.status_stride = 1;
+  dorvel_batch_run(&batch);
 }
 
 }  // namespace
@@ -344,19 +346,7 @@ RowCounts ProcessRows(const TableLayout& layout, std::string_view text, const To
   for (auto& column : s.inputs) column.clear();
   for (auto& column : s.counts) column.clear();
   ReadRows(layout, text, tokens, &s);
-  const std::size_t solves = s.inputs[2].size();
-  s.status.assign(solves, DORVEL_OK);
-  if (layout.counts) AccuracyFromCounts(&s);
-  // x stays NaN where the solve fails (the array solve writes only answers).
-  s.x.assign(solves, NAN);
-  std::vector<int32_t>& solve_status = s.solve_status;
-  solve_status.resize(solves);
-  dorvel_solve_array(solves, s.inputs[0].data(), s.inputs[1].data(), s.inputs[2].data(),
-                     s.inputs[3].data(), s.inputs[4].data(), s.x.data(), solve_status.data());
-  for (std::size_t k = 0; k < solves; ++k) {
-    if (s.status[k] == DORVEL_OK) s.status[k] = solve_status[k];
-  }
-  AddBoundsAndEstimates(layout, &s);
+  RunBatch(layout, &s);
   return WriteRows(layout, text, tokens, s, out);
 }
 

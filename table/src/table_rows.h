@@ -63,11 +63,10 @@ struct RowScratch {
   std::string text;
   std::vector<double> inputs[kInputCount];
   std::vector<double> counts[kCountCount];
-  std::vector<double> x;
-  std::vector<int32_t> status;        // of the first step that failed
-  std::vector<int32_t> solve_status;  // of the solve alone
-  // Per solved row, NaN where not asked for or not found.
-  std::vector<double> bound, estimate, low, high;
+  // Per readable row, from the library's batch: the status of the first
+  // step that failed, and each figure (NaN where not found).
+  std::vector<int32_t> status;
+  std::vector<double> x, bound, estimate, low, high;
   struct Verdict {
     enum Kind : std::uint8_t { kSolve, kUnreadable, kBlank } kind = kSolve;
     std::size_t fields = 0;         // the row's fields that count

@@ -17,8 +17,13 @@ fail() {
   exit 1
 }
 
-PYTHON=$python cmake --install "$build" --prefix "$prefix" >"$work/install.log" ||
+PYTHON=$python cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
   { cat "$work/install.log"; fail "cmake --install failed"; }
+# The interpreter does not look in a fresh prefix: the install says how
+# it will.
+tr -s ' \n' ' ' <"$work/install.log" |
+  grep -q "does not look in $prefix/.*PYTHONUSERBASE=$prefix" ||
+  { cat "$work/install.log"; fail "the install did not say where the Python package is found"; }
 for file in bin/dorvel bin/dorvel-cli share/man/man1/dorvel.1 share/man/man1/dorvel-cli.1 \
   share/doc/dorvel/LICENSE; do
   [ -f "$prefix/$file" ] || fail "the install has no $file"

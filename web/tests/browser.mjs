@@ -28,7 +28,7 @@ export function skip(reason) {
 // The puppeteer-core of web/node_modules (npm ci), or a skip.
 export async function loadPuppeteer() {
   if (!existsSync(chromiumPath)) skip(`no Chromium at ${chromiumPath} (Debian package chromium)`);
-  if (!existsSync(join(siteDir, 'index.html')) || !existsSync(join(siteDir, 'dorvel_core.wasm'))) {
+  if (!existsSync(join(siteDir, 'index.html')) || !existsSync(join(siteDir, 'dorvel_page.js'))) {
     skip(`no built page in ${siteDir} (make web)`);
   }
   try {
