@@ -1,4 +1,6 @@
-# Thin wrapper over CMake: `make run` and `make test` are all a newcomer needs.
+# Thin wrapper over CMake: `make run` and `make test` are all a newcomer needs;
+# `make check` is the loop for changing the code. `make deps` is the only
+# target that installs packages (`make test` calls it first).
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake
 
@@ -20,7 +22,7 @@ WEB_BENCH_CPU ?= $(shell echo $$(($$(nproc 2>/dev/null || echo 1) - 1)))
 
 .PHONY: all build build-asan build-general run test test-release test-asan test-general \
 	windows windows-build windows-for-tests install install-postgres bench bench-data bench-web fuzz \
-	fuzz-general test-fuzz build-tsan test-tsan test-deps web serve-web web-for-tests dist clean
+	fuzz-general test-fuzz build-tsan test-tsan deps check web serve-web web-for-tests dist clean
 
 all: build
 
@@ -48,10 +50,10 @@ run:
 	./build/dorvel
 
 # build-windows/: dorvel.exe, dorvel-cli.exe and dorvel.dll, cross-built with
-# mingw-w64; installs the cross toolchain and wine first when they are
-# missing and can be installed.
+# mingw-w64 (`make deps` installs the cross toolchain and wine).
 windows:
-	bash .ci/install-deps windows
+	@command -v $(MINGW_CXX) >/dev/null 2>&1 || \
+	  { echo "make: no $(MINGW_CXX): \`make deps\` installs it (g++-mingw-w64-x86-64-posix)"; exit 1; }
 	$(MAKE) --no-print-directory windows-build
 
 windows-build:
@@ -102,12 +104,6 @@ web-for-tests:
 	else \
 	  echo "make: no em++ (emscripten), so no page: its browser tests will be skipped"; \
 	fi
-	@# npm ci when web/node_modules is missing or older than the lock file.
-	@if command -v npm >/dev/null 2>&1 && { [ ! -e web/node_modules/.package-lock.json ] || \
-	    [ web/package-lock.json -nt web/node_modules/.package-lock.json ]; }; then \
-	  (cd web && npm ci --no-audit --no-fund --loglevel=error) || \
-	    echo "make: npm ci in web/ failed: the browser tests will be skipped"; \
-	fi
 
 test-release: build windows-for-tests web-for-tests
 	cd build && ctest --output-on-failure -j $(JOBS) --output-junit ctest-junit.xml
@@ -146,11 +142,11 @@ build-tsan:
 test-tsan: build-tsan
 	cd build-tsan && ctest --output-on-failure --output-junit ctest-junit.xml -R '^(ConcurrencyTest|LibraryThreads|TableTest)\.'
 
-# make test installs what a fresh machine lacks first, when it may (root
-# with apt-get: .ci/install-deps), and ends with the tests that reported
+# make test installs what a fresh machine lacks first, when it may (make
+# deps), and ends with the tests that reported
 # themselves skipped, why, and the command that installs what is missing.
 TEST_TREES = build build-asan build-general build-fuzz build-fuzz-general build-tsan
-test: test-deps test-release test-asan test-general test-fuzz test-tsan
+test: deps test-release test-asan test-general test-fuzz test-tsan
 	@if command -v python3 >/dev/null; then \
 	  python3 .ci/skip-summary.py "$$(bash .ci/install-deps --missing)" \
 	    $(addsuffix /ctest-junit.xml,$(TEST_TREES)); \
@@ -158,8 +154,30 @@ test: test-deps test-release test-asan test-general test-fuzz test-tsan
 	  echo "make test: no python3, so no summary of skipped tests (ctest -V shows them)"; \
 	fi
 
-test-deps:
+# The one target that installs: the Debian packages of .ci/install-deps when
+# they are missing and this user may install them (root with apt-get), and
+# the page tests' npm packages (npm ci, when web/node_modules is missing or
+# older than the lock file).
+deps:
 	@bash .ci/install-deps
+	@if command -v npm >/dev/null 2>&1 && { [ ! -e web/node_modules/.package-lock.json ] || \
+	    [ web/package-lock.json -nt web/node_modules/.package-lock.json ]; }; then \
+	  (cd web && npm ci --no-audit --no-fund --loglevel=error) || \
+	    echo "make: npm ci in web/ failed: the browser tests will be skipped"; \
+	fi
+
+# The loop for changing the code: the plain tree built and its tests run
+# (the Windows programs', the page's and the archives' tests run where
+# `make windows`, `make web` and `make dist` have built their trees, and are
+# skipped otherwise), then the skipped tests with their reasons. Installs
+# nothing; the whole matrix is `make test`.
+check: build
+	@status=0; cd build && ctest --output-on-failure -j $(JOBS) --output-junit ctest-junit.xml || \
+	  status=$$?; cd .. && \
+	if command -v python3 >/dev/null; then \
+	  python3 .ci/skip-summary.py --label "make check" "$$(bash .ci/install-deps --missing)" \
+	    build/ctest-junit.xml; \
+	fi; exit $$status
 
 # Benchmarks: the solve against its plain-double baseline, the library, then
 # the whole program against the floor program (see docs/benchmarks.md). Not part of

@@ -1,17 +1,19 @@
-// Two checks of the estimate from judgement counts, run by hand (not a
+// Checks of the estimate from judgement counts, run by hand (not a
 // test: the figures are reported, not asserted):
 //
 //   build/bench/dorvel_estimate_study [shape plays, default 1000] [plays a cell, default 10000]
 //
 // 1. The likelihood's shape: for plays drawn at many deviations and circle
-//    counts on realistic windows, and for counts drawn at random, the
-//    log-likelihood on a fine grid of log x, counting the plays where it
-//    has more than one peak (a rise after a fall beyond rounding).
+//    counts on realistic windows, for counts drawn at random, and for sums
+//    over pools of such plays, the log-likelihood on a fine grid of log x,
+//    counting those where it has more than one peak (a rise after a fall
+//    beyond rounding).
 // 2. The 99% ranges' coverage: plays with normal hit errors (fixed seed,
 //    on every core), the share of them whose range holds the true
 //    deviation: the estimate with and without the misses counted, and the
-//    core estimate; and how often the fit check fails at the 1% level on
-//    those plays and on plays with 0.5% of far-off hits.
+//    core estimate; the same on plays with 0.5% of far-off hits (of the
+//    deviation of the other 99.5%); and how often the fit check fails at
+//    the 1% level on both kinds of play.
 // 3. The examples' figures.
 #include <algorithm>
 #include <atomic>
@@ -56,13 +58,18 @@ dorvel_library::Counts Play(std::mt19937_64& random, double deviation, int circl
   return counts;
 }
 
-// Peaks of the log-likelihood over t from a deviation of 1000 times the 50
-// window to a 40th of the 300 window: the number of falls followed by a
-// rise, each beyond a relative 1e-12 of the values.
-int Peaks(const dorvel_library::Counts& counts, const Windows& w, bool count_misses) {
-  const dorvel_library::PlayTerm play{counts, w.w300, w.w100, w.w50};
-  const dorvel_library::Likelihood likelihood(&play, 1, count_misses);
-  const double first = -std::log(1000 * w.w50), last = std::log(40 / w.w300);
+// Peaks of the log-likelihood of the plays' sum over t from a deviation of
+// 1000 times the widest 50 window to a 40th of the narrowest 300 window:
+// the number of falls followed by a rise, each beyond a relative 1e-12 of
+// the values.
+int Peaks(const std::vector<dorvel_library::PlayTerm>& plays, bool count_misses) {
+  const dorvel_library::Likelihood likelihood(
+      dorvel_library::Terms(plays.data(), plays.size(), false), count_misses);
+  double widest = 0, narrowest = INFINITY;
+  for (const dorvel_library::PlayTerm& play : plays) {
+    widest = std::max(widest, play.w50), narrowest = std::min(narrowest, play.w300);
+  }
+  const double first = -std::log(1000 * widest), last = std::log(40 / narrowest);
   constexpr int kPoints = 4000;
   int peaks = 0;
   bool rising = true;
@@ -78,6 +85,10 @@ int Peaks(const dorvel_library::Counts& counts, const Windows& w, bool count_mis
     if (std::isfinite(value) || value != previous) previous = value;
   }
   return peaks + (rising ? 1 : 0);  // still rising at the end: a top there
+}
+
+int Peaks(const dorvel_library::Counts& counts, const Windows& w, bool count_misses) {
+  return Peaks({{counts, w.w300, w.w100, w.w50}}, count_misses);
 }
 
 void ShapeStudy(std::mt19937_64& random, int plays) {
@@ -123,6 +134,45 @@ void RandomCountsShapeStudy(std::mt19937_64& random, int plays) {
   }
   std::printf("shape: %ld random counts (both ways), several peaks %ld\n", random_tried,
               random_several);
+}
+
+// Pools of 2 to 4 plays, each on windows of its own and at a deviation of
+// its own (a player whose timing changed: the hardest case for one peak),
+// as the pool estimates them: the sum's peaks.
+void PooledShapeStudy(std::mt19937_64& random, int plays) {
+  const double deviations[] = {3, 8, 15, 25, 40, 70, 150};
+  const int circle_counts[] = {5, 30, 300, 3000, 30000};
+  long tried = 0, several[2] = {0, 0};
+  for (int p = 0; p < plays * 2; ++p) {
+    std::vector<dorvel_library::PlayTerm> pool;
+    const int size = 2 + int(random() % 3);
+    for (int i = 0; i < size; ++i) {
+      const Windows& w = kWindows[random() % (sizeof kWindows / sizeof kWindows[0])];
+      const dorvel_library::Counts counts =
+          Play(random, deviations[random() % 7], circle_counts[random() % 5], w);
+      pool.push_back({counts, w.w300, w.w100, w.w50});
+    }
+    for (int misses = 0; misses < 2; ++misses) {
+      double hits = 0;
+      for (const auto& play : pool) hits += play.counts.n300 + play.counts.n100 + play.counts.n50;
+      if (misses == 0 && hits == 0) continue;
+      if (Peaks(pool, misses != 0) > 1) {
+        ++several[misses];
+        std::printf("  several peaks in a pool of %zu%s:", pool.size(),
+                    misses ? " with misses" : "");
+        for (const auto& play : pool) {
+          std::printf(" %g/%g/%g/%g on %g/%g/%g;", play.counts.n300, play.counts.n100,
+                      play.counts.n50, play.counts.nmiss, play.w300, play.w100, play.w50);
+        }
+        std::printf("\n");
+      }
+    }
+    ++tried;
+  }
+  std::printf(
+      "shape: %ld pools of 2 to 4 plays at deviations of their own, several peaks "
+      "without misses %ld, with misses %ld\n",
+      tried, several[0], several[1]);
 }
 
 // The judgements' probabilities under normal errors of deviation s, with a
@@ -187,12 +237,13 @@ CellSetting Setting(int i) {
 }
 
 // Coverage of the 99% ranges (the estimate without and with the misses,
-// and the core estimate) under pure normal errors, and how often the fit
-// check fails at the 1% level, on pure normal plays and on plays with 0.5%
-// of far-off hits.
+// and the core estimate) of the normal errors' deviation, and how often the
+// fit check fails at the 1% level, on pure normal plays and on plays with
+// 0.5% of far-off hits. Each figure is kept [far][misses], the core's as
+// misses = 2.
 struct CellFigures {
-  long plays = 0, held[3] = {0, 0, 0}, estimated[3] = {0, 0, 0};
-  long checked[2][2] = {{0, 0}, {0, 0}}, failed[2][2] = {{0, 0}, {0, 0}};  // [far][misses]
+  long held[2][3] = {}, estimated[2][3] = {};
+  long checked[2][2] = {}, failed[2][2] = {};
 };
 
 void CoverageAndFitStudy(int plays) {
@@ -215,35 +266,37 @@ void CoverageAndFitStudy(int plays) {
             ++f.checked[far][misses];
             if (r.fit_p < 0.01) ++f.failed[far][misses];
           }
-          if (far) continue;
-          ++f.estimated[misses];
-          if (r.low <= cell.deviation && cell.deviation <= r.high) ++f.held[misses];
+          ++f.estimated[far][misses];
+          if (r.low <= cell.deviation && cell.deviation <= r.high) ++f.held[far][misses];
           if (misses == 0 && r.core_status == DORVEL_OK) {
-            ++f.estimated[2];
-            if (r.core_low <= cell.deviation && cell.deviation <= r.core_high) ++f.held[2];
+            ++f.estimated[far][2];
+            if (r.core_low <= cell.deviation && cell.deviation <= r.core_high) ++f.held[far][2];
           }
         }
       }
     }
   });
   std::printf(
-      "coverage and fit check (%d plays a cell, each way): share of 99%% ranges holding the true\n"
-      "deviation under normal errors; share of checked plays whose fit check fails at 1%%, on\n"
-      "normal plays and with 0.5%% of hits spread evenly over the 50 window\n",
+      "coverage and fit check (%d plays a cell, each way): share of 99%% ranges holding the\n"
+      "normal errors' deviation, and share of checked plays whose fit check fails at 1%%, on\n"
+      "normal plays and with 0.5%% of hits spread evenly over the 50 window (far-off)\n",
       plays);
   std::printf(
-      "  windows      dev  circles | range: hits  misses  core | fails normal: hits  misses | "
-      "far-off: hits  misses\n");
+      "  windows      dev  circles | range: hits  misses  core | fails: hits  misses | "
+      "far-off range: hits  core | far-off fails: hits  misses\n");
   const auto share = [](long part, long whole) { return whole ? double(part) / whole : NAN; };
   for (int i = 0; i < kStudyCells; ++i) {
     const CellSetting cell = Setting(i);
     const CellFigures& f = figures[i];
-    std::printf("  %3g/%3g/%3g  %3g  %7d | %11.4f  %6.4f  %5.4f | %18.4f  %6.4f | %13.4f  %6.4f\n",
-                cell.w.w300, cell.w.w100, cell.w.w50, cell.deviation, cell.circles,
-                share(f.held[0], f.estimated[0]), share(f.held[1], f.estimated[1]),
-                share(f.held[2], f.estimated[2]), share(f.failed[0][0], f.checked[0][0]),
-                share(f.failed[0][1], f.checked[0][1]), share(f.failed[1][0], f.checked[1][0]),
-                share(f.failed[1][1], f.checked[1][1]));
+    std::printf(
+        "  %3g/%3g/%3g  %3g  %7d | %11.4f  %6.4f  %5.4f | %11.4f  %6.4f | %19.4f  %4.4f | "
+        "%19.4f  %6.4f\n",
+        cell.w.w300, cell.w.w100, cell.w.w50, cell.deviation, cell.circles,
+        share(f.held[0][0], f.estimated[0][0]), share(f.held[0][1], f.estimated[0][1]),
+        share(f.held[0][2], f.estimated[0][2]), share(f.failed[0][0], f.checked[0][0]),
+        share(f.failed[0][1], f.checked[0][1]), share(f.held[1][0], f.estimated[1][0]),
+        share(f.held[1][2], f.estimated[1][2]), share(f.failed[1][0], f.checked[1][0]),
+        share(f.failed[1][1], f.checked[1][1]));
   }
 }
 
@@ -275,6 +328,7 @@ int main(int argc, char** argv) {
   std::mt19937_64 random(20261224);
   ShapeStudy(random, plays);
   RandomCountsShapeStudy(random, plays);
+  PooledShapeStudy(random, plays);
   CoverageAndFitStudy(cell_plays);
   ExampleFigures();
   return 0;

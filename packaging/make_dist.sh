@@ -28,7 +28,7 @@ fail() {
 }
 [ -f "$build/CMakeCache.txt" ] || fail "no build tree in $build (make build)"
 [ -f "$windows/lib/dorvel.dll" ] || fail "no Windows build in $windows (make windows)"
-[ -f "$site/dorvel_core.wasm" ] || fail "no page in $site (make web)"
+[ -f "$site/dorvel_page.js" ] || fail "no page in $site (make web)"
 [ -f "$npm_package/package.json" ] || fail "no npm package in $npm_package (make web)"
 
 version=$(sed -n 's/^#define DORVEL_VERSION_STRING "\([0-9.]*\)"$/\1/p' \
@@ -60,6 +60,9 @@ install_tree() {  # install_tree BUILD FOLDER
     { cat "$stage/install.log" >&2; fail "cmake --install $1 failed"; }
   find "$stage/$2" -name __pycache__ -prune -exec rm -rf {} +
   cp "$source/LICENSE" "$source/README.md" "$stage/$2/"
+  # The pages that the README links to, with their pictures.
+  mkdir -p "$stage/$2/docs"
+  cp "$source"/docs/*.md "$source"/docs/*.svg "$source"/docs/*.png "$stage/$2/docs/"
 }
 
 linux=dorvel-$version-linux-x86_64

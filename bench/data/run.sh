@@ -21,6 +21,9 @@ source "$root/bench/one_cpu.sh"
 if [ -f "$build/sql/sqlite/libdorvel_sqlite.so" ]; then
   "${pin[@]}" "$python" "$here/sqlite_bench.py" "$build/sql/sqlite/libdorvel_sqlite.so" \
     "$build/sql/sqlite/libdorvel_trivial.so" || status=1
+  echo
+  "${pin[@]}" "$python" "$here/sqlite_pool_bench.py" "$build/sql/sqlite/libdorvel_sqlite.so" ||
+    status=1
 else
   echo "bench-data: no SQLite extension in $build, so no SQLite figures"
 fi

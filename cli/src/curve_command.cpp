@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "arguments.h"
 #include "command.h"
@@ -13,91 +15,78 @@
 #include "exit_codes.h"
 #include "numbers.h"
 #include "platform.h"
-#include "svg_plot.h"
+#include "plot.h"
 
 namespace cli {
 namespace {
 
-// The model at `points` evenly spaced deviations from `from` to `to` into
-// plot.points and, for the picture (with_mean), the average score (the
-// model over unlimited circles) into plot.mean, NaN where it gives none.
-// False, with the message written, when the model fails.
-bool SampleCurves(double from, double to, int points, bool with_mean, PlotInputs& plot,
-                  std::FILE* err) {
+// The curve's inputs as typed, and the target to mark.
+struct CurveInputs {
+  double circles, w300, w100, w50;
+  std::optional<double> target;
+};
+
+struct CurvePoint {
+  double deviation, accuracy;
+};
+
+// The model at `points` evenly spaced deviations from `from` to `to`; false,
+// with the message written, when the model fails.
+bool SampleModel(const CurveInputs& in, double from, double to, int points,
+                 std::vector<CurvePoint>& curve, std::FILE* err) {
   for (int i = 0; i < points; ++i) {
     const double deviation = i == points - 1 ? to : from + (to - from) * i / (points - 1);
-    const double x = 1.0 / deviation;
     double accuracy;
     const int32_t status =
-        dorvel_accuracy(x, plot.circles, plot.w300, plot.w100, plot.w50, &accuracy);
+        dorvel_accuracy(1.0 / deviation, in.circles, in.w300, in.w100, in.w50, &accuracy);
     if (status != DORVEL_OK) {
       std::fprintf(err, "dorvel-cli: the model failed: status %d (%s)\n", static_cast<int>(status),
                    dorvel_status_text(status));
       return false;
     }
-    plot.points.push_back({deviation, accuracy});
-    if (!with_mean) continue;
-    double mean;
-    if (dorvel_accuracy(x, INFINITY, plot.w300, plot.w100, plot.w50, &mean) != DORVEL_OK) {
-      mean = NAN;
-    }
-    plot.mean.push_back({deviation, mean});
+    curve.push_back({deviation, accuracy});
   }
   return true;
 }
 
-// The plot's circles, windows and target from the arguments, and the solve
-// of the target; false, with the message written, for an argument that is
-// not a number. *solve_status is the solve's (DORVEL_OK without a target).
-bool ReadPlot(const CurveOptions& options, PlotInputs& plot, int32_t* solve_status,
-              std::FILE* err) {
-  if (!ReadArgument(options.circles, "CIRCLES", false, &plot.circles, err) ||
-      !ReadArgument(options.w300, "W300", false, &plot.w300, err) ||
-      !ReadArgument(options.w100, "W100", false, &plot.w100, err) ||
-      !ReadArgument(options.w50, "W50", false, &plot.w50, err)) {
+// The circles, windows and target from the arguments; false, with the
+// message written, for an argument that is not a number.
+bool ReadInputs(const CurveOptions& options, CurveInputs& in, std::FILE* err) {
+  if (!ReadArgument(options.circles, "CIRCLES", false, &in.circles, err) ||
+      !ReadArgument(options.w300, "W300", false, &in.w300, err) ||
+      !ReadArgument(options.w100, "W100", false, &in.w100, err) ||
+      !ReadArgument(options.w50, "W50", false, &in.w50, err)) {
     return false;
   }
-  *solve_status = DORVEL_OK;
   if (!options.accuracy) return true;
   double target;
   if (!ReadArgument(*options.accuracy, "--accuracy", true, &target, err)) return false;
-  plot.target = target;
-  double x;
-  *solve_status = dorvel_solve(target, plot.circles, plot.w300, plot.w100, plot.w50, &x);
-  if (*solve_status == DORVEL_OK) {
-    // The point and its figure where the upper limit meets the target; the
-    // solve's answer, the search's last point, can lie off it (8192 against
-    // 7919.36 ms for 1% over 1000 circles on 30/80/130).
-    double crossing;
-    const bool met =
-        dorvel_bound(target, plot.circles, plot.w300, plot.w100, plot.w50, &crossing) == DORVEL_OK;
-    plot.solved = met ? crossing : 1.0 / x;
-    plot.solved_x = x;
-  } else {
-    plot.failure =
-        "status " + std::to_string(*solve_status) + ", " + dorvel_status_text(*solve_status);
-  }
+  in.target = target;
   return true;
 }
 
-// The deviations the curve runs over, [*from, *to]: by default from a tenth
-// of the 300 window to the 100 window, wide enough to show the solved
-// point; for the picture, from 0 to a round tick of its axis. False, with
-// the message written, for a bad --from or --to.
-bool ReadRange(const CurveOptions& options, const PlotInputs& plot, double* from, double* to,
+// The deviations the CSV runs over, [*from, *to]: by default from a tenth
+// of the 300 window to the 100 window, wide enough to show where the model
+// meets a target. False, with the message written, for a bad --from or --to.
+bool ReadRange(const CurveOptions& options, const CurveInputs& in, double* from, double* to,
                std::FILE* err) {
-  *from = std::isfinite(plot.w300) && plot.w300 > 0 ? plot.w300 / 10 : 1.0;
-  *to = std::isfinite(plot.w100) && plot.w100 > *from ? plot.w100 : 10 * *from;
-  if (plot.solved && std::isfinite(*plot.solved) && *plot.solved > 0) {
-    *from = std::min(*from, *plot.solved / 2);
-    *to = std::max(*to, *plot.solved * 1.25);
+  *from = std::isfinite(in.w300) && in.w300 > 0 ? in.w300 / 10 : 1.0;
+  *to = std::isfinite(in.w100) && in.w100 > *from ? in.w100 : 10 * *from;
+  // Around where the model meets the target (the crossing that the solve's
+  // answer lies near).
+  double x, crossing;
+  if (in.target &&
+      dorvel_solve(*in.target, in.circles, in.w300, in.w100, in.w50, &x) == DORVEL_OK) {
+    if (dorvel_bound(*in.target, in.circles, in.w300, in.w100, in.w50, &crossing) != DORVEL_OK) {
+      crossing = 1.0 / x;
+    }
+    if (std::isfinite(crossing) && crossing > 0) {
+      *from = std::min(*from, crossing / 2);
+      *to = std::max(*to, crossing * 1.25);
+    }
   }
   if (options.from && !ReadArgument(*options.from, "--from", false, from, err)) return false;
   if (options.to && !ReadArgument(*options.to, "--to", false, to, err)) return false;
-  if (!options.svg.empty()) {
-    if (!options.to && std::isfinite(*to) && *to > 0) *to = CurveAxisEnd(*to);
-    if (!options.from) *from = *to / options.points;  // one step after 0
-  }
   if (!(*from > 0) || !(*to > *from) || !std::isfinite(*to)) {
     std::fputs("dorvel-cli: the range needs 0 < --from < --to, both finite\n", err);
     return false;
@@ -105,9 +94,39 @@ bool ReadRange(const CurveOptions& options, const PlotInputs& plot, double* from
   return true;
 }
 
-bool WriteCsv(const PlotInputs& plot, bool exact, std::FILE* out, std::FILE* err) {
+// The picture's inputs: the target's limit marked, the console program's
+// answer beside it; *status is the limit's (DORVEL_OK without a target).
+dorvel_plot::Inputs PictureInputs(const CurveInputs& in, std::optional<double> axis_end,
+                                  int32_t* status) {
+  dorvel_plot::Inputs picture;
+  picture.circles = in.circles;
+  picture.w300 = in.w300;
+  picture.w100 = in.w100;
+  picture.w50 = in.w50;
+  if (axis_end) picture.axis_end = *axis_end;
+  *status = DORVEL_OK;
+  if (!in.target) return picture;
+  picture.target = *in.target;
+  double limit, x;
+  *status = dorvel_limit(*in.target, in.circles, in.w300, in.w100, in.w50, &limit);
+  if (*status == DORVEL_OK && std::isfinite(limit)) {
+    picture.mark = dorvel_plot::Mark::kLimit;
+    picture.deviation = limit;
+    if (dorvel_solve(*in.target, in.circles, in.w300, in.w100, in.w50, &x) == DORVEL_OK) {
+      picture.classic_x = x;
+    }
+  } else if (*status == DORVEL_OK) {
+    *status = DORVEL_STATUS_EVERY_DEVIATION;  // a limit of +inf: nothing to mark
+  }
+  if (*status != DORVEL_OK) {
+    picture.failure = dorvel_plot::StatusWords(*status);
+  }
+  return picture;
+}
+
+bool WriteCsv(const std::vector<CurvePoint>& curve, bool exact, std::FILE* out, std::FILE* err) {
   std::string text = "deviation,accuracy\n";
-  for (const CurvePoint& p : plot.points) {
+  for (const CurvePoint& p : curve) {
     AppendNumber(text, p.deviation, exact);
     text += ',';
     AppendNumber(text, p.accuracy, exact);
@@ -135,24 +154,46 @@ bool WritePicture(const std::string& path, const std::string& svg, std::FILE* er
 }  // namespace
 
 int RunCurveCommand(const CurveOptions& options, std::FILE* out, std::FILE* err) {
-  PlotInputs plot{};
-  int32_t solve_status = DORVEL_OK;
-  if (!ReadPlot(options, plot, &solve_status, err)) return kExitUsage;
+  CurveInputs in{};
+  if (!ReadInputs(options, in, err)) return kExitUsage;
+  if (!options.svg.empty()) {
+    std::optional<double> axis_end;
+    if (options.to) {
+      double to;
+      if (!ReadArgument(*options.to, "--to", false, &to, err)) return kExitUsage;
+      if (!(to > 0) || !std::isfinite(to)) {
+        std::fputs("dorvel-cli: --to: a finite deviation above 0\n", err);
+        return kExitUsage;
+      }
+      axis_end = to;
+    }
+    int32_t status;
+    const dorvel_plot::Inputs picture = PictureInputs(in, axis_end, &status);
+    if (!WritePicture(options.svg, dorvel_plot::Picture(picture, {}), err)) return kExitInputOutput;
+    if (status != DORVEL_OK) {
+      std::fprintf(err, "dorvel-cli: the limit failed: status %d (%s)\n", static_cast<int>(status),
+                   dorvel_status_text(status));
+      return kExitFailed;
+    }
+    return kExitSuccess;
+  }
   if (options.points < 2 || options.points > 1000000) {
     std::fputs("dorvel-cli: --points: between 2 and 1000000\n", err);
     return kExitUsage;
   }
   double from, to;
-  if (!ReadRange(options, plot, &from, &to, err)) return kExitUsage;
-  const bool picture = !options.svg.empty();
-  if (!SampleCurves(from, to, options.points, picture, plot, err)) return kExitFailed;
-  const bool written = picture ? WritePicture(options.svg, CurveSvg(plot), err)
-                               : WriteCsv(plot, options.exact, out, err);
-  if (!written) return kExitInputOutput;
-  if (solve_status != DORVEL_OK) {
-    std::fprintf(err, "dorvel-cli: the solve failed: status %d (%s)\n",
-                 static_cast<int>(solve_status), dorvel_status_text(solve_status));
-    return kExitFailed;
+  if (!ReadRange(options, in, &from, &to, err)) return kExitUsage;
+  std::vector<CurvePoint> curve;
+  if (!SampleModel(in, from, to, options.points, curve, err)) return kExitFailed;
+  if (!WriteCsv(curve, options.exact, out, err)) return kExitInputOutput;
+  if (in.target) {
+    double x;
+    const int32_t status = dorvel_solve(*in.target, in.circles, in.w300, in.w100, in.w50, &x);
+    if (status != DORVEL_OK) {
+      std::fprintf(err, "dorvel-cli: the solve failed: status %d (%s)\n", static_cast<int>(status),
+                   dorvel_status_text(status));
+      return kExitFailed;
+    }
   }
   return kExitSuccess;
 }
@@ -175,14 +216,14 @@ Command AddCurveCommand(CLI::App& app) {
   command->add_option("W300", curve.w300, "300 window (ms)")->required();
   command->add_option("W100", curve.w100, "100 window (ms)")->required();
   command->add_option("W50", curve.w50, "50 window (ms)")->required();
-  parsed->from_option =
-      command->add_option("--from", parsed->from,
-                          "smallest deviation (ms; default W300/10, for --svg one step after 0)");
-  parsed->to_option =
-      command->add_option("--to", parsed->to, "largest deviation (ms; default W100)");
+  parsed->from_option = command->add_option(
+      "--from", parsed->from, "smallest deviation (ms; default W300/10; the picture starts at 0)");
+  parsed->to_option = command->add_option(
+      "--to", parsed->to, "largest deviation (ms; default W100; for the picture, its axis's end)");
   command->add_option("--points", curve.points, "points on the curve (default 200)");
-  parsed->accuracy_option = command->add_option("--accuracy", parsed->accuracy,
-                                                "mark this target and the deviation that meets it");
+  parsed->accuracy_option =
+      command->add_option("--accuracy", parsed->accuracy,
+                          "mark this target and its limit, the largest deviation it allows");
   CheckFileName(
       command->add_option("--svg", curve.svg, "write an SVG picture to FILE instead of CSV"));
   command->add_flag("--exact", curve.exact,

@@ -216,6 +216,8 @@ TEST(Curve, CsvAndPicture) {
   EXPECT_NE(csv.out.find("\n27.908436,"), std::string::npos) << csv.out;
   EXPECT_NE(csv.out.find("\n37.908436,"), std::string::npos) << csv.out;
 
+  // The picture marks the limit, with the console program's answer beside
+  // it (the picture's geometry is plot/'s tests).
   std::remove("cli_e2e_curve.svg");
   const e2e::Finished svg = RunCli(
       {"curve", "1000", "30", "80", "130", "--accuracy", "95%", "--svg", "cli_e2e_curve.svg"});
@@ -223,88 +225,17 @@ TEST(Curve, CsvAndPicture) {
   EXPECT_EQ(svg.status, 0);
   const std::string picture = ReadFile("cli_e2e_curve.svg");
   EXPECT_EQ(picture.rfind("<?xml", 0), 0u);
-  EXPECT_NE(picture.find("17.91 ms for 95%"), std::string::npos);
+  EXPECT_NE(picture.find(" ms for 95%, 99% confidence"), std::string::npos);
   EXPECT_NE(picture.find("x = 0.055840, 1/x = 17.908436 ms"), std::string::npos);
-
-  // The figure is where the upper limit meets the target; the solve's
-  // answer, the search's last point, stays in the detail line.
-  ASSERT_EQ(RunCli({"curve", "1000", "30", "80", "130", "--accuracy", "0.01", "--svg",
-                    "cli_e2e_curve.svg"})
-                .status,
-            0);
-  const std::string far = ReadFile("cli_e2e_curve.svg");
-  EXPECT_NE(far.find("at most 7919.36 ms for 1%"), std::string::npos);
-  EXPECT_NE(far.find("1/x = 8192.000000 ms"), std::string::npos);
+  EXPECT_NE(picture.find("id=\"plot-marker\""), std::string::npos);
 }
 
-// The numbers of an attribute of the first element that has `id`, or of
-// every polyline's points: what the picture draws, in its own pixels.
-double Attribute(const std::string& svg, const std::string& id, const std::string& name) {
-  const std::size_t element = svg.find("id=\"" + id + "\"");
-  if (element == std::string::npos) return std::nan("");
-  const std::size_t start = svg.rfind('<', element);
-  const std::size_t at = svg.find(" " + name + "=\"", start);
-  return at == std::string::npos ? std::nan("") : std::stod(svg.substr(at + name.size() + 3));
-}
-
-std::vector<std::vector<std::pair<double, double>>> Polylines(const std::string& svg) {
-  std::vector<std::vector<std::pair<double, double>>> lines;
-  for (std::size_t at = svg.find("<polyline"); at != std::string::npos;
-       at = svg.find("<polyline", at + 1)) {
-    const std::size_t begin = svg.find("points=\"", at) + 8;
-    std::istringstream points(svg.substr(begin, svg.find('"', begin) - begin));
-    lines.emplace_back();
-    double x, y;
-    char comma;
-    while (points >> x >> comma >> y) lines.back().emplace_back(x, y);
-  }
-  return lines;
-}
-
-// The solved point's label covers neither the point nor either curve, at
-// targets that put the point high, low, left and right; a failed solve and
-// a target met everywhere say so instead of drawing a point, and no score
-// above 100% is ever on the axis.
-TEST(Curve, PictureLabelsClearAndFailuresSaid) {
-  const std::vector<std::vector<std::string>> solved = {
-      {"1000", "30", "80", "130", "--accuracy", "0.3"},
-      {"1000", "30", "80", "130", "--accuracy", "0.01"},
-      {"1000", "30", "80", "130", "--accuracy", "0.9999"},
-      {"1000", "30", "80", "130", "--accuracy", "95%"},
-      {"10", "30", "80", "130", "--accuracy", "0.95"},
-      {"300", "16", "40", "70", "--accuracy", "99.5%"},
-  };
-  for (std::vector<std::string> args : solved) {
-    const std::string where = args[0] + " circles, target " + args[5];
-    args.insert(args.begin(), "curve");
-    for (const char* word : {"--svg", "cli_e2e_label.svg"}) args.push_back(word);
-    ASSERT_EQ(RunCli(args).status, 0) << where;
-    const std::string svg = ReadFile("cli_e2e_label.svg");
-    const double x = Attribute(svg, "label", "x"), y = Attribute(svg, "label", "y");
-    const double right = x + Attribute(svg, "label", "width");
-    const double bottom = y + Attribute(svg, "label", "height");
-    auto covered = [&](double px, double py) {
-      return px > x && px < right && py > y && py < bottom;
-    };
-    ASSERT_FALSE(std::isnan(right)) << where;
-    EXPECT_FALSE(covered(Attribute(svg, "solution", "cx"), Attribute(svg, "solution", "cy")))
-        << where;
-    const auto lines = Polylines(svg);
-    ASSERT_EQ(lines.size(), 2u) << where;  // the average score and the upper limit
-    for (const auto& line : lines) {
-      for (std::size_t i = 1; i < line.size(); ++i) {
-        for (double t = 0; t <= 1; t += 0.125) {
-          const double px = line[i - 1].first + (line[i].first - line[i - 1].first) * t;
-          const double py = line[i - 1].second + (line[i].second - line[i - 1].second) * t;
-          ASSERT_FALSE(covered(px, py)) << where << ": the label covers " << px << "," << py;
-        }
-      }
-    }
-  }
-
+// A target with no limit to mark says why in the picture and in the exit
+// status, and draws no accuracy's line.
+TEST(Curve, PictureFailuresSaid) {
   const std::vector<std::pair<std::string, std::string>> failed = {
-      {"95", "No solution for a target of 9500%: status 23, "},
-      {"0", "No solution for a target of 0%: status 24, every deviation meets this"},
+      {"95", "No figure for an accuracy of 9500%: status 23, "},
+      {"0", "No figure for an accuracy of 0%: status 24, "},
   };
   for (const auto& [target, says] : failed) {
     const e2e::Finished run = RunCli(
@@ -312,19 +243,8 @@ TEST(Curve, PictureLabelsClearAndFailuresSaid) {
     EXPECT_EQ(run.status, 1) << target;
     const std::string svg = ReadFile("cli_e2e_failed.svg");
     EXPECT_NE(svg.find(says), std::string::npos) << svg;
-    EXPECT_EQ(svg.find("id=\"solution\""), std::string::npos) << target;
-    EXPECT_EQ(svg.find("the target, "), std::string::npos) << target;  // no target line
-    // The score axis's labels end at 100%.
-    double top_label = 0;
-    for (std::size_t end = svg.find("%</text>"); end != std::string::npos;
-         end = svg.find("%</text>", end + 1)) {
-      const std::size_t start = svg.rfind('>', end) + 1;
-      const std::string label = svg.substr(start, end - start);
-      if (label.find_first_not_of("0123456789.") == std::string::npos) {
-        top_label = std::max(top_label, std::stod(label));
-      }
-    }
-    EXPECT_EQ(top_label, 100) << target;
+    EXPECT_EQ(svg.find("id=\"plot-marker\""), std::string::npos) << target;
+    EXPECT_EQ(svg.find("the accuracy, "), std::string::npos) << target;  // no accuracy's line
   }
 }
 

@@ -13,7 +13,7 @@
 // on the likelihood having one peak, which held on every play tried.
 // What the Newton steps buy: about 20 evaluations of the likelihood where a
 // grid of it and bisections to neighbouring doubles took about 190, an
-// estimate in 3.6 typical solves instead of 36 (bench/counts_bench.cpp),
+// estimate in 3.7 typical solves instead of 36 (bench/counts_bench.cpp),
 // with the same answers to 1e-12 (lib/tests/estimate_search_test.cpp).
 #include "estimate_search.h"
 
@@ -41,45 +41,42 @@ double SmallestWindow(const PlayTerm& term) {
   return term.w300 > 0 ? term.w300 : term.w100 > 0 ? term.w100 : term.w50;
 }
 
-Span SearchSpan(const PlayTerm* terms, size_t count) {
-  double widest = terms[0].w50, narrowest = SmallestWindow(terms[0]);
-  for (size_t i = 1; i < count; ++i) {
-    widest = std::max(widest, terms[i].w50);
-    narrowest = std::min(narrowest, SmallestWindow(terms[i]));
-  }
+Span SearchSpan(const Terms& terms) {
+  double widest = 0, narrowest = INFINITY;
+  terms.ForEach([&](const PlayTerm& term) {
+    widest = std::max(widest, term.w50);
+    narrowest = std::min(narrowest, SmallestWindow(term));
+  });
   return {-64 * std::log(2.0) - std::log(widest), std::log(64.0) - std::log(narrowest)};
 }
 
+// The terms' counts added up, and the most-hit term's narrowest window.
 struct Totals {
+  size_t terms = 0;
   double n300 = 0, n100 = 0, n50 = 0, nmiss = 0;
+  double most_hits = -1, most_hit_window = 0;
   double hits() const { return n300 + n100 + n50; }
 };
 
-Totals Total(const PlayTerm* terms, size_t count) {
+Totals Total(const Terms& terms) {
   Totals sum;
-  for (size_t i = 0; i < count; ++i) {
-    sum.n300 += terms[i].counts.n300;
-    sum.n100 += terms[i].counts.n100;
-    sum.n50 += terms[i].counts.n50;
-    sum.nmiss += terms[i].counts.nmiss;
-  }
+  terms.ForEach([&](const PlayTerm& term) {
+    const Counts& c = term.counts;
+    ++sum.terms;
+    sum.n300 += c.n300, sum.n100 += c.n100, sum.n50 += c.n50, sum.nmiss += c.nmiss;
+    const double hits = c.n300 + c.n100 + c.n50;
+    if (hits > sum.most_hits) sum.most_hits = hits, sum.most_hit_window = SmallestWindow(term);
+  });
   return sum;
 }
 
 // A first guess at the top: the z of the most-hit term's narrowest window
 // at which a normal error leaves it as often as the counts do, by
 // erfc(z) ~ exp(-z^2) (good to a factor that the stepping out absorbs).
-double FirstGuess(const PlayTerm* terms, size_t count, const Totals& totals, bool count_misses,
-                  const Span& span) {
-  size_t most = 0;
-  for (size_t i = 1; i < count; ++i) {
-    const Counts& c = terms[i].counts;
-    const Counts& m = terms[most].counts;
-    if (c.n300 + c.n100 + c.n50 > m.n300 + m.n100 + m.n50) most = i;
-  }
+double FirstGuess(const Totals& totals, bool count_misses, const Span& span) {
   const double judged = count_misses ? totals.hits() + totals.nmiss : totals.hits();
   const double outside = std::clamp((judged - totals.n300) / judged, 1e-300, 0.5);
-  const double t = std::log(std::sqrt(-std::log(outside))) - ScaledLog(SmallestWindow(terms[most]));
+  const double t = std::log(std::sqrt(-std::log(outside))) - ScaledLog(totals.most_hit_window);
   return std::clamp(t, span.first, span.last);
 }
 
@@ -180,6 +177,32 @@ double RangeEnd(const Likelihood& likelihood, const Span& span, const Peak& peak
   }
 }
 
+// The estimate over the terms, core or not.
+int32_t Estimate(const Terms& terms, bool count_misses, EstimateRange* range) {
+  const Totals totals = Total(terms);
+  if (totals.terms == 0 || (totals.hits() == 0 && !count_misses)) {
+    return DORVEL_STATUS_NO_ESTIMATE;
+  }
+  const Likelihood likelihood(terms, count_misses);
+  const Span span = SearchSpan(terms);
+  Peak peak;
+  if (totals.hits() == 0) {
+    // Only misses: the likelihood grows toward unbounded deviations, to 0.
+    peak = {-INFINITY, 0.0, 0, span.first};
+  } else if (totals.n100 == 0 && totals.n50 == 0 && (!count_misses || totals.nmiss == 0)) {
+    // Only 300s (and no misses that count): it grows toward a deviation of 0.
+    peak = {INFINITY, 0.0, 0, span.last};
+  } else {
+    peak = FindPeak(likelihood, span, FirstGuess(totals, count_misses, span));
+  }
+  // Deviations are 1/x = exp(-t): the larger t, the smaller the deviation.
+  range->deviation = std::exp(-peak.t);
+  range->low = std::exp(-RangeEnd(likelihood, span, peak, +1));
+  range->high = std::exp(-RangeEnd(likelihood, span, peak, -1));
+  range->log_likelihood = peak.value;
+  return DORVEL_OK;
+}
+
 }  // namespace
 
 int32_t CheckPlayTerm(const PlayTerm& play) {
@@ -191,27 +214,7 @@ int32_t CheckPlayTerm(const PlayTerm& play) {
 }
 
 int32_t EstimateOver(const PlayTerm* terms, size_t count, bool count_misses, EstimateRange* range) {
-  if (count == 0) return DORVEL_STATUS_NO_ESTIMATE;
-  const Totals totals = Total(terms, count);
-  if (totals.hits() == 0 && !count_misses) return DORVEL_STATUS_NO_ESTIMATE;
-  const Likelihood likelihood(terms, count, count_misses);
-  const Span span = SearchSpan(terms, count);
-  Peak peak;
-  if (totals.hits() == 0) {
-    // Only misses: the likelihood grows toward unbounded deviations, to 0.
-    peak = {-INFINITY, 0.0, 0, span.first};
-  } else if (totals.n100 == 0 && totals.n50 == 0 && (!count_misses || totals.nmiss == 0)) {
-    // Only 300s (and no misses that count): it grows toward a deviation of 0.
-    peak = {INFINITY, 0.0, 0, span.last};
-  } else {
-    peak = FindPeak(likelihood, span, FirstGuess(terms, count, totals, count_misses, span));
-  }
-  // Deviations are 1/x = exp(-t): the larger t, the smaller the deviation.
-  range->deviation = std::exp(-peak.t);
-  range->low = std::exp(-RangeEnd(likelihood, span, peak, +1));
-  range->high = std::exp(-RangeEnd(likelihood, span, peak, -1));
-  range->log_likelihood = peak.value;
-  return DORVEL_OK;
+  return Estimate(Terms(terms, count, false), count_misses, range);
 }
 
 PlayTerm CoreTerm(const PlayTerm& term) {
@@ -219,14 +222,7 @@ PlayTerm CoreTerm(const PlayTerm& term) {
 }
 
 int32_t CoreEstimateOver(const PlayTerm* terms, size_t count, EstimateRange* range) {
-  std::vector<PlayTerm> core;
-  core.reserve(count);
-  for (size_t i = 0; i < count; ++i) {
-    const PlayTerm& term = terms[i];
-    const bool splits = term.w300 < term.w100 && term.counts.n300 + term.counts.n100 > 0;
-    if (splits) core.push_back(CoreTerm(term));
-  }
-  return EstimateOver(core.data(), core.size(), false, range);
+  return Estimate(Terms(terms, count, true), false, range);
 }
 
 }  // namespace dorvel_library

@@ -21,22 +21,14 @@ void AddTerm(double count, const LogSlopes& p, const LogSlopes& given, Likelihoo
 
 }  // namespace
 
-Likelihood::Likelihood(const PlayTerm* terms, size_t count, bool count_misses)
-    : count_misses_(count_misses) {
-  terms_.reserve(count);
-  for (size_t i = 0; i < count; ++i) {
-    const PlayTerm& play = terms[i];
-    terms_.push_back(
-        {play.counts, {ScaledLog(play.w300), ScaledLog(play.w100), ScaledLog(play.w50)}});
-  }
-}
-
 LikelihoodAt Likelihood::At(double t) const {
   LikelihoodAt sum{0, 0, 0};
-  for (const Term& term : terms_) {
-    const double z300 = std::exp(t + term.log_scaled[0]);
-    const double z100 = std::exp(t + term.log_scaled[1]);
-    const double z50 = std::exp(t + term.log_scaled[2]);
+  terms_.ForEach([&](const PlayTerm& term) {
+    // erf's argument as exp(t + log(w / sqrt(2))), which neither overflows
+    // nor underflows before erf does.
+    const double z300 = std::exp(t + ScaledLog(term.w300));
+    const double z100 = std::exp(t + ScaledLog(term.w100));
+    const double z50 = std::exp(t + ScaledLog(term.w50));
     const JudgementsAlong j = AllAlong(z300, z100, z50);
     // Conditioned on a hit: each hit's log-probability less log P(within 50).
     const LogSlopes given = count_misses_ ? LogSlopes{0, 0, 0} : j.hit;
@@ -48,7 +40,7 @@ LikelihoodAt Likelihood::At(double t) const {
     sum.value += play.value;
     sum.slope += play.slope;
     sum.curvature += play.curvature;
-  }
+  });
   // -inf - -inf where every probability underflows: no likelihood there.
   if (std::isnan(sum.value)) sum.value = -INFINITY;
   return sum;

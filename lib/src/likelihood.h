@@ -5,11 +5,39 @@
 #pragma once
 
 #include <cstddef>
-#include <vector>
 
 #include "estimate_search.h"
 
 namespace dorvel_library {
+
+// The terms that a search runs over, without a copy: the plays as given, or
+// their CoreTerm, leaving out the plays whose 300s and 100s do not split
+// (no 300 and no 100, or a 100 window no wider than the 300).
+class Terms {
+ public:
+  Terms(const PlayTerm* plays, size_t count, bool core)
+      : plays_(plays), count_(count), core_(core) {}
+
+  template <typename Visit>
+  void ForEach(Visit&& visit) const {
+    for (size_t i = 0; i < count_; ++i) {
+      if (!core_) {
+        visit(plays_[i]);
+      } else if (Splits(plays_[i])) {
+        visit(CoreTerm(plays_[i]));
+      }
+    }
+  }
+
+ private:
+  static bool Splits(const PlayTerm& play) {
+    return play.w300 < play.w100 && play.counts.n300 + play.counts.n100 > 0;
+  }
+
+  const PlayTerm* plays_;
+  size_t count_;
+  bool core_;
+};
 
 // The likelihood's value and its first two derivatives along t.
 struct LikelihoodAt {
@@ -21,7 +49,8 @@ class Likelihood {
   // Each term's windows 0 <= w300 <= w100 <= w50, 0 < w50, a band of zero
   // width only where its count is 0. With count_misses the misses add
   // nmiss*log(Pmiss) and the hits are not conditioned on the 50 window.
-  Likelihood(const PlayTerm* terms, size_t count, bool count_misses);
+  // The terms must outlive the likelihood.
+  Likelihood(const Terms& terms, bool count_misses) : terms_(terms), count_misses_(count_misses) {}
 
   // The log-likelihood at t, a count of 0 leaving its term out; -inf where
   // the counts are impossible (or the terms underflow). Its slope and
@@ -30,13 +59,7 @@ class Likelihood {
   LikelihoodAt At(double t) const;
 
  private:
-  struct Term {
-    Counts counts;
-    // log(w / sqrt(2)) for each window, so that erf's argument exp(t + that)
-    // neither overflows nor underflows before erf does.
-    double log_scaled[3];
-  };
-  std::vector<Term> terms_;
+  Terms terms_;
   bool count_misses_;
 };
 

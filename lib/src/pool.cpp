@@ -1,6 +1,5 @@
 // The pool's C API: an opaque handle around a PoolState, every C++
 // exception (only std::bad_alloc can arise) turned into a status here.
-#include <cmath>
 #include <memory>
 #include <new>
 

@@ -20,9 +20,14 @@ Sums SumsOf(const Counts& counts) {
   return sums;
 }
 
-// -0 and +0 are one window, so that they make one key.
+// -0 and +0 are one window, so that they make one key (by a comparison:
+// -0 + 0 is -0 in a caller's downward rounding mode).
+double Unsigned(double w) {
+  return w == 0 ? 0.0 : w;
+}
+
 Windows KeyOf(const Windows& windows) {
-  return {windows.w300 + 0.0, windows.w100 + 0.0, windows.w50 + 0.0};
+  return {Unsigned(windows.w300), Unsigned(windows.w100), Unsigned(windows.w50)};
 }
 
 void AddSums(Sums& into, const Sums& from) {

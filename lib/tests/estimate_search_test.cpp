@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -95,6 +96,62 @@ TEST(EstimateSearch, PlaysOnDifferentWindowsPoolTheirEvidence) {
   EXPECT_GT(pooled.deviation, std::fmin(each[0].deviation, each[1].deviation));
   EXPECT_LT(pooled.deviation, std::fmax(each[0].deviation, each[1].deviation));
   for (const EstimateRange& r : each) EXPECT_LT(pooled.high - pooled.low, r.high - r.low);
+}
+
+// Wild plays (counts from 0 to 10^15, windows from 10^-6 to 10^6, bands
+// that touch or all but touch): every play estimated gives numbers in
+// order, low <= estimate <= high for the estimate and the core, and a fit
+// check with a statistic of 0 or more and p within [0, 1].
+TEST(EstimateSearch, WildPlaysGiveOrderedFigures) {
+  std::mt19937_64 random(20270101);
+  std::uniform_real_distribution<double> unit(0, 1);
+  int estimated = 0;
+  for (int i = 0; i < 20000; ++i) {
+    double c[4], w[3];
+    for (double& count : c) {
+      const int kind = int(random() % 6);
+      count = kind == 0 ? 0 : kind == 1 ? 1 : std::floor(std::pow(10.0, unit(random) * 3 * kind));
+    }
+    w[0] = unit(random), w[1] = w[0] + unit(random), w[2] = w[1] + unit(random);
+    switch (random() % 8) {
+      case 0:
+        w[0] = 0;
+        break;
+      case 1:
+        w[1] = w[0];
+        break;
+      case 2:
+        w[2] = w[1];
+        break;
+      case 3:
+        w[1] = w[0] * (1 + 1e-12);
+        break;
+    }
+    const double scale = std::pow(10.0, 12 * unit(random) - 6);
+    for (double& window : w) window *= scale;
+    const int count_misses = int(random() % 2);
+    dorvel_estimate_result r;
+    if (dorvel_estimate_fit(c[0], c[1], c[2], c[3], w[0], w[1], w[2], count_misses, &r) !=
+        DORVEL_OK) {
+      continue;
+    }
+    ++estimated;
+    SCOPED_TRACE(testing::Message()
+                 << c[0] << "/" << c[1] << "/" << c[2] << "/" << c[3] << " on " << w[0] << "/"
+                 << w[1] << "/" << w[2] << " misses " << count_misses);
+    EXPECT_LE(r.low, r.deviation);
+    EXPECT_LE(r.deviation, r.high);
+    if (r.core_status == DORVEL_OK) {
+      EXPECT_LE(r.core_low, r.core);
+      EXPECT_LE(r.core, r.core_high);
+    }
+    if (r.fit_df > 0) {
+      EXPECT_GE(r.fit_statistic, 0);
+      EXPECT_GE(r.fit_p, 0);
+      EXPECT_LE(r.fit_p, 1);
+    }
+  }
+  EXPECT_GT(estimated, 10000);
 }
 
 TEST(EstimateSearch, NeedsAHitOrCountedMisses) {

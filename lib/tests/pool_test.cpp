@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -213,6 +214,75 @@ TEST(Pool, PlaysOnOtherWindowsPoolBetweenTheirEstimates) {
   EXPECT_EQ(r.circles, 2000);
 }
 
+// The reference: the sum of each play's own log-likelihood over the
+// deviation s, in long double (a judgement's probability a difference of
+// erf below an argument of 1, of erfc above it), its top and range by
+// bisection: the plays one by one, not their summed counts.
+long double Between(long double inner, long double outer) {
+  return inner < 1 ? erfl(outer) - erfl(inner) : erfcl(inner) - erfcl(outer);
+}
+
+long double SumOfLogLikelihoods(const std::vector<Play>& plays, bool misses, long double s) {
+  long double sum = 0;
+  for (const Play& p : plays) {
+    const long double a300 = p.w300 / (s * sqrtl(2)), a100 = p.w100 / (s * sqrtl(2)),
+                      a50 = p.w50 / (s * sqrtl(2));
+    const long double hits = misses ? 1 : Between(0, a50);
+    if (p.n300 > 0) sum += p.n300 * logl(Between(0, a300) / hits);
+    if (p.n100 > 0) sum += p.n100 * logl(Between(a300, a100) / hits);
+    if (p.n50 > 0) sum += p.n50 * logl(Between(a100, a50) / hits);
+    if (misses && p.nmiss > 0) sum += p.nmiss * logl(erfcl(a50));
+  }
+  return sum;
+}
+
+TEST(Pool, EstimateIsTheTopOfTheSumOfThePlaysLikelihoods) {
+  const std::vector<std::vector<Play>> pools = {
+      {{950, 40, 5, 5, 30, 80, 130}, {900, 80, 15, 5, 20, 50, 90}},
+      {{480, 15, 3, 2, 20, 50, 90},
+       {610, 30, 2, 1, 19.5, 49.5, 89.5},
+       {0, 0, 0, 3, 30, 80, 130},
+       {700, 20, 1, 0, 32, 84, 136},
+       {300, 25, 0, 0, 20, 50, 50}},
+      RandomPlays(30, 4),
+  };
+  for (const bool misses : {false, true}) {
+    for (const std::vector<Play>& all : pools) {
+      std::vector<Play> plays;
+      const Pool pool = NewPool(misses);
+      for (const Play& p : all) {
+        double d, low, high;
+        if (dorvel_estimate(p.n300, p.n100, p.n50, p.nmiss, p.w300, p.w100, p.w50, misses, &d, &low,
+                            &high) != DORVEL_OK) {
+          continue;
+        }
+        plays.push_back(p);
+        ASSERT_EQ(Add(pool.get(), p), DORVEL_OK);
+      }
+      dorvel_pool_result r{};
+      ASSERT_EQ(dorvel_pool_estimate(pool.get(), &r), DORVEL_OK);
+      const auto at = [&](long double s) { return SumOfLogLikelihoods(plays, misses, s); };
+      long double lo = 1, hi = 200;
+      for (int step = 0; step < 200; ++step) {
+        const long double mid = (lo + hi) / 2, h = mid * 1e-7L;
+        (at(mid + h) > at(mid - h) ? lo : hi) = mid;
+      }
+      const long double top = (lo + hi) / 2, level = at(top) - 6.6348966010212145L / 2;
+      const auto crossing = [&](long double inside, long double outside) {
+        for (int step = 0; step < 200; ++step) {
+          const long double mid = (inside + outside) / 2;
+          (at(mid) >= level ? inside : outside) = mid;
+        }
+        return static_cast<double>(inside);
+      };
+      SCOPED_TRACE(testing::Message() << plays.size() << " plays" << (misses ? ", misses" : ""));
+      EXPECT_NEAR(r.deviation, static_cast<double>(top), 1e-9 * r.deviation);
+      EXPECT_NEAR(r.low, crossing(top, 1), 1e-9 * r.low);
+      EXPECT_NEAR(r.high, crossing(top, 200), 1e-9 * r.high);
+    }
+  }
+}
+
 TEST(Pool, PlaysComeOutAsTheyWentIn) {
   const std::vector<Play> plays = RandomPlays(200, 3);
   const Pool pool = NewPool(false);
@@ -257,6 +327,25 @@ TEST(Pool, RemovingAPlayThatIsNotThereChangesNothing) {
   const Pool signed_zero = NewPool(true);
   ASSERT_EQ(Add(signed_zero.get(), {0, 5, 0, 0, -0.0, 80, 130}), DORVEL_OK);
   EXPECT_EQ(Remove(signed_zero.get(), {0, 5, 0, 0, 0.0, 80, 130}), DORVEL_OK);
+}
+
+// Whatever the caller's rounding mode, -0 and +0 windows are one entry, and
+// the estimate is the one of round to nearest.
+TEST(Pool, SignedZeroWindowsAreOneEntryInAnyRoundingMode) {
+  const Pool nearest = NewPool(false);
+  ASSERT_EQ(Add(nearest.get(), {0, 30, 2, 1, 0, 60, 100}), DORVEL_OK);
+  ASSERT_EQ(Add(nearest.get(), {0, 20, 1, 0, 0, 60, 100}), DORVEL_OK);
+  const std::vector<uint64_t> want = EstimateBits(nearest.get());
+  const Pool downward = NewPool(false);
+  std::fesetround(FE_DOWNWARD);
+  const int32_t first = Add(downward.get(), {0, 30, 2, 1, -0.0, 60, 100});
+  const int32_t second = Add(downward.get(), {0, 20, 1, 0, 0.0, 60, 100});
+  const std::vector<uint64_t> got = EstimateBits(downward.get());
+  std::fesetround(FE_TONEAREST);
+  ASSERT_EQ(first, DORVEL_OK);
+  ASSERT_EQ(second, DORVEL_OK);
+  EXPECT_EQ(Saved(downward.get()), Saved(nearest.get()));
+  EXPECT_EQ(got, want);
 }
 
 TEST(Pool, EstimateStatuses) {

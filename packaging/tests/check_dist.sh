@@ -17,7 +17,7 @@ fail() {
   exit 1
 }
 [ -f "$windows/lib/dorvel.dll" ] || skip "no Windows build in $windows (make windows)"
-[ -f "$site/dorvel_core.wasm" ] && [ -f "$npm_package/package.json" ] ||
+[ -f "$site/dorvel_page.js" ] && [ -f "$npm_package/package.json" ] ||
   skip "no page or npm package (make web)"
 for tool in zip unzip npm node /usr/bin/python3; do
   command -v "$tool" >/dev/null || skip "no $tool"
@@ -56,7 +56,7 @@ linux=$work/linux/dorvel-$version-linux-x86_64
 [ "$("$linux/bin/dorvel-cli" solve 0.95 1000 30 80 130)" = "$answer" ] || fail "dorvel-cli answered otherwise"
 [ "$(printf '0.95 1000 30 80 130' | "$linux/bin/dorvel" | tail -2)" = "$answer" ] ||
   fail "dorvel answered otherwise"
-for file in LICENSE include/dorvel/dorvel.h lib/libdorvel.a lib/pkgconfig/dorvel.pc \
+for file in LICENSE README.md docs/meaning.md docs/web.png include/dorvel/dorvel.h lib/libdorvel.a lib/pkgconfig/dorvel.pc \
   lib/cmake/dorvel/dorvelConfig.cmake share/man/man1/dorvel.1 share/man/man1/dorvel-cli.1 \
   "python/dorvel-$version-py3-none-linux_x86_64.whl"; do
   [ -f "$linux/$file" ] || fail "the Linux archive has no $file"
@@ -84,17 +84,22 @@ fi
 echo "--- the page's archive"
 mkdir "$work/web" && unzip -q "$work/one/dorvel-$version-web.zip" -d "$work/web"
 web=$work/web/dorvel-$version-web
-for file in index.html LICENSE $(grep -o '\(src\|href\)="[a-z_.]*"' "$web/index.html" | cut -d'"' -f2) \
-  $(grep -o "import('\./[a-z_.]*')" "$web/app.js" | cut -d/ -f2 | cut -d"'" -f1); do
+for file in index.html LICENSE $(grep -o '\(src\|href\)="[a-z_.]*"' "$web/index.html" | cut -d'"' -f2); do
   [ -f "$web/$file" ] || fail "the page's archive has no $file"
 done
-node --input-type=module -e '
-import {readFileSync} from "node:fs";
-const {default: load} = await import(process.argv[1] + "/dorvel_core.js");
-const m = await load({wasmBinary: readFileSync(process.argv[1] + "/dorvel_core.wasm")});
-if (m._dorvel_wasm_solve(0.95, 1000, 30, 80, 130) !== 0 ||
-    m._dorvel_wasm_result(0) !== 0.05583960591663185) process.exit(1);
+# The page loads no module and fetches nothing (it runs opened from disk):
+# its module is a plain script with the WebAssembly inside.
+node -e '
+const vm = require("node:vm"), fs = require("node:fs");
+vm.runInThisContext(fs.readFileSync(process.argv[1] + "/dorvel_page.js", "utf8"));
+createDorvelModule().then((m) => {
+  if (m._dorvel_wasm_solve(0.95, 1000, 30, 80, 130) !== 0 ||
+      m._dorvel_wasm_result(0) !== 0.05583960591663185) process.exit(1);
+});
 ' "$web" || fail "the page's module does not answer"
+if ls "$web" | grep -qv '^\(index.html\|app.js\|style.css\|functions_page.js\|dorvel_page.js\|LICENSE\)$'; then
+  fail "the page's archive holds other files: $(ls "$web" | tr '\n' ' ')"
+fi
 
 echo "--- the npm archive, in a fresh project"
 mkdir "$work/project" && cd "$work/project"

@@ -77,8 +77,10 @@ def _find_columns(df, columns):
     found = {}
     for role in roles:
         if role in columns:
-            if columns[role] not in df.columns:
-                raise KeyError(f"dorvel.frame: the frame has no column {columns[role]!r} ({role})")
+            held = list(df.columns).count(columns[role])
+            if held != 1:
+                what = "no column" if held == 0 else f"{held} columns named"
+                raise KeyError(f"dorvel.frame: the frame has {what} {columns[role]!r} ({role})")
             found[role] = columns[role]
             continue
         matches = _named(df, role)

@@ -4,8 +4,9 @@
 -- the updates.
 \echo Use "ALTER EXTENSION dorvel UPDATE TO '1.2'" to load this file. \quit
 
--- The limit costs about what a few estimates do, the fit check two
--- estimates (the overall and the core one).
+-- Costs in 1.0's units (a solve is 100): the limit takes from about 20
+-- solves' time (over 1,000 circles) to some 250 (over 10,000), the fit
+-- check two estimates' (the overall and the core one, 4000 each in 1.1).
 
 CREATE FUNCTION dorvel_limit(accuracy float8, circles float8, w300 float8, w100 float8,
                              w50 float8)
@@ -43,7 +44,10 @@ CREATE FUNCTION dorvel_fit_p(n300 float8, n100 float8, n50 float8, nmiss float8,
   LANGUAGE C IMMUTABLE STRICT PARALLEL SAFE COST 8000;
 
 -- The pooled estimate. The state is the pool, in the aggregate's memory
--- (internal); between parallel workers it travels as bytes. The support
+-- (internal); between parallel workers it travels as bytes. A group's
+-- state takes about 260 bytes and 115 more a windows triple (the pool is
+-- the library's, outside work_mem's accounting); SSPACE says six triples
+-- to the planner, which would take an internal state for 8 kB. The support
 -- functions are not STRICT: a row with a NULL argument is left out, and
 -- a group starts from no state.
 
@@ -114,112 +118,112 @@ CREATE FUNCTION dorvel_pool_final_result(state internal)
   LANGUAGE C IMMUTABLE PARALLEL SAFE COST 4000;
 
 CREATE AGGREGATE dorvel_pool_estimate(float8, float8, float8, float8, float8, float8, float8) (
-  SFUNC = dorvel_pool_add, STYPE = internal, FINALFUNC = dorvel_pool_final_estimate,
+  SFUNC = dorvel_pool_add, STYPE = internal, SSPACE = 1000, FINALFUNC = dorvel_pool_final_estimate,
   COMBINEFUNC = dorvel_pool_combine, SERIALFUNC = dorvel_pool_serialize,
   DESERIALFUNC = dorvel_pool_deserialize,
   MSFUNC = dorvel_pool_add, MINVFUNC = dorvel_pool_remove, MSTYPE = internal,
   MFINALFUNC = dorvel_pool_final_estimate, PARALLEL = SAFE);
 
 CREATE AGGREGATE dorvel_pool_estimate(float8, float8, float8, float8, float8, float8, float8, boolean) (
-  SFUNC = dorvel_pool_add, STYPE = internal, FINALFUNC = dorvel_pool_final_estimate,
+  SFUNC = dorvel_pool_add, STYPE = internal, SSPACE = 1000, FINALFUNC = dorvel_pool_final_estimate,
   COMBINEFUNC = dorvel_pool_combine, SERIALFUNC = dorvel_pool_serialize,
   DESERIALFUNC = dorvel_pool_deserialize,
   MSFUNC = dorvel_pool_add, MINVFUNC = dorvel_pool_remove, MSTYPE = internal,
   MFINALFUNC = dorvel_pool_final_estimate, PARALLEL = SAFE);
 
 CREATE AGGREGATE dorvel_pool_estimate_low(float8, float8, float8, float8, float8, float8, float8) (
-  SFUNC = dorvel_pool_add, STYPE = internal, FINALFUNC = dorvel_pool_final_low,
+  SFUNC = dorvel_pool_add, STYPE = internal, SSPACE = 1000, FINALFUNC = dorvel_pool_final_low,
   COMBINEFUNC = dorvel_pool_combine, SERIALFUNC = dorvel_pool_serialize,
   DESERIALFUNC = dorvel_pool_deserialize,
   MSFUNC = dorvel_pool_add, MINVFUNC = dorvel_pool_remove, MSTYPE = internal,
   MFINALFUNC = dorvel_pool_final_low, PARALLEL = SAFE);
 
 CREATE AGGREGATE dorvel_pool_estimate_low(float8, float8, float8, float8, float8, float8, float8, boolean) (
-  SFUNC = dorvel_pool_add, STYPE = internal, FINALFUNC = dorvel_pool_final_low,
+  SFUNC = dorvel_pool_add, STYPE = internal, SSPACE = 1000, FINALFUNC = dorvel_pool_final_low,
   COMBINEFUNC = dorvel_pool_combine, SERIALFUNC = dorvel_pool_serialize,
   DESERIALFUNC = dorvel_pool_deserialize,
   MSFUNC = dorvel_pool_add, MINVFUNC = dorvel_pool_remove, MSTYPE = internal,
   MFINALFUNC = dorvel_pool_final_low, PARALLEL = SAFE);
 
 CREATE AGGREGATE dorvel_pool_estimate_high(float8, float8, float8, float8, float8, float8, float8) (
-  SFUNC = dorvel_pool_add, STYPE = internal, FINALFUNC = dorvel_pool_final_high,
+  SFUNC = dorvel_pool_add, STYPE = internal, SSPACE = 1000, FINALFUNC = dorvel_pool_final_high,
   COMBINEFUNC = dorvel_pool_combine, SERIALFUNC = dorvel_pool_serialize,
   DESERIALFUNC = dorvel_pool_deserialize,
   MSFUNC = dorvel_pool_add, MINVFUNC = dorvel_pool_remove, MSTYPE = internal,
   MFINALFUNC = dorvel_pool_final_high, PARALLEL = SAFE);
 
 CREATE AGGREGATE dorvel_pool_estimate_high(float8, float8, float8, float8, float8, float8, float8, boolean) (
-  SFUNC = dorvel_pool_add, STYPE = internal, FINALFUNC = dorvel_pool_final_high,
+  SFUNC = dorvel_pool_add, STYPE = internal, SSPACE = 1000, FINALFUNC = dorvel_pool_final_high,
   COMBINEFUNC = dorvel_pool_combine, SERIALFUNC = dorvel_pool_serialize,
   DESERIALFUNC = dorvel_pool_deserialize,
   MSFUNC = dorvel_pool_add, MINVFUNC = dorvel_pool_remove, MSTYPE = internal,
   MFINALFUNC = dorvel_pool_final_high, PARALLEL = SAFE);
 
 CREATE AGGREGATE dorvel_pool_estimate_status(float8, float8, float8, float8, float8, float8, float8) (
-  SFUNC = dorvel_pool_add, STYPE = internal, FINALFUNC = dorvel_pool_final_status,
+  SFUNC = dorvel_pool_add, STYPE = internal, SSPACE = 1000, FINALFUNC = dorvel_pool_final_status,
   COMBINEFUNC = dorvel_pool_combine, SERIALFUNC = dorvel_pool_serialize,
   DESERIALFUNC = dorvel_pool_deserialize,
   MSFUNC = dorvel_pool_add, MINVFUNC = dorvel_pool_remove, MSTYPE = internal,
   MFINALFUNC = dorvel_pool_final_status, PARALLEL = SAFE);
 
 CREATE AGGREGATE dorvel_pool_estimate_status(float8, float8, float8, float8, float8, float8, float8, boolean) (
-  SFUNC = dorvel_pool_add, STYPE = internal, FINALFUNC = dorvel_pool_final_status,
+  SFUNC = dorvel_pool_add, STYPE = internal, SSPACE = 1000, FINALFUNC = dorvel_pool_final_status,
   COMBINEFUNC = dorvel_pool_combine, SERIALFUNC = dorvel_pool_serialize,
   DESERIALFUNC = dorvel_pool_deserialize,
   MSFUNC = dorvel_pool_add, MINVFUNC = dorvel_pool_remove, MSTYPE = internal,
   MFINALFUNC = dorvel_pool_final_status, PARALLEL = SAFE);
 
 CREATE AGGREGATE dorvel_pool_core(float8, float8, float8, float8, float8, float8, float8) (
-  SFUNC = dorvel_pool_add, STYPE = internal, FINALFUNC = dorvel_pool_final_core,
+  SFUNC = dorvel_pool_add, STYPE = internal, SSPACE = 1000, FINALFUNC = dorvel_pool_final_core,
   COMBINEFUNC = dorvel_pool_combine, SERIALFUNC = dorvel_pool_serialize,
   DESERIALFUNC = dorvel_pool_deserialize,
   MSFUNC = dorvel_pool_add, MINVFUNC = dorvel_pool_remove, MSTYPE = internal,
   MFINALFUNC = dorvel_pool_final_core, PARALLEL = SAFE);
 
 CREATE AGGREGATE dorvel_pool_core(float8, float8, float8, float8, float8, float8, float8, boolean) (
-  SFUNC = dorvel_pool_add, STYPE = internal, FINALFUNC = dorvel_pool_final_core,
+  SFUNC = dorvel_pool_add, STYPE = internal, SSPACE = 1000, FINALFUNC = dorvel_pool_final_core,
   COMBINEFUNC = dorvel_pool_combine, SERIALFUNC = dorvel_pool_serialize,
   DESERIALFUNC = dorvel_pool_deserialize,
   MSFUNC = dorvel_pool_add, MINVFUNC = dorvel_pool_remove, MSTYPE = internal,
   MFINALFUNC = dorvel_pool_final_core, PARALLEL = SAFE);
 
 CREATE AGGREGATE dorvel_pool_core_low(float8, float8, float8, float8, float8, float8, float8) (
-  SFUNC = dorvel_pool_add, STYPE = internal, FINALFUNC = dorvel_pool_final_core_low,
+  SFUNC = dorvel_pool_add, STYPE = internal, SSPACE = 1000, FINALFUNC = dorvel_pool_final_core_low,
   COMBINEFUNC = dorvel_pool_combine, SERIALFUNC = dorvel_pool_serialize,
   DESERIALFUNC = dorvel_pool_deserialize,
   MSFUNC = dorvel_pool_add, MINVFUNC = dorvel_pool_remove, MSTYPE = internal,
   MFINALFUNC = dorvel_pool_final_core_low, PARALLEL = SAFE);
 
 CREATE AGGREGATE dorvel_pool_core_low(float8, float8, float8, float8, float8, float8, float8, boolean) (
-  SFUNC = dorvel_pool_add, STYPE = internal, FINALFUNC = dorvel_pool_final_core_low,
+  SFUNC = dorvel_pool_add, STYPE = internal, SSPACE = 1000, FINALFUNC = dorvel_pool_final_core_low,
   COMBINEFUNC = dorvel_pool_combine, SERIALFUNC = dorvel_pool_serialize,
   DESERIALFUNC = dorvel_pool_deserialize,
   MSFUNC = dorvel_pool_add, MINVFUNC = dorvel_pool_remove, MSTYPE = internal,
   MFINALFUNC = dorvel_pool_final_core_low, PARALLEL = SAFE);
 
 CREATE AGGREGATE dorvel_pool_core_high(float8, float8, float8, float8, float8, float8, float8) (
-  SFUNC = dorvel_pool_add, STYPE = internal, FINALFUNC = dorvel_pool_final_core_high,
+  SFUNC = dorvel_pool_add, STYPE = internal, SSPACE = 1000, FINALFUNC = dorvel_pool_final_core_high,
   COMBINEFUNC = dorvel_pool_combine, SERIALFUNC = dorvel_pool_serialize,
   DESERIALFUNC = dorvel_pool_deserialize,
   MSFUNC = dorvel_pool_add, MINVFUNC = dorvel_pool_remove, MSTYPE = internal,
   MFINALFUNC = dorvel_pool_final_core_high, PARALLEL = SAFE);
 
 CREATE AGGREGATE dorvel_pool_core_high(float8, float8, float8, float8, float8, float8, float8, boolean) (
-  SFUNC = dorvel_pool_add, STYPE = internal, FINALFUNC = dorvel_pool_final_core_high,
+  SFUNC = dorvel_pool_add, STYPE = internal, SSPACE = 1000, FINALFUNC = dorvel_pool_final_core_high,
   COMBINEFUNC = dorvel_pool_combine, SERIALFUNC = dorvel_pool_serialize,
   DESERIALFUNC = dorvel_pool_deserialize,
   MSFUNC = dorvel_pool_add, MINVFUNC = dorvel_pool_remove, MSTYPE = internal,
   MFINALFUNC = dorvel_pool_final_core_high, PARALLEL = SAFE);
 
 CREATE AGGREGATE dorvel_pool(float8, float8, float8, float8, float8, float8, float8) (
-  SFUNC = dorvel_pool_add, STYPE = internal, FINALFUNC = dorvel_pool_final_result,
+  SFUNC = dorvel_pool_add, STYPE = internal, SSPACE = 1000, FINALFUNC = dorvel_pool_final_result,
   COMBINEFUNC = dorvel_pool_combine, SERIALFUNC = dorvel_pool_serialize,
   DESERIALFUNC = dorvel_pool_deserialize,
   MSFUNC = dorvel_pool_add, MINVFUNC = dorvel_pool_remove, MSTYPE = internal,
   MFINALFUNC = dorvel_pool_final_result, PARALLEL = SAFE);
 
 CREATE AGGREGATE dorvel_pool(float8, float8, float8, float8, float8, float8, float8, boolean) (
-  SFUNC = dorvel_pool_add, STYPE = internal, FINALFUNC = dorvel_pool_final_result,
+  SFUNC = dorvel_pool_add, STYPE = internal, SSPACE = 1000, FINALFUNC = dorvel_pool_final_result,
   COMBINEFUNC = dorvel_pool_combine, SERIALFUNC = dorvel_pool_serialize,
   DESERIALFUNC = dorvel_pool_deserialize,
   MSFUNC = dorvel_pool_add, MINVFUNC = dorvel_pool_remove, MSTYPE = internal,

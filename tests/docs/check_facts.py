@@ -8,7 +8,11 @@ source:
   and they name no other;
 - the SQL functions: those that the SQLite extension registers and the
   PostgreSQL scripts create, the list at the head of each extension's
-  source and the table of docs/sql.md.
+  source and the table of docs/sql.md;
+- the version that a page gives as the current one, the library's;
+- the pages themselves: every page of docs/ is linked from README.md,
+  every link between the pages reaches a file and a heading that exist,
+  and every file of the source tree that a page names is there.
 
     check_facts.py SOURCE_DIR DORVEL_CLI [SQLITE_EXTENSION]
 
@@ -145,6 +149,70 @@ class SqlFunctionsTest(unittest.TestCase):
         self.assertEqual(head_comment_functions(os.path.join("sql", "sqlite", "dorvel_sqlite.cpp")),
                          registered, "the head of sql/sqlite/dorvel_sqlite.cpp")
         self.assertEqual(documented_functions()["SQLite"], registered, "docs/sql.md")
+
+
+def anchor(heading):
+    """The fragment that a Markdown heading is reached by, as GitHub makes it."""
+    return re.sub(r"[^\w\- ]", "", heading.strip().lower()).replace(" ", "-")
+
+
+def pages():
+    return ["README.md", "CONTRIBUTING.md"] + sorted(
+        os.path.relpath(p, SOURCE) for p in glob.glob(os.path.join(SOURCE, "docs", "*.md")))
+
+
+class LinksTest(unittest.TestCase):
+    def test_every_page_of_docs_is_linked_from_the_readme(self):
+        linked = set(re.findall(r"\]\((docs/[\w.-]+\.md)[#)]", read("README.md")))
+        self.assertEqual({p for p in pages() if p.startswith("docs/")} - linked, set())
+
+    def test_every_link_reaches_a_page_and_a_heading(self):
+        broken = []
+        for page in pages():
+            text = read(page)
+            for target in re.findall(r"\]\(([^)\s]+)\)", text):
+                if re.match(r"\w+:", target):
+                    continue  # another site
+                path, _, fragment = target.partition("#")
+                path = os.path.normpath(os.path.join(os.path.dirname(page), path)) if path else page
+                if not os.path.exists(os.path.join(SOURCE, path)):
+                    broken.append(f"{page}: {target} (no {path})")
+                elif fragment and path.endswith(".md"):
+                    headings = re.findall(r"^#+ (.*)$", read(path), re.M)
+                    if fragment not in {anchor(h) for h in headings}:
+                        broken.append(f"{page}: {target} (no such heading)")
+        self.assertEqual(broken, [])
+
+
+class VersionTest(unittest.TestCase):
+    def test_every_version_a_page_gives_is_the_librarys(self):
+        version = dorvel.version()
+        for page in pages():
+            text = read(page)
+            given = re.findall(r'"(\d+\.\d+\.\d+)"', text) + re.findall(
+                r"libdorvel\.so\.(\d+\.\d+\.\d+)", text)
+            self.assertEqual({v for v in given if v != version}, set(), page)
+
+
+# The source tree's top folders, and the names under them that are an
+# install's layout or made by a build, not files of the source tree.
+TOP_FOLDERS = ("runtime", "solver", "lib", "text", "console", "table", "platform", "cli", "python",
+               "web", "sql", "bench", "fuzz", "tests", "packaging", "docs", "cmake", ".ci")
+NOT_SOURCE = re.compile(r"^lib/(lib|cmake/|pkgconfig/|python)|VERSION|node_modules|<")
+
+
+class NamedFilesTest(unittest.TestCase):
+    def test_every_file_a_page_names_is_in_the_tree(self):
+        missing = []
+        for page in pages():
+            for name in re.findall(r"`([^`\s]+)`", read(page)):
+                name = name.rstrip(",.:")
+                if name.split("/")[0] not in TOP_FOLDERS or "/" not in name:
+                    continue
+                if NOT_SOURCE.search(name) or glob.glob(os.path.join(SOURCE, name)):
+                    continue
+                missing.append(f"{page}: {name}")
+        self.assertEqual(missing, [])
 
 
 if __name__ == "__main__":

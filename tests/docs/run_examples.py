@@ -16,7 +16,8 @@ blocks). The kinds of example:
   js      a ```js block, saved as a module and run by node beside the npm
           package (DORVEL_NPM_PACKAGE)
   c       a ```c block that is a whole program, compiled against the library
-          (DORVEL_INCLUDE, DORVEL_LIBRARY) and run
+          (DORVEL_INCLUDE, DORVEL_LIBRARY) and run; the comments on its
+          printf lines, where it has them, are what it prints
 
 Each page runs in an empty folder of its own, its examples in the order of
 the page, whatever the kind: a "cat FILE" of a file that does not exist yet
@@ -24,8 +25,9 @@ is the listing of an input and writes FILE from the lines shown (in every
 kind's run, so that any example may read it); one of a file that exists is
 checked. The folder holds the SQLite extension (DORVEL_SQLITE_EXTENSION),
 as a reader's folder would. A shell command is run when it is dorvel-cli, a
-printf piped into dorvel or dorvel-cli, or a cat; others (a dialogue typed
-by hand, installing) are listed as not run. Exits 0 when every example of
+printf piped into dorvel or dorvel-cli, a cat, or a dialogue typed by hand
+(`dorvel`, what follows each prompt typed; `echo $?` after it its status);
+others (installing, say) are listed as not run. Exits 0 when every example of
 the kind printed what its page shows, 1 when one did not or none was found,
 and 77 (skipped) when the kind's tool is missing.
 """
@@ -42,7 +44,8 @@ import sys
 import tempfile
 
 PROGRAMS = ("dorvel", "dorvel-cli")
-STANDALONE = ("dorvel-cli",)  # a bare dorvel is a dialogue typed by hand
+STANDALONE = ("dorvel-cli",)
+DIALOGUE_PROMPT = r"^(input [^:]*:)(.*)$"  # the console program's, with what was typed
 ROFF_ESCAPES = (("\\-", "-"), ("\\(aq", "'"), ("\\e", "\\"))
 SQLITE_PROMPT = r"(sqlite|   \.\.\.)> "
 PSQL_PROMPT = r"\w+[=(-]# ?"
@@ -99,10 +102,26 @@ def session_kind(command):
     return None
 
 
+def split_glued_prompts(lines):
+    """A dialogue's output ends without a newline, so the shell's next "$ "
+    follows its last number on the same line: made a line of its own."""
+    result, dialogue = [], False
+    for line in lines:
+        if line.startswith("$ "):
+            dialogue = line == "$ dorvel"
+        elif dialogue and "$ " in line:
+            output, command = line.split("$ ", 1)
+            result += [output, "$ " + command]
+            dialogue = False
+            continue
+        result.append(line)
+    return result
+
+
 def transcript_examples(start, lines):
     """The examples of a block of commands and sessions."""
     examples, current = [], None
-    for offset, line in enumerate(lines, 1):
+    for offset, line in enumerate(split_glued_prompts(lines), 1):
         if line.startswith("$ "):
             command = line[2:]
             current = Example(session_kind(command) or "shell", start + offset, [], command)
@@ -146,7 +165,9 @@ def runnable_shell(command):
         return True
     if words[0] == "printf":
         return "|" in words and words[words.index("|") + 1] in PROGRAMS
-    return words[0] in STANDALONE
+    if words == ["echo", "$?"]:
+        return True
+    return words[0] in STANDALONE or words == ["dorvel"]
 
 
 def missing_modules(source):
@@ -162,9 +183,28 @@ def compare(example, printed, expected):
     return f"line {example.line}: {example.command}\n--- expected\n{expected}\n--- printed\n{printed}"
 
 
-def run_shell(example, folder, _):
+def run_dialogue(example, folder, state):
+    """The dialogue typed by hand: what follows each prompt is typed, and the
+    program prints the prompts and the results without the typed text."""
+    typed, shown = [], []
+    for line in example.text:
+        found = re.match(DIALOGUE_PROMPT, line)
+        if found:
+            typed.append(found.group(2))
+        shown.append(found.group(1) if found else line + "\n")
+    done = subprocess.run(["dorvel"], input="\n".join(typed) + "\n", cwd=folder, text=True,
+                          capture_output=True)
+    state["status"] = done.returncode
+    return compare(example, done.stdout + done.stderr, "".join(shown))
+
+
+def run_shell(example, folder, state):
     words = shlex.split(example.command)
     expected = "\n".join(example.text)
+    if words == ["dorvel"]:
+        return run_dialogue(example, folder, state)
+    if words == ["echo", "$?"]:  # the status of the dialogue before it
+        return compare(example, str(state.pop("status", "")), expected)
     if words[0] == "cat" and len(words) == 2 and not os.path.exists(os.path.join(folder, words[1])):
         os.makedirs(os.path.join(folder, os.path.dirname(words[1])), exist_ok=True)
         with open(os.path.join(folder, words[1]), "w", encoding="utf-8") as listing:
@@ -212,7 +252,8 @@ def run_psql(example, folder, _):
     return compare(example, tidy((run.stdout + run.stderr).splitlines()), tidy(shown))
 
 
-def run_python(example, folder, namespace):
+def run_python(example, folder, state):
+    namespace = state.setdefault("python", {})
     source = "\n".join(example.text)
     test = doctest.DocTestParser().get_doctest(source, namespace, "example", None, example.line)
     runner = doctest.DocTestRunner(optionflags=doctest.ELLIPSIS | doctest.NORMALIZE_WHITESPACE)
@@ -226,14 +267,14 @@ def run_python(example, folder, namespace):
     return f"line {example.line}:\n" + "".join(failures) if runner.failures else None
 
 
-def run_file(example, folder, suffix, command):
+def run_file(example, folder, suffix, command, expected=None):
     path = os.path.join(folder, f"example-{example.line}{suffix}")
     with open(path, "w", encoding="utf-8") as file:
         file.write("\n".join(example.text) + "\n")
     run = subprocess.run(command(path), cwd=folder, text=True, capture_output=True, timeout=240)
     if run.returncode != 0:
         return f"line {example.line}: exit status {run.returncode}\n{run.stdout}{run.stderr[-3000:]}"
-    return None
+    return compare(example, run.stdout, expected) if expected is not None else None
 
 
 def run_pyfile(example, folder, _):
@@ -252,7 +293,9 @@ def run_c(example, folder, _):
     library = os.environ["DORVEL_LIBRARY"]
     build = lambda path: ["sh", "-c", f'cc -std=c99 -Wall -Werror -I"$DORVEL_INCLUDE" "{path}" '
                           f'"{library}" -Wl,-rpath,"{os.path.dirname(library)}" -o app && ./app']
-    return run_file(example, folder, ".c", build)
+    shown = [re.search(r"/\* (.*) \*/", line).group(1) for line in example.text
+             if "printf(" in line and "/*" in line]
+    return run_file(example, folder, ".c", build, "\n".join(shown) if shown else None)
 
 
 RUNNERS = {"shell": run_shell, "python": run_python, "pyfile": run_pyfile, "sqlite": run_sqlite,
@@ -288,7 +331,9 @@ def why_not_run(kind, example):
 
 def run_page(path, kind):
     """(checked, failures, not run) of the page's examples of a kind."""
-    checked, failures, skipped, namespace = 0, [], [], {}
+    # What the page's examples leave for the next: the Python session's
+    # names, the status of the last dialogue.
+    checked, failures, skipped, state = 0, [], [], {}
     with tempfile.TemporaryDirectory() as folder:
         extension = os.environ.get("DORVEL_SQLITE_EXTENSION")
         if extension:
@@ -301,7 +346,7 @@ def run_page(path, kind):
             if reason:
                 skipped.append(f"{path}:{example.line}: {example.command or kind} ({reason})")
                 continue
-            failure = RUNNERS[example.kind](example, folder, namespace)
+            failure = RUNNERS[example.kind](example, folder, state)
             checked += example.kind == kind
             # A listing of what an example of this kind wrote is checked too.
             if failure:

@@ -79,21 +79,58 @@ export function countsAccuracy(...values) {
   return outcome(status, ['accuracy', 'circles']);
 }
 
+// The options object that may follow the counts and windows, taken off
+// the values: its countMisses.
+function estimateOptions(name, values) {
+  const options = values.length === ESTIMATE_ARGUMENTS.length + 1 ? values.pop() : {};
+  if (typeof options !== 'object' || options === null) {
+    throw new TypeError(`dorvel.${name}: the options must be an object ({countMisses})`);
+  }
+  const countMisses = options.countMisses ?? false;
+  if (typeof countMisses !== 'boolean') {
+    throw new TypeError(`dorvel.${name}: countMisses must be true or false`);
+  }
+  return countMisses;
+}
+
+const FIT_FIELDS = [
+  'deviation', 'low', 'high', 'core', 'coreLow', 'coreHigh', 'coreStatus', 'fitDf', 'fitStatistic',
+  'fitP'
+];
+const POOL_FIELDS =
+    ['deviation', 'low', 'high', 'core', 'coreLow', 'coreHigh', 'coreStatus', 'plays', 'circles'];
+
 // The deviation (ms) that the judgement counts point to, with the ends of
 // its 99% range: {status, deviation, low, high}. By default only the hits
 // count; {countMisses: true} counts the misses too.
 export function estimate(...values) {
-  const options = values.length === ESTIMATE_ARGUMENTS.length + 1 ? values.pop() : {};
-  if (typeof options !== 'object' || options === null) {
-    throw new TypeError('dorvel.estimate: the options must be an object ({countMisses})');
-  }
-  const countMisses = options.countMisses ?? false;
-  if (typeof countMisses !== 'boolean') {
-    throw new TypeError('dorvel.estimate: countMisses must be true or false');
-  }
+  const countMisses = estimateOptions('estimate', values);
   const status = loaded()._dorvel_wasm_estimate(
       ...numbers('estimate', ESTIMATE_ARGUMENTS, values), countMisses ? 1 : 0);
   return outcome(status, ['deviation', 'low', 'high']);
+}
+
+// Everything the counts say: the estimate and its 99% range as estimate
+// gives them, the core estimate from how the 300s and 100s alone split
+// (the timing of the bulk of the hits) with its own range, and the fit
+// check: whether normal errors explain the split (fitP, the p-value of a
+// likelihood-ratio test with fitDf degrees of freedom; fitDf 0 and fitP NaN
+// where no check is possible). {status, deviation, low, high, core,
+// coreLow, coreHigh, coreStatus, fitDf, fitStatistic, fitP}.
+export function estimateFit(...values) {
+  const countMisses = estimateOptions('estimateFit', values);
+  const status = loaded()._dorvel_wasm_estimate_fit(
+      ...numbers('estimateFit', ESTIMATE_ARGUMENTS, values), countMisses ? 1 : 0);
+  return outcome(status, FIT_FIELDS);
+}
+
+// The 99% upper limit of the deviation (ms) that an accuracy over a whole
+// number of circles allows: the deviation at which a score of at least the
+// accuracy comes in 1 play of 100. Over Infinity circles, the deviation
+// whose average score is the accuracy. {status, deviation}.
+export function limit(...values) {
+  const status = loaded()._dorvel_wasm_limit(...numbers('limit', SOLVE_ARGUMENTS, values));
+  return outcome(status, ['deviation']);
 }
 
 // The deviation (ms) at which the model equals the target exactly, the
@@ -132,8 +169,9 @@ function column(name, value) {
   return numbers;
 }
 
-// The library's dorvel_solve_array: solves row by row over five columns of
-// equal length and gives {x, status}, a Float64Array (NaN where a row
+// Solves row by row over five columns of equal length, through the
+// library's batch (dorvel_batch_run), which every front end's rows go
+// through, and gives {x, status}, a Float64Array (NaN where a row
 // failed) and an Int32Array (0 where it succeeded).
 export function solveMany(...values) {
   if (values.length !== SOLVE_ARGUMENTS.length) {
@@ -154,7 +192,7 @@ export function solveMany(...values) {
   const first = block / Float64Array.BYTES_PER_ELEMENT;
   columns.forEach((c, j) => m.HEAPF64.set(c, first + j * n));
   m.HEAPF64.fill(NaN, first + 5 * n, first + 6 * n);
-  m._dorvel_wasm_solve_array(n);
+  m._dorvel_wasm_batch_solve(n);
   const statusFirst = (block + 6 * n * Float64Array.BYTES_PER_ELEMENT) / 4;
   return {
     x: m.HEAPF64.slice(first + 5 * n, first + 6 * n),
@@ -181,5 +219,102 @@ export function version() {
   return m.UTF8ToString(m._dorvel_version());
 }
 
-export const api = Object.freeze(
-    {solve, solveMany, accuracy, countsAccuracy, estimate, bound, statusText, version});
+// A loaded pool's address, which the next Pool takes instead of a new one.
+let loading = 0;
+
+// The pools not freed when the garbage collector takes their Pool.
+const forgotten = new FinalizationRegistry((address) => loaded()._dorvel_wasm_pool_free(address));
+
+// Plays taken to share one deviation: the pooled estimate maximises the sum
+// of their likelihoods. Plays with the same windows add their counts
+// exactly, so the answer does not depend on the order of the plays nor on
+// how pools were merged. Statuses as the library's: add and remove answer
+// one, estimate gives it with the figures. free() gives the memory back at
+// once (the garbage collector does so too, later).
+export class Pool {
+  #address;
+
+  // {countMisses} as for estimate.
+  constructor(options = {}) {
+    const countMisses = options?.countMisses ?? false;
+    if (typeof countMisses !== 'boolean') {
+      throw new TypeError('dorvel.Pool: countMisses must be true or false');
+    }
+    const address = loading !== 0 ? loading : loaded()._dorvel_wasm_pool_new(countMisses ? 1 : 0);
+    loading = 0;
+    if (address === 0) throw new RangeError('dorvel.Pool: no memory for a pool');
+    this.#address = address;
+    forgotten.register(this, address, this);
+  }
+
+  #live(name) {
+    if (this.#address === 0) throw new Error(`dorvel.Pool.${name}: the pool has been freed`);
+    return this.#address;
+  }
+
+  // Adds a play (its counts and windows): 0, or the status of a play that
+  // could not be taken.
+  add(...values) {
+    const address = this.#live('add');
+    return loaded()._dorvel_wasm_pool_add(address, ...numbers('Pool.add', ESTIMATE_ARGUMENTS, values));
+  }
+
+  // Takes a play out again: 0, or 32 where the pool holds no such play.
+  remove(...values) {
+    const address = this.#live('remove');
+    return loaded()._dorvel_wasm_pool_remove(
+        address, ...numbers('Pool.remove', ESTIMATE_ARGUMENTS, values));
+  }
+
+  // Adds every play of another pool to this one: 0, or 12 where they count
+  // misses differently.
+  merge(other) {
+    if (!(other instanceof Pool)) throw new TypeError('dorvel.Pool.merge: takes a Pool');
+    return loaded()._dorvel_wasm_pool_merge(this.#live('merge'), other.#live('merge'));
+  }
+
+  // The pool's state as bytes, the same on every platform.
+  save() {
+    const m = loaded();
+    const at = m._dorvel_wasm_pool_save(this.#live('save'));
+    const size = m._dorvel_wasm_result(0);
+    if (at === 0) throw new RangeError(`dorvel.Pool.save: status ${m._dorvel_wasm_result(1)}`);
+    return m.HEAPU8.slice(at, at + size);
+  }
+
+  // A pool from saved bytes: {status, pool}, pool null where the bytes are
+  // not a pool's state (status 33).
+  static load(bytes) {
+    if (!(bytes instanceof Uint8Array)) throw new TypeError('dorvel.Pool.load: takes a Uint8Array');
+    const m = loaded();
+    m.HEAPU8.set(bytes, m._dorvel_wasm_pool_bytes(bytes.length));
+    const address = m._dorvel_wasm_pool_load(bytes.length);
+    if (address === 0) return {status: m._dorvel_wasm_result(0), pool: null};
+    loading = address;
+    return {status: 0, pool: new Pool()};
+  }
+
+  // The pooled estimate: {status, deviation, low, high, core, coreLow,
+  // coreHigh, coreStatus, plays, circles}; plays and circles whatever the
+  // status, the rest null where it is not 0.
+  estimate() {
+    const m = loaded();
+    const status = m._dorvel_wasm_pool_estimate(this.#live('estimate'));
+    const result = outcome(status, POOL_FIELDS);
+    result.plays = m._dorvel_wasm_result(7);
+    result.circles = m._dorvel_wasm_result(8);
+    return result;
+  }
+
+  free() {
+    if (this.#address === 0) return;
+    forgotten.unregister(this);
+    loaded()._dorvel_wasm_pool_free(this.#address);
+    this.#address = 0;
+  }
+}
+
+export const api = Object.freeze({
+  solve, solveMany, accuracy, countsAccuracy, estimate, estimateFit, bound, limit, Pool, statusText,
+  version
+});

@@ -1,5 +1,6 @@
-// dorvel for JavaScript: the solve of the dorvel console program, compiled
-// to WebAssembly, for browsers, bundlers and Node. Every function but ready
+// dorvel for JavaScript: the solve of the dorvel console program, the
+// limit, the estimate with its fit check and the pool, compiled to
+// WebAssembly, for browsers, bundlers and Node. Every function but ready
 // throws until the module is loaded: await ready first.
 //
 //   import * as dorvel from 'dorvel';
@@ -23,7 +24,8 @@ async function loaderOptions() {
 }
 
 export {
-  solve, solveMany, accuracy, countsAccuracy, estimate, bound, statusText, version,
+  solve, solveMany, accuracy, countsAccuracy, estimate, estimateFit, bound, limit, Pool, statusText,
+  version,
 } from './functions.js';
 
 // Resolves to the functions above once the module is loaded.

@@ -1,11 +1,15 @@
 // The calculator: reads the fields through the module (the reader of
-// number texts that dorvel-cli shares), solves, shows the deviation with two
-// decimals and, in the details, x and the deviation with the console
-// program's six; from judgement counts also the accuracy they make and the
-// estimate with its 99% range. It draws the plot and keeps the values in the
-// address bar. The library's calls are the npm module's functions
-// (functions.js); window.dorvel is the page's interface for scripts: ready,
-// solve, statusText and parse.
+// number texts that dorvel-cli shares) and says what they mean. From an
+// accuracy: the limit of the deviation (99% confidence), the deviation that
+// averages it, and in the details the classic formula's figure (the console
+// program's answer, six decimals). From judgement counts: the estimate with
+// its 99% range, the fit check with the core estimate, and the limit from
+// the accuracy alone. From several plays: each play's estimate and the
+// pooled one. The plot is the picture that `dorvel-cli curve --svg` draws,
+// from the same library in the module. The values are kept in the address
+// bar. The library's calls are the npm module's functions (functions.js,
+// here as DorvelFunctions); window.dorvel is the page's interface for
+// scripts: ready, solve, limit, statusText and parse.
 'use strict';
 
 (() => {
@@ -25,6 +29,7 @@
     {id: 'w50', name: 'the 50 window', percent: false, initial: '130'},
   ];
   const FIELDS = [...ACCURACY_FIELDS, ...COUNT_FIELDS, ...WINDOW_FIELDS];
+  const PLAYS_INITIAL = '950 40 5 5\n900 80 15 5\n970 25 3 2';
   // What the module's field reader returns.
   const FIELD_NUMBER = 0;
   const FIELD_EMPTY = 1;
@@ -35,11 +40,19 @@
   const HINTS = {
     22: 'Try a lower target or wider windows.',
   };
-  const CURVE_POINTS = 160;
+  // The plot's marks (plot/src/plot.h's Mark).
+  const MARK = {none: 0, limit: 1, estimate: 2, atMost: 3};
+  // The fit check's level: below it, normal errors do not explain the split.
+  const FIT_LEVEL = 0.01;
   const DASH = '\u2014';
+  const TITLES = {
+    accuracy: 'Timing deviation, at most',
+    counts: 'Timing deviation, estimated',
+    plays: 'Timing deviation over these plays',
+  };
 
-  // The module's instance, for the page's field reader and formatting, and
-  // the npm module's functions over it.
+  // The module's instance, for the page's field reader, formatting and
+  // plot, and the npm module's functions over it.
   let module = null;
   let dorvel = null;
 
@@ -56,6 +69,12 @@
     solve(accuracy, circles, w300, w100, w50) {
       requireModule();
       return dorvel.solve(
+          Number(accuracy), Number(circles), Number(w300), Number(w100), Number(w50));
+    },
+    // The library's dorvel_limit: {status, deviation}.
+    limit(accuracy, circles, w300, w100, w50) {
+      requireModule();
+      return dorvel.limit(
           Number(accuracy), Number(circles), Number(w300), Number(w100), Number(w50));
     },
     statusText(status) {
@@ -90,6 +109,8 @@
     };
   }
 
+  function capital(text) { return text.charAt(0).toUpperCase() + text.slice(1); }
+
   // A hint of the module as a sentence of the page.
   function sentence(text) { return `${capital(text)}.`; }
 
@@ -98,46 +119,6 @@
   }
 
   function fixed6(value) { return fixed(value, 6); }
-
-  function curve(circles, w300, w100, w50, sMax) {
-    const points = [];
-    for (let i = 1; i <= CURVE_POINTS; ++i) {
-      const s = (sMax * i) / CURVE_POINTS;
-      const {status, accuracy} = dorvel.accuracy(1 / s, circles, w300, w100, w50);
-      points.push([s, status === 0 ? accuracy : NaN]);
-    }
-    return points;
-  }
-
-  const elements = {};
-  let plotWidth = 640;
-
-  // Puts an answer, or a dash and a message, on the page. tone 'problem'
-  // marks the message as what stops the answer; 'note' as a remark.
-  function show({
-    title = 'Timing deviation, at most',
-    headline = DASH,
-    x = DASH,
-    deviation = DASH,
-    message = '',
-    tone = 'note',
-    summary = '',
-    estimate = '',
-    counted = '',
-    average = ''
-  }) {
-    elements.title.textContent = title;
-    elements.headline.textContent = headline;
-    elements.unit.hidden = headline === DASH || headline === 'any';
-    elements.x.textContent = x;
-    elements.deviation.textContent = deviation;
-    elements.message.textContent = message;
-    elements.message.classList.toggle('is-problem', tone === 'problem');
-    elements.summary.textContent = summary;
-    elements.estimate.textContent = estimate;
-    elements.counted.textContent = counted;
-    elements.average.textContent = average;
-  }
 
   function percentText(fraction) { return `${Number((fraction * 100).toPrecision(6))}%`; }
 
@@ -170,6 +151,55 @@
     return `${countText(circles)} ${circles === 1 ? 'circle' : 'circles'}`;
   }
 
+  const elements = {};
+  let plotWidth = 640;
+
+  // Puts an answer, or a dash and a message, on the page. tone 'problem'
+  // marks the message as what stops the answer; 'note' as a remark.
+  function show({
+    title,
+    headline = DASH,
+    x = DASH,
+    deviation = DASH,
+    message = '',
+    tone = 'note',
+    summary = '',
+    estimate = '',
+    counted = '',
+    average = '',
+    fit = '',
+    core = '',
+    plays = null,
+  }) {
+    elements.title.textContent = title;
+    elements.headline.textContent = headline;
+    elements.unit.hidden = headline === DASH || headline === 'any';
+    elements.x.textContent = x;
+    elements.deviation.textContent = deviation;
+    elements.message.textContent = message;
+    elements.message.classList.toggle('is-problem', tone === 'problem');
+    for (const [id, text] of Object.entries({summary, estimate, counted, average, fit, core})) {
+      elements[id].textContent = text;
+    }
+    showPlays(plays);
+  }
+
+  // Each play's line of the several plays' table, or none.
+  function showPlays(rows) {
+    elements.playsTable.hidden = rows === null;
+    const body = elements.playsTable.tBodies[0];
+    body.replaceChildren();
+    for (const row of rows ?? []) {
+      const tr = document.createElement('tr');
+      for (const text of row) {
+        const td = document.createElement('td');
+        td.textContent = text;
+        tr.append(td);
+      }
+      body.append(tr);
+    }
+  }
+
   // The fields' values and the first problem ('' when there is none).
   function readFields(fields) {
     const values = [];
@@ -179,15 +209,17 @@
       const {status, value, hint} = readField(input.value, field.percent);
       const bad = status !== FIELD_NUMBER;
       input.setAttribute('aria-invalid', bad ? 'true' : 'false');
-      if (bad && problem === '') {
-        problem = status === FIELD_EMPTY ? `Enter ${field.name}.` :
-            status === FIELD_TOO_LONG ? `${capital(field.name)} is too long to be read.` :
-            status === FIELD_COMMA ? `${capital(field.name)} is not a number: ${hint}.` :
-                                     `${capital(field.name)} is not a number.`;
-      }
+      if (bad && problem === '') problem = fieldProblem(capital(field.name), status, hint);
       values.push(value);
     }
     return {values, problem};
+  }
+
+  function fieldProblem(name, status, hint) {
+    if (status === FIELD_EMPTY) return `Enter ${name.charAt(0).toLowerCase()}${name.slice(1)}.`;
+    if (status === FIELD_TOO_LONG) return `${name} is too long to be read.`;
+    if (status === FIELD_COMMA) return `${name} is not a number: ${hint}.`;
+    return `${name} is not a number.`;
   }
 
   // A target above 1 is passed on as typed, as the console program does;
@@ -199,60 +231,59 @@
     return sentence(module.UTF8ToString(module._dorvel_target_hint(accuracy)));
   }
 
-  // The deviation at which a player averages the accuracy: the model with
-  // unlimited circles meeting it, null when it does not.
-  function averagingDeviation(accuracy, windows) {
-    const {status, deviation} = dorvel.bound(accuracy, Infinity, ...windows);
-    return status === 0 ? deviation : null;
-  }
-
   // A failed status as the page words it: "No answer: status 22, <its text>."
   function failure(lead, status) { return `${lead}: status ${status}, ${api.statusText(status)}.`; }
 
-  // What the solve says of an accuracy over circles: the fields of show()
-  // and the plot's point, or the failed status's message.
-  function bound(accuracy, circles, windows, hint) {
-    if (accuracy <= 0) {
-      const message = elements.modeCounts.checked ?
-          'An accuracy of 0 is met at every deviation: it sets no upper limit.' :
-          'A target of 0 or below is met at every deviation: there is nothing to solve.';
-      return {shown: {headline: 'any', message}, solution: null};
-    }
+  // The deviation at which a player averages the accuracy: the limit with
+  // unlimited circles, '' when there is none.
+  function averageText(accuracy, windows) {
+    const {status, deviation} = dorvel.limit(accuracy, Infinity, ...windows);
+    if (status !== 0 || !Number.isFinite(deviation) || !(deviation > 0)) return '';
+    return `A player with a deviation of ${fixed(deviation, 2)} ms averages ` +
+        `${percentText(accuracy)}.`;
+  }
+
+  // The classic formula's figure for the details: the console program's
+  // answer (x and s = 1/x, six decimals), or the failed status.
+  function classic(accuracy, circles, windows) {
     const {status, x} = api.solve(accuracy, circles, ...windows);
-    if (status !== 0) {
-      const text = failure('No answer', status);
-      return {
-        shown: {message: `${text} ${hint || HINTS[status] || ''}`.trim(), tone: 'problem'},
-        solution: null
-      };
+    if (status !== 0) return {status, shown: {}};
+    return {status, x, shown: {x: fixed6(x), deviation: fixed6(1 / x)}};
+  }
+
+  // What an accuracy over circles says: the limit, the averaging deviation
+  // and the classic figure: the fields of show() and the plot's mark.
+  function limitAnswer(accuracy, circles, windows) {
+    if (accuracy <= 0) {
+      return {shown: {headline: 'any', message: 'An accuracy of 0 or below is met at every ' +
+          'deviation: it sets no upper limit.'}, mark: null};
     }
-    const deviation = 1 / x;
-    // The largest deviation the result allows is where the upper limit
-    // meets the target; the solve's answer, kept in the details, is the
-    // search's last point and can lie off it (8192 against 7919.36 ms
-    // for 1% over 1,000 circles on 30/80/130).
-    const crossing = dorvel.bound(accuracy, circles, ...windows);
-    const largest = crossing.status === 0 ? crossing.deviation : deviation;
-    const average = averagingDeviation(accuracy, windows);
-    const shown = {
-      headline: fixed(largest, 2),
-      x: fixed6(x),
-      deviation: fixed6(deviation),
-      message: hint,
-      summary: `With ${percentText(accuracy)} over ${circlesText(circles)}, the player's ` +
-          `deviation is at most ${fixed(largest, 2)} ms, with 99% confidence.`,
-      average: average !== null && Number.isFinite(average) && average > 0 ?
-          `A player with a deviation of ${fixed(average, 2)} ms averages ` +
-              `${percentText(accuracy)}.` :
-          '',
+    const old = classic(accuracy, circles, windows);
+    const {status, deviation} = dorvel.limit(accuracy, circles, ...windows);
+    const notes = [];
+    if (old.status !== 0) notes.push(failure('The classic formula gives no figure', old.status));
+    if (status !== 0) {
+      const text = [failure('No answer', status), HINTS[status], ...notes].filter(Boolean);
+      return {shown: {...old.shown, message: text.join(' '), tone: 'problem'}, mark: null};
+    }
+    return {
+      shown: {
+        ...old.shown,
+        headline: fixed(deviation, 2),
+        message: notes.join(' '),
+        summary: `With ${percentText(accuracy)} over ${circlesText(circles)}, the deviation is ` +
+            `at most ${fixed(deviation, 2)} ms, with 99% confidence.`,
+        average: averageText(accuracy, windows),
+      },
+      mark: {mark: MARK.limit, deviation, classicX: old.status === 0 ? old.x : NaN},
     };
-    const drawn = Number.isFinite(largest) && largest > 0;
-    return {shown, solution: drawn ? {deviation: largest, label: `${fixed(largest, 2)} ms`} : null};
   }
 
   function answerAccuracy([accuracy, circles], windows) {
-    const {shown, solution} = bound(accuracy, circles, windows, aboveOneText(accuracy));
-    return {shown, plot: {accuracy, circles, windows, solution, range: null}};
+    const {shown, mark} = limitAnswer(accuracy, circles, windows);
+    const hint = aboveOneText(accuracy);
+    if (hint) shown.message = [shown.message, hint].filter(Boolean).join(' ');
+    return {shown: {title: TITLES.accuracy, ...shown}, plot: {accuracy, circles, windows, mark}};
   }
 
   // The estimate's range as words: its low end may be 0 (all 300s), its
@@ -263,97 +294,219 @@
     return `99% range ${fixed(low, 2)} to ${fixed(high, 2)} ms`;
   }
 
+  // The fit check as a finding: where normal errors do not explain the
+  // split, what that means for the figure (a few hits far off widen it),
+  // with the core estimate; else that they do.
+  function fitText(fit) {
+    if (!(fit.fitDf > 0) || fit.coreStatus !== 0 || !Number.isFinite(fit.deviation)) return '';
+    if (fit.fitP < FIT_LEVEL) {
+      return `A few hits far off: the bulk of the hits is timed at ${fixed(fit.core, 1)} ms; ` +
+          `those few widen the overall figure to ${fixed(fit.deviation, 1)}.`;
+    }
+    return 'Normal hit errors explain how these hits split (fit check ' +
+        `p = ${Number(fit.fitP.toPrecision(2))}).`;
+  }
+
+  function coreText(fit) {
+    if (fit.coreStatus !== 0 || !Number.isFinite(fit.core)) return '';
+    return `The bulk of the hits, from how the 300s and 100s split: ${fixed(fit.core, 2)} ms, ` +
+        `${rangeText(fit.coreLow, fit.coreHigh)}.`;
+  }
+
   function answerCounts(counts, windows) {
+    const title = TITLES.counts;
     const {status: countedStatus, accuracy, circles} = dorvel.countsAccuracy(...counts);
     if (countedStatus !== 0) {
-      return {shown: {message: failure('No answer', countedStatus), tone: 'problem'}, plot: null};
+      return {
+        shown: {title, message: failure('No answer', countedStatus), tone: 'problem'},
+        plot: null
+      };
     }
     const countMisses = elements.countMisses.checked;
-    const {status: estimateStatus, deviation: estimate, low, high} =
-        dorvel.estimate(...counts, ...windows, {countMisses});
-    const {shown, solution} = bound(accuracy, circles, windows, '');
-    shown.title = 'Timing deviation, estimated';
-    shown.counted = `These counts make ${percentText(accuracy)} over ${circlesText(circles)}.`;
-    if (estimateStatus === 0 && estimate === Infinity) {
+    const fit = dorvel.estimateFit(...counts, ...windows, {countMisses});
+    const limit = limitAnswer(accuracy, circles, windows);
+    const shown = {
+      ...limit.shown,
+      title,
+      headline: DASH,
+      counted: `These counts make ${percentText(accuracy)} over ${circlesText(circles)}.`,
+      summary: limit.mark ? `From that accuracy alone, the deviation is at most ` +
+              `${fixed(limit.mark.deviation, 2)} ms, with 99% confidence.` :
+                            '',
+    };
+    let mark = null;
+    if (fit.status !== 0) {
+      shown.message = [failure('No estimate', fit.status), shown.message].filter(Boolean).join(' ');
+    } else if (fit.deviation === Infinity) {
       // Counts spread wider than any normal error explains.
-      shown.headline = DASH;
-      shown.estimate = `No finite deviation explains these counts best; ${rangeText(low, high)}.`;
-    } else if (estimateStatus === 0) {
-      shown.headline = fixed(estimate, 2);
-      shown.estimate = `The likeliest deviation for these counts; ${rangeText(low, high)}.`;
+      shown.estimate = `No finite deviation explains these counts best; ${
+          rangeText(fit.low, fit.high)}.`;
+    } else if (fit.low === 0 && fit.deviation === 0) {
+      // Every hit a 300: the estimate is 0, and what the counts say is the
+      // top of the range.
+      shown.title = 'Timing deviation, at most';
+      shown.headline = fixed(fit.high, 2);
+      shown.estimate = `Every hit a 300: the deviation is at most ${fixed(fit.high, 2)} ms, ` +
+          'with 99% confidence (the top of the 99% range).';
+      mark = {mark: MARK.atMost, deviation: fit.high, low: fit.low, high: fit.high};
     } else {
-      shown.headline = DASH;
-      shown.message =
-          [failure('No estimate', estimateStatus), shown.message].filter(Boolean).join(' ');
+      shown.headline = fixed(fit.deviation, 2);
+      shown.estimate = `The likeliest deviation for these counts; ${rangeText(fit.low, fit.high)}.`;
+      shown.fit = fitText(fit);
+      shown.core = coreText(fit);
+      mark = {mark: MARK.estimate, deviation: fit.deviation, low: fit.low, high: fit.high};
     }
-    const range = estimateStatus === 0 ? {low, high} : null;
-    return {shown, plot: {accuracy, circles, windows, solution, range}};
+    return {shown, plot: {accuracy, circles, windows, mark}};
+  }
+
+  // The plays' text: one play a line, its four counts and optionally its
+  // three windows (else the windows' fields), separated by blanks, commas,
+  // semicolons or slashes; blank lines and lines from "#" are skipped.
+  // {plays: [{line, values}], problem}.
+  function readPlays(text, windows) {
+    const plays = [];
+    const lines = text.split('\n');
+    for (const [i, line] of lines.entries()) {
+      const body = line.replace(/#.*/, '').trim();
+      if (body === '') continue;
+      const where = `Line ${i + 1}`;
+      const tokens = body.split(/[\s,;/]+/);
+      if (tokens.length !== 4 && tokens.length !== 7) {
+        return {
+          plays,
+          problem: `${where} has ${tokens.length} numbers: a play is its four counts, ` +
+              'optionally followed by its three windows.'
+        };
+      }
+      const values = [];
+      for (const token of tokens) {
+        const {status, value, hint} = readField(token, false);
+        if (status !== FIELD_NUMBER) {
+          return {plays, problem: fieldProblem(`${where}: "${token}"`, status, hint)};
+        }
+        values.push(value);
+      }
+      if (values.length === 4 && windows === null) {
+        return {plays, problem: `${where} has no windows: give them on the line or in the fields.`};
+      }
+      plays.push({line: i + 1, values: values.length === 7 ? values : [...values, ...windows]});
+    }
+    if (plays.length === 0) return {plays, problem: 'Enter a play a line: its four counts.'};
+    return {plays, problem: ''};
+  }
+
+  function answerPlays(text, windows) {
+    const title = TITLES.plays;
+    const {plays, problem} = readPlays(text, windows);
+    if (problem) return {shown: {title, message: problem, tone: 'problem'}, plot: null};
+    const countMisses = elements.countMisses.checked;
+    const pool = new dorvel.Pool({countMisses});
+    try {
+      const rows = plays.map(({line, values}) => {
+        pool.add(...values);
+        const one = dorvel.estimate(...values, {countMisses});
+        const figure = one.status !== 0 ? `status ${one.status}, ${api.statusText(one.status)}` :
+            one.deviation === Infinity ? `no finite figure; ${rangeText(one.low, one.high)}` :
+                                         `${fixed(one.deviation, 2)} ms, ${rangeText(one.low, one.high)}`;
+        return [String(line), values.slice(0, 4).join('/'), values.slice(4).join('/'), figure];
+      });
+      const pooled = pool.estimate();
+      const shown = {title, plays: rows, headline: DASH};
+      const over = `${countText(pooled.plays)} ${pooled.plays === 1 ? 'play' : 'plays'}, ` +
+          `${circlesText(pooled.circles)}`;
+      if (pooled.status !== 0) {
+        shown.message = failure('No pooled estimate', pooled.status);
+        shown.tone = 'problem';
+      } else if (pooled.deviation === 0) {
+        shown.headline = fixed(pooled.high, 2);
+        shown.title = 'Timing deviation over these plays, at most';
+        shown.estimate = `Pooled over ${over}: every hit a 300; ${rangeText(0, pooled.high)}.`;
+      } else {
+        if (Number.isFinite(pooled.deviation)) shown.headline = fixed(pooled.deviation, 2);
+        shown.estimate = `The likeliest deviation shared by ${over}; ${
+            rangeText(pooled.low, pooled.high)}.`;
+        if (pooled.coreStatus === 0 && Number.isFinite(pooled.core)) {
+          shown.core = `The bulk of the hits, from how the 300s and 100s split: ${
+              fixed(pooled.core, 2)} ms, ${rangeText(pooled.coreLow, pooled.coreHigh)}.`;
+        }
+      }
+      return {shown, plot: null};
+    } finally {
+      pool.free();
+    }
   }
 
   function drawPlot(plot) {
+    const m = module;
     const counts = elements.modeCounts.checked;
-    elements.rangeKey.hidden = !plot?.range;
+    let svg;
     if (plot === null) {
-      elements.plotCircles.textContent = 'these circles';
       const note = counts ? 'The plot waits for the counts and windows.' :
                             'The plot waits for five numbers.';
-      Plot.draw(
-          elements.plot, {sMax: 1, upper: [], mean: [], target: null, solution: null, note},
-          plotWidth);
-      return;
+      svg = `<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 ${plotWidth} 120">` +
+          `<text class="plot-note" x="${plotWidth / 2}" y="60" text-anchor="middle">${note}</text></svg>`;
+    } else {
+      const {accuracy, circles, windows, mark} = plot;
+      svg = m.UTF8ToString(m._dorvel_wasm_plot(
+          mark?.mark ?? MARK.none, circles, ...windows, accuracy, mark?.deviation ?? NaN,
+          mark?.low ?? NaN, mark?.high ?? NaN, mark?.classicX ?? NaN, 0, plotWidth));
     }
-    const {accuracy, circles, windows, solution, range} = plot;
-    elements.plotCircles.textContent = circlesText(circles);
-    const reaches = [
-      solution ? 2 * solution.deviation : NaN,
-      range && Number.isFinite(range.high) ? 1.15 * range.high : NaN,
-      range && !Number.isFinite(range.high) ? 1.5 * range.low : NaN,
-    ].filter((v) => Number.isFinite(v) && v > 0);
-    const reach = reaches.length > 0 ? Math.max(...reaches) :
-                                       [windows[2], 50].find((v) => Number.isFinite(v) && v > 0);
-    const sMax = Plot.niceCeiling(reach);
-    Plot.draw(
-        elements.plot, {
-          sMax,
-          upper: curve(circles, ...windows, sMax),
-          mean: curve(Infinity, ...windows, sMax),
-          target: Number.isFinite(accuracy) ? accuracy : null,
-          solution,
-          range,
-          note: 'The model gives no curve for these values.',
-        },
-        plotWidth);
+    // The module's own text, which escapes every word it writes.
+    elements.plotFrame.innerHTML = svg;
+    const picture = elements.plotFrame.firstElementChild;
+    picture.id = 'plot';
+    picture.setAttribute('role', 'img');
+    picture.setAttribute('aria-labelledby', 'plot-caption');
+    picture.setAttribute('aria-describedby', 'summary');
+    if (plot !== null) elements.plotCircles.textContent = circlesText(plot.circles);
+  }
+
+  function currentMode() {
+    if (elements.modeCounts.checked) return 'counts';
+    if (elements.modePlays.checked) return 'plays';
+    return 'accuracy';
+  }
+
+  function modeFields(mode) {
+    if (mode === 'counts') return [...COUNT_FIELDS, ...WINDOW_FIELDS];
+    if (mode === 'plays') return WINDOW_FIELDS;
+    return [...ACCURACY_FIELDS, ...WINDOW_FIELDS];
   }
 
   function update() {
-    const counts = elements.modeCounts.checked;
-    const fields = [...(counts ? COUNT_FIELDS : ACCURACY_FIELDS), ...WINDOW_FIELDS];
-    const {values, problem} = readFields(fields);
+    const mode = currentMode();
+    const {values, problem} = readFields(modeFields(mode));
     scheduleAddress();
+    if (mode === 'plays') {
+      // Windows on every line make the fields' windows unneeded.
+      const windows = problem === '' ? values : null;
+      const answer = answerPlays(elements.plays.value, windows);
+      show(answer.shown);
+      return;
+    }
     if (problem !== '') {
-      show({
-        title: counts ? 'Timing deviation, estimated' : undefined,
-        message: problem,
-        tone: 'problem'
-      });
+      show({title: TITLES[mode], message: problem, tone: 'problem'});
       drawPlot(null);
       return;
     }
     const windows = values.slice(-3);
-    const answer = counts ? answerCounts(values.slice(0, 4), windows) :
-                            answerAccuracy(values.slice(0, 2), windows);
+    const answer = mode === 'counts' ? answerCounts(values.slice(0, 4), windows) :
+                                       answerAccuracy(values.slice(0, 2), windows);
     show(answer.shown);
     drawPlot(answer.plot);
   }
 
   // Shows the fields of the chosen mode.
   function showMode() {
-    const counts = elements.modeCounts.checked;
-    elements.accuracyFields.hidden = counts;
-    elements.countsFields.hidden = !counts;
+    const mode = currentMode();
+    elements.accuracyFields.hidden = mode !== 'accuracy';
+    elements.countsFields.hidden = mode !== 'counts';
+    elements.playsFields.hidden = mode !== 'plays';
+    elements.missesOption.hidden = mode === 'accuracy';
+    elements.plotCard.hidden = mode === 'plays';
+    // Plays have no one accuracy, so no classic figure.
+    elements.classicDetails.hidden = mode === 'plays';
   }
-
-  function capital(text) { return text.charAt(0).toUpperCase() + text.slice(1); }
 
   // The address bar holds the mode and its fields' texts as typed, so that
   // a link or a reload opens on them. It is written once typing pauses:
@@ -368,15 +521,19 @@
 
   function saveToAddress() {
     clearTimeout(addressTimer);
-    const counts = elements.modeCounts.checked;
+    const mode = currentMode();
     const query = new URLSearchParams();
-    if (counts) query.set('mode', 'counts');
-    for (const field of [...(counts ? COUNT_FIELDS : ACCURACY_FIELDS), ...WINDOW_FIELDS]) {
-      query.set(field.id, elements[field.id].value);
-    }
-    if (counts && elements.countMisses.checked) query.set('misses', '1');
+    if (mode !== 'accuracy') query.set('mode', mode);
+    for (const field of modeFields(mode)) query.set(field.id, elements[field.id].value);
+    if (mode === 'plays') query.set('plays', elements.plays.value);
+    if (mode !== 'accuracy' && elements.countMisses.checked) query.set('misses', '1');
     const address = `${location.pathname}?${query}`;
-    history.replaceState(null, '', address);
+    // A page opened from disk may not rewrite its address in every browser.
+    try {
+      history.replaceState(null, '', address);
+    } catch {
+      // The link below still carries the values.
+    }
     elements.share.href = address;
   }
 
@@ -385,8 +542,11 @@
     for (const field of FIELDS) {
       elements[field.id].value = query.has(field.id) ? query.get(field.id) : field.initial;
     }
-    elements.modeCounts.checked = query.get('mode') === 'counts';
-    elements.modeAccuracy.checked = !elements.modeCounts.checked;
+    elements.plays.value = query.has('plays') ? query.get('plays') : PLAYS_INITIAL;
+    const mode = query.get('mode');
+    elements.modeCounts.checked = mode === 'counts';
+    elements.modePlays.checked = mode === 'plays';
+    elements.modeAccuracy.checked = mode !== 'counts' && mode !== 'plays';
     elements.countMisses.checked = query.get('misses') === '1';
     showMode();
   }
@@ -394,8 +554,8 @@
   function start() {
     for (const field of FIELDS) elements[field.id] = document.getElementById(field.id);
     const ids = [
-      'headline', 'x', 'deviation', 'message', 'summary', 'estimate', 'counted', 'average', 'share',
-      'plot'
+      'headline', 'x', 'deviation', 'message', 'summary', 'estimate', 'counted', 'average', 'fit',
+      'core', 'share', 'plays'
     ];
     for (const id of ids) elements[id] = document.getElementById(id);
     Object.assign(elements, {
@@ -403,24 +563,33 @@
       unit: document.getElementById('headline-unit'),
       modeAccuracy: document.getElementById('mode-accuracy'),
       modeCounts: document.getElementById('mode-counts'),
+      modePlays: document.getElementById('mode-plays'),
       accuracyFields: document.getElementById('accuracy-fields'),
       countsFields: document.getElementById('counts-fields'),
+      playsFields: document.getElementById('plays-fields'),
+      missesOption: document.getElementById('misses-option'),
       countMisses: document.getElementById('count-misses'),
+      plotCard: document.querySelector('.plot-card'),
+      classicDetails: document.getElementById('classic-details'),
+      plotFrame: document.getElementById('plot-frame'),
       plotCircles: document.getElementById('plot-circles'),
-      rangeKey: document.getElementById('plot-range-key'),
+      playsTable: document.getElementById('plays-table'),
     });
     loadFromAddress();
     document.getElementById('inputs').addEventListener('submit', (event) => event.preventDefault());
 
-    // The npm package's own module (its loader, beside the wasm it loads)
-    // and its functions, which the page calls over the same instance.
-    const loading = Promise.all([import('./dorvel_core.js'), import('./functions.js')]);
-    api.ready = loading.then(([loader, functions]) => loader.default().then((loaded) => {
+    // The module with its WebAssembly inside and the npm module's functions,
+    // both plain scripts, so that the page also runs opened from disk.
+    const functions = window.DorvelFunctions;
+    api.ready = Promise.resolve().then(() => window.createDorvelModule()).then((loaded) => {
       functions.attach(loaded);
       module = loaded;
-      dorvel = functions;
+      dorvel = functions.api;
       for (const field of FIELDS) elements[field.id].addEventListener('input', update);
-      for (const input of [elements.modeAccuracy, elements.modeCounts, elements.countMisses]) {
+      elements.plays.addEventListener('input', update);
+      for (const input of
+               [elements.modeAccuracy, elements.modeCounts, elements.modePlays,
+                elements.countMisses]) {
         input.addEventListener('change', () => {
           showMode();
           update();
@@ -428,19 +597,19 @@
       }
       window.addEventListener('pagehide', saveToAddress);
       // The plot is laid out in its own pixels: a new width draws it anew.
-      plotWidth = Math.round(elements.plot.getBoundingClientRect().width) || plotWidth;
+      plotWidth = Math.round(elements.plotFrame.getBoundingClientRect().width) || plotWidth;
       new ResizeObserver(([entry]) => {
         const width = Math.round(entry.contentRect.width);
         if (width > 0 && width !== plotWidth) {
           plotWidth = width;
           update();
         }
-      }).observe(elements.plot);
+      }).observe(elements.plotFrame);
       update();
       return api;
-    }));
+    });
     api.ready.catch((error) => {
-      show({message: `The solver could not be loaded: ${error}`, tone: 'problem'});
+      show({title: TITLES[currentMode()], message: `The solver could not be loaded: ${error}`, tone: 'problem'});
     });
   }
 
