@@ -213,7 +213,10 @@ class SolveFrameTest(unittest.TestCase):
         # (cell, the number it is, or the row's status where it is none)
         cases = [("95.5%", 0.955), (" 0.95 ", 0.95), ("9.55e1 %", 0.955), ("0x1.e666666666666p-1",
                  0.95), (0.95, 0.95), ("abc", 30), ("", 30), ("0,95", 30), (None, 23),
-                 (pandas.NA, 23), (NAN, 23), (numpy.float32(0.5), 0.5), ([0.95], 30)]
+                 (pandas.NA, 23), (NAN, 23), (numpy.float32(0.5), 0.5), ([0.95], 30),
+                 # From above 1 to 100 without its %, a likely percentage (the
+                 # table's rule for a field); as a number it is solved.
+                 ("95", 30), (" 95 % ", 0.95), ("150", 1.5e2), (95.0, 95.0)]
         df = pandas.DataFrame({"accuracy": pandas.Series([c for c, _ in cases], dtype=object),
                                "circles": 1000, "w300": 30, "w100": 80, "w50": 130})
         for dtype in (object, "string"):
