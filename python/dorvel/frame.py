@@ -52,8 +52,8 @@ def _check_distinct(found):
     seen = {}
     for role, column in found.items():
         if column in seen:
-            raise ValueError(f"dorvel.frame: {seen[column]} and {role} are both mapped to column "
-                             f"{column!r}; each input needs a column of its own")
+            raise ValueError(f"dorvel.frame: columns: {seen[column]} and {role} would both be "
+                             f"read from column {column!r}")
         seen[column] = role
 
 

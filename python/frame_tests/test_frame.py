@@ -185,10 +185,10 @@ class SolveFrameTest(unittest.TestCase):
         ]
         # An input mapped onto another input's column, two inputs on one.
         cases.append((self.frame(), {"w300": "w50"}, ValueError,
-                      "w300 and w50 are both mapped to column 'w50'"))
+                      "w300 and w50 would both be read from column 'w50'"))
         cases.append((self.frame(["Acc", "circles", "w300", "w100", "w50"]),
                       {"accuracy": "Acc", "circles": "Acc"}, ValueError,
-                      "accuracy and circles are both mapped to column 'Acc'"))
+                      "accuracy and circles would both be read from column 'Acc'"))
         # Columns that numpy would turn into numbers that are none: complex
         # ones without their imaginary part, times as nanoseconds.
         for name, column in (("w300", [30 + 1j] * 7),
