@@ -93,7 +93,11 @@ std::string Legend(const Inputs& in, double width, double* y) {
       "<g id=\"plot-legend\" class=\"plot-legend\" font-size=\"12\" fill=\"#1f2933\">\n";
   double x = kMargin;
   for (const LegendEntry& entry : LegendEntries(in)) {
-    const double room = 32 + TextWidth(entry.words, 12);
+    // An entry wider than the picture takes lines of its own.
+    const std::vector<std::string> lines = WrappedText(entry.words, width - 2 * kMargin - 32, 12);
+    double words = 0;
+    for (const std::string& line : lines) words = std::max(words, TextWidth(line, 12));
+    const double room = 32 + words;
     if (x > kMargin && x + room > width - kMargin) {
       x = kMargin;
       *y += kLineHeight;
@@ -101,30 +105,18 @@ std::string Legend(const Inputs& in, double width, double* y) {
     svg += entry.swatch ? "<rect x=\"" + At(x) + "\" y=\"" + At(*y - 6) +
                               "\" width=\"26\" height=\"10\" " + entry.style + "/>\n"
                         : Line(x, *y, x + 26, *y, entry.style);
-    svg += Text(x + 32, *y + 4, "", Escaped(entry.words));
-    x += room + 24;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      svg += Text(x + 32, *y + 4 + 16.0 * i, "", Escaped(lines[i]));
+    }
+    if (lines.size() > 1) {
+      *y += 16.0 * (lines.size() - 1);
+      x = width;  // the next entry on a row of its own
+    } else {
+      x += room + 24;
+    }
   }
   *y += kLineHeight;
   return svg + "</g>\n";
-}
-
-// Text broken into lines that fit `width` px at this size, at blanks.
-std::vector<std::string> Wrapped(const std::string& text, double width, double font_size) {
-  std::vector<std::string> lines{""};
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find(' ', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string word = text.substr(start, end - start);
-    const std::string longer = lines.back().empty() ? word : lines.back() + ' ' + word;
-    if (!lines.back().empty() && TextWidth(longer, font_size) > width) {
-      lines.push_back(word);
-    } else {
-      lines.back() = longer;
-    }
-    start = end + 1;
-  }
-  return lines;
 }
 
 // A marked figure past the axis's end (a given --to) is said in words.
@@ -132,7 +124,7 @@ std::string Note(const Inputs& in, const Axis& x, double width, double* y) {
   if (!Marked(in) || in.deviation <= x.high) return "";
   const std::string note = "The figure, " + Fixed(in.deviation, 2) + " ms, lies beyond the axis.";
   std::string svg;
-  for (const std::string& line : Wrapped(note, width - 2 * kMargin, 12)) {
+  for (const std::string& line : WrappedText(note, width - 2 * kMargin, 12)) {
     svg += Text(kMargin, *y + 4, "class=\"plot-note\" font-size=\"12\" fill=\"#52606d\"",
                 Escaped(line));
     *y += kLineHeight;
@@ -288,7 +280,7 @@ std::string FailureNote(const Inputs& in, const Frame& frame) {
   if (TargetDrawn(in) || std::isfinite(in.target))
     text += " for an accuracy of " + Percent(in.target);
   text += ": " + in.failure + ".";
-  const std::vector<std::string> lines = Wrapped(text, std::min(480.0, frame.width - 40), 12);
+  const std::vector<std::string> lines = WrappedText(text, std::min(480.0, frame.width - 40), 12);
   double longest = 0;
   for (const std::string& line : lines) longest = std::max(longest, TextWidth(line, 12));
   const double width = longest + 24, height = lines.size() * 17.0 + 14;

@@ -253,3 +253,9 @@ def solve_frame(df, columns=None, estimate=False, count_misses=False, bound=Fals
     for name, values in zip(names, [outputs[f] for f in figures] + [status]):
         out[name] = values
     return out
+
+# The pooled estimate of groups of plays, and its moving windows, are
+# dorvel.pool's; they are frame functions too.
+from .pool import estimate_groups, rolling_estimates  # noqa: E402
+
+__all__ += ["estimate_groups", "rolling_estimates"]
