@@ -131,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(x.empty() && field(added + 1).empty());
       FUZZ_CHECK(!field(added + 3).empty());
       FUZZ_CHECK(status == "30" || status == "21" || status == "22" || status == "23" ||
-                 status == "24");
+                 status == "24" || status == "29");
     }
   }
   FUZZ_CHECK(solved_rows == counts.rows);

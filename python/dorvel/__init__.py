@@ -141,7 +141,8 @@ _INT32_CODE = next(code for code in "ihl" if array.array(code).itemsize == 4)
 # Judgement counts, the estimate, the bound and the limit (counts.py) use
 # solve_error above.
 from .counts import (  # noqa: E402
-    Estimate, EstimateFit, bound, counts_accuracy, estimate, estimate_fit, estimate_many, limit)
+    Estimate, EstimateFit, bound, counts_accuracy, estimate, estimate_fit, estimate_many, limit,
+    limit_many)
 
 __all__ += ["CountsError", "Estimate", "EstimateFit", "bound", "counts_accuracy", "estimate",
-            "estimate_fit", "estimate_many", "limit"]
+            "estimate_fit", "estimate_many", "limit", "limit_many"]

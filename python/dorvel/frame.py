@@ -77,8 +77,10 @@ def _find_columns(df, columns):
     found = {}
     for role in roles:
         if role in columns:
-            if columns[role] not in df.columns:
-                raise KeyError(f"dorvel.frame: the frame has no column {columns[role]!r} ({role})")
+            held = list(df.columns).count(columns[role])
+            if held != 1:
+                what = "no column" if held == 0 else f"{held} columns named"
+                raise KeyError(f"dorvel.frame: the frame has {what} {columns[role]!r} ({role})")
             found[role] = columns[role]
             continue
         matches = _named(df, role)
@@ -243,3 +245,9 @@ def solve_frame(df, columns=None, estimate=False, count_misses=False, bound=Fals
     for name, values in zip(names, [outputs[f] for f in figures] + [status]):
         out[name] = values
     return out
+
+# The pooled estimate of groups of plays, and its moving windows, are
+# dorvel.pool's; they are frame functions too.
+from .pool import estimate_groups, rolling_estimates  # noqa: E402
+
+__all__ += ["estimate_groups", "rolling_estimates"]

@@ -178,6 +178,8 @@ class SolveFrameTest(unittest.TestCase):
             (self.frame(["accuracy", "Circles", "circles ", "w100", "w50"]), None, KeyError,
              "several columns"),
             (self.frame(), {"w50": "Fifty"}, KeyError, "'Fifty' (w50)"),
+            (self.frame(["Acc", "circles", "w300", "w100", "Acc"]),
+             {"accuracy": "Acc", "w50": "w100"}, KeyError, "2 columns named 'Acc' (accuracy)"),
             (self.frame(), {"speed": "w50"}, ValueError, "['speed'] are not inputs"),
             (self.frame(), {"n300": "accuracy"}, KeyError, "no column 'n100'"),
         ]
@@ -300,6 +302,28 @@ class CaseTableTest(unittest.TestCase):
                     got = out[name][k] if name in out.columns else NAN
                     wanted = float(want[name]) if want[name] else NAN
                     self.assertEqual(bits(got), bits(wanted), (where, name))
+
+
+    def test_every_case_of_the_shared_column_rules(self):
+        cases = pandas.read_csv(COLUMNS_CSV, comment="#", dtype=str, keep_default_na=False)
+        self.assertGreater(len(cases), 10)
+        for _, case in cases.iterrows():
+            header = case["header"].split("|")
+            mapping = dict(item.split("=") for item in case["mapping"].split("|") if item)
+            df = pandas.DataFrame([[0.5] * len(header)], columns=header)
+            where = (header, mapping)
+            if case["added"] == "error":
+                with self.assertRaises((KeyError, ValueError), msg=where):
+                    dorvel.frame.solve_frame(df, columns=mapping)
+                continue
+            out = dorvel.frame.solve_frame(df, columns=mapping)
+            added = case["added"].split("|")
+            self.assertEqual(list(out.columns[len(header):]), added, where)
+            # Counts of 0.5 are not whole: 25 where they stand in.
+            self.assertEqual(out[added[-1]][0] == 25, case["counts"] == "yes", where)
+
+
+COLUMNS_CSV = os.path.join(os.path.dirname(__file__), "..", "..", "tests", "cases", "columns.csv")
 
 
 if __name__ == "__main__":
