@@ -15,7 +15,7 @@ namespace {
 // straight stretch (the curve's flat tail) takes none, however long: a
 // limit far from 100% costs up to 100 times one near it (10 ms against
 // 0.1 ms over 1,000 circles), and the tail is where those lie.
-constexpr int kSteps = 48;
+constexpr int kSteps = 32;
 constexpr int kBudget = 64;
 constexpr double kBend = 0.4;  // px times radians
 
