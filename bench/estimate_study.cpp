@@ -1,17 +1,19 @@
-// Two checks of the estimate from judgement counts, run by hand (not a
+// Checks of the estimate from judgement counts, run by hand (not a
 // test: the figures are reported, not asserted):
 //
 //   build/bench/dorvel_estimate_study [shape plays, default 1000] [plays a cell, default 10000]
 //
 // 1. The likelihood's shape: for plays drawn at many deviations and circle
-//    counts on realistic windows, and for counts drawn at random, the
-//    log-likelihood on a fine grid of log x, counting the plays where it
-//    has more than one peak (a rise after a fall beyond rounding).
+//    counts on realistic windows, for counts drawn at random, and for sums
+//    over pools of such plays, the log-likelihood on a fine grid of log x,
+//    counting those where it has more than one peak (a rise after a fall
+//    beyond rounding).
 // 2. The 99% ranges' coverage: plays with normal hit errors (fixed seed,
 //    on every core), the share of them whose range holds the true
 //    deviation: the estimate with and without the misses counted, and the
-//    core estimate; and how often the fit check fails at the 1% level on
-//    those plays and on plays with 0.5% of far-off hits.
+//    core estimate; the same on plays with 0.5% of far-off hits (of the
+//    deviation of the other 99.5%); and how often the fit check fails at
+//    the 1% level on both kinds of play.
 // 3. The examples' figures.
 #include <algorithm>
 #include <atomic>
@@ -56,13 +58,18 @@ dorvel_library::Counts Play(std::mt19937_64& random, double deviation, int circl
   return counts;
 }
 
-// Peaks of the log-likelihood over t from a deviation of 1000 times the 50
-// window to a 40th of the 300 window: the number of falls followed by a
-// rise, each beyond a relative 1e-12 of the values.
-int Peaks(const dorvel_library::Counts& counts, const Windows& w, bool count_misses) {
-  const dorvel_library::PlayTerm play{counts, w.w300, w.w100, w.w50};
-  const dorvel_library::Likelihood likelihood(dorvel_library::Terms(&play, 1, false), count_misses);
-  const double first = -std::log(1000 * w.w50), last = std::log(40 / w.w300);
+// Peaks of the log-likelihood of the plays' sum over t from a deviation of
+// 1000 times the widest 50 window to a 40th of the narrowest 300 window:
+// the number of falls followed by a rise, each beyond a relative 1e-12 of
+// the values.
+int Peaks(const std::vector<dorvel_library::PlayTerm>& plays, bool count_misses) {
+  const dorvel_library::Likelihood likelihood(
+      dorvel_library::Terms(plays.data(), plays.size(), false), count_misses);
+  double widest = 0, narrowest = INFINITY;
+  for (const dorvel_library::PlayTerm& play : plays) {
+    widest = std::max(widest, play.w50), narrowest = std::min(narrowest, play.w300);
+  }
+  const double first = -std::log(1000 * widest), last = std::log(40 / narrowest);
   constexpr int kPoints = 4000;
   int peaks = 0;
   bool rising = true;
@@ -78,6 +85,10 @@ int Peaks(const dorvel_library::Counts& counts, const Windows& w, bool count_mis
     if (std::isfinite(value) || value != previous) previous = value;
   }
   return peaks + (rising ? 1 : 0);  // still rising at the end: a top there
+}
+
+int Peaks(const dorvel_library::Counts& counts, const Windows& w, bool count_misses) {
+  return Peaks({{counts, w.w300, w.w100, w.w50}}, count_misses);
 }
 
 void ShapeStudy(std::mt19937_64& random, int plays) {
@@ -123,6 +134,45 @@ void RandomCountsShapeStudy(std::mt19937_64& random, int plays) {
   }
   std::printf("shape: %ld random counts (both ways), several peaks %ld\n", random_tried,
               random_several);
+}
+
+// Pools of 2 to 4 plays, each on windows of its own and at a deviation of
+// its own (a player whose timing changed: the hardest case for one peak),
+// as the pool estimates them: the sum's peaks.
+void PooledShapeStudy(std::mt19937_64& random, int plays) {
+  const double deviations[] = {3, 8, 15, 25, 40, 70, 150};
+  const int circle_counts[] = {5, 30, 300, 3000, 30000};
+  long tried = 0, several[2] = {0, 0};
+  for (int p = 0; p < plays * 2; ++p) {
+    std::vector<dorvel_library::PlayTerm> pool;
+    const int size = 2 + int(random() % 3);
+    for (int i = 0; i < size; ++i) {
+      const Windows& w = kWindows[random() % (sizeof kWindows / sizeof kWindows[0])];
+      const dorvel_library::Counts counts =
+          Play(random, deviations[random() % 7], circle_counts[random() % 5], w);
+      pool.push_back({counts, w.w300, w.w100, w.w50});
+    }
+    for (int misses = 0; misses < 2; ++misses) {
+      double hits = 0;
+      for (const auto& play : pool) hits += play.counts.n300 + play.counts.n100 + play.counts.n50;
+      if (misses == 0 && hits == 0) continue;
+      if (Peaks(pool, misses != 0) > 1) {
+        ++several[misses];
+        std::printf("  several peaks in a pool of %zu%s:", pool.size(),
+                    misses ? " with misses" : "");
+        for (const auto& play : pool) {
+          std::printf(" %g/%g/%g/%g on %g/%g/%g;", play.counts.n300, play.counts.n100,
+                      play.counts.n50, play.counts.nmiss, play.w300, play.w100, play.w50);
+        }
+        std::printf("\n");
+      }
+    }
+    ++tried;
+  }
+  std::printf(
+      "shape: %ld pools of 2 to 4 plays at deviations of their own, several peaks "
+      "without misses %ld, with misses %ld\n",
+      tried, several[0], several[1]);
 }
 
 // The judgements' probabilities under normal errors of deviation s, with a
@@ -278,6 +328,7 @@ int main(int argc, char** argv) {
   std::mt19937_64 random(20261224);
   ShapeStudy(random, plays);
   RandomCountsShapeStudy(random, plays);
+  PooledShapeStudy(random, plays);
   CoverageAndFitStudy(cell_plays);
   ExampleFigures();
   return 0;

@@ -2,7 +2,8 @@
 # The figures of the SQL functions and of dorvel.frame, as `make bench-data`
 # runs them (not part of `make test`): SQLite's query against a trivial
 # function and against dorvel_solve_array, PostgreSQL's with parallel
-# workers and its pooled estimate, and Dask with 1, 2 and 4 worker processes.
+# workers and its pooled estimate, Dask with 1, 2 and 4 worker processes, and
+# Dask's pooled estimate of groups with 1 and 3.
 # Usage: bench/data/run.sh BUILD_DIR
 set -uo pipefail
 build=$(cd "${1:-build}" && pwd)
@@ -20,6 +21,9 @@ source "$root/bench/one_cpu.sh"
 if [ -f "$build/sql/sqlite/libdorvel_sqlite.so" ]; then
   "${pin[@]}" "$python" "$here/sqlite_bench.py" "$build/sql/sqlite/libdorvel_sqlite.so" \
     "$build/sql/sqlite/libdorvel_trivial.so" || status=1
+  echo
+  "${pin[@]}" "$python" "$here/sqlite_pool_bench.py" "$build/sql/sqlite/libdorvel_sqlite.so" ||
+    status=1
 else
   echo "bench-data: no SQLite extension in $build, so no SQLite figures"
 fi
@@ -35,4 +39,8 @@ echo
 case $? in 0) ;; 77) echo "bench-data: no PostgreSQL pool figures" ;; *) status=1 ;; esac
 echo
 "$python" "$here/dask_bench.py" || status=1
+echo
+# The pooled estimate over Dask: 10,000,000 plays of 100,000 players, 3
+# worker processes against 1 (a few minutes).
+"$python" "$here/dask_pool_bench.py" || status=1
 exit $status

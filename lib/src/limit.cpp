@@ -10,13 +10,13 @@
 // bracket; each part has a fixed number of steps at most, so the search
 // ends whatever the tail does. The answer is the bracket's end where the
 // tail is still at least 1%.
-#include <cfloat>
 #include <cmath>
 
 #include "dorvel/dorvel.h"
 #include "float_state.h"
 #include "judgements.h"
 #include "score_tail.h"
+#include "windows.h"
 
 namespace dorvel_library {
 namespace {
@@ -37,8 +37,11 @@ struct Target {
   double scaled300, scaled100, scaled50;
 };
 
+// The library's order check, and finite: the limit has no model to leave
+// a window that is not a number to.
 bool WindowsInOrder(double w300, double w100, double w50) {
-  return 0 <= w300 && w300 <= w100 && w100 <= w50 && w50 <= DBL_MAX;
+  return CheckWindowsOrder(w300, w100, w50) == DORVEL_OK && std::isfinite(w300) &&
+         std::isfinite(w100) && std::isfinite(w50);
 }
 
 // The most one circle can score: that of the best judgement whose window is not empty.

@@ -26,9 +26,28 @@ constexpr double kExactDeficit = 600;
 // dropped: they add less than 1e-30 to any tail.
 constexpr double kNegligible = 1e-40;
 
-// Beyond this deficit the exact sum would take seconds (a lumpy lattice
-// over millions of circles): no number rather than a slow one.
+// Beyond this deficit the exact sum would take seconds: no number rather
+// than a slow one (the conditioned sum below takes those plays).
 constexpr double kLargestExactDeficit = 2e5;
+
+// From this deficit on (some 8e6 steps of the exact sum, a few ms) a play
+// whose lattice is lumpy is summed over its rare judgements' counts.
+constexpr double kConditionFrom = 8000;
+
+// A judgement expected fewer times than this in a play is rare: with every
+// other judgement expected at least this often, the residues of the
+// scores that those make are even to about e^-40 (a judgement expected m
+// times leaves |phi|^n near e^-m at a quarter turn), and the series holds
+// for them.
+constexpr double kRareCount = 40;
+
+// A rare judgement's counts are summed while their chance, as a Poisson
+// count's, is above this (or below its mean).
+constexpr double kNegligibleCount = 1e-20;
+
+// The most terms of the conditioned sum (two rare judgements expected 40
+// times each take some 10,000): beyond, it gives up.
+constexpr int kMostTerms = 20000;
 
 // next[i] = q0 e[i] + q1 e[i - 1] + q2 e[i - 2] for i < size (e's entries
 // past its end being 0), the ends apart so that the middle runs without tests.
@@ -94,11 +113,101 @@ double ExactScoreTail(const CircleOdds& odds, double circles, double threshold) 
 }
 
 double ScoreTail(const CircleOdds& odds, double circles, double threshold) {
-  if (6 * circles - threshold > kExactDeficit) {
+  const double deficit = 6 * circles - threshold;
+  if (deficit > kExactDeficit) {
     const double expanded = ExpandedScoreTail(odds, circles, threshold);
     if (!std::isnan(expanded)) return expanded;
   }
+  if (deficit > kConditionFrom) {
+    const double conditioned = ConditionedScoreTail(odds, circles, threshold);
+    if (!std::isnan(conditioned)) return conditioned;
+  }
   return ExactScoreTail(odds, circles, threshold);
+}
+
+namespace {
+
+// The tail of the judgements that are not rare, over the circles left: the
+// exact sum where it is cheap, else the series; NaN where neither is (the
+// conditioned sum then gives up at once rather than sum the exact tail
+// for every term).
+double CommonTail(const CircleOdds& odds, double circles, double threshold) {
+  if (circles == 0) return threshold <= 0 ? 1.0 : 0.0;
+  if (6 * circles - threshold <= kExactDeficit) return ExactScoreTail(odds, circles, threshold);
+  return ExpandedScoreTail(odds, circles, threshold);
+}
+
+// The odds of one circle given that its judgement is not a rare one.
+CircleOdds CommonOdds(const CircleOdds& odds, const bool rare[4], double common) {
+  const double p[4] = {odds.p.p300, odds.p.p100, odds.p.p50, odds.p.pmiss};
+  const double logs[4] = {odds.logs.log300, odds.logs.log100, odds.logs.log50, odds.logs.logmiss};
+  const double log_common = std::log(common);
+  double q[4], log_q[4];
+  for (int j = 0; j < 4; ++j) {
+    q[j] = rare[j] ? 0.0 : p[j] / common;
+    log_q[j] = rare[j] ? -INFINITY : logs[j] - log_common;
+  }
+  const double non300 = rare[0] ? 1.0 : ((q[1] + q[2]) + q[3]);
+  return {{q[0], q[1], q[2], q[3]}, {log_q[0], log_q[1], log_q[2], log_q[3], 0.0}, non300};
+}
+
+}  // namespace
+
+double ConditionedScoreTail(const CircleOdds& odds, double circles, double threshold) {
+  const double p[4] = {odds.p.p300, odds.p.p100, odds.p.p50, odds.p.pmiss};
+  const double logs[4] = {odds.logs.log300, odds.logs.log100, odds.logs.log50, odds.logs.logmiss};
+  constexpr double kScore[4] = {6, 2, 1, 0};
+  bool rare[4];
+  int rares[4], count = 0, commons = 0;
+  double common = 0, rare_share = 0;
+  for (int j = 0; j < 4; ++j) {
+    rare[j] = p[j] > 0 && p[j] * circles < kRareCount;
+    if (rare[j]) {
+      rares[count++] = j, rare_share += p[j];
+    } else if (p[j] > 0) {
+      ++commons, common += p[j];
+    }
+  }
+  if (count == 0 || commons == 0) return NAN;
+  const CircleOdds rest = CommonOdds(odds, rare, common);
+  const double log_common = std::log1p(-rare_share);
+  // The rare judgements' counts c, one loop a judgement; their joint chance
+  // is [n]_C / prod c_j! * prod p_j^c_j * (1 - p_rare)^(n - C), C their sum.
+  double tail = 0;
+  double c[4] = {0, 0, 0, 0};
+  bool failed = false;
+  int terms = 0;
+  auto visit = [&](auto&& self, int depth) -> void {
+    if (failed) return;
+    if (depth == count) {
+      if (++terms > kMostTerms) {
+        failed = true;
+        return;
+      }
+      double taken = 0, score = 0, log_chance = 0;
+      for (int r = 0; r < count; ++r) {
+        const int j = rares[r];
+        for (double i = 0; i < c[j]; i += 1) log_chance += std::log(circles - taken - i);
+        taken += c[j], score += kScore[j] * c[j];
+        log_chance += c[j] * logs[j] - std::lgamma(c[j] + 1);
+      }
+      log_chance += (circles - taken) * log_common;
+      const double rest_tail = CommonTail(rest, circles - taken, threshold - score);
+      if (std::isnan(rest_tail)) failed = true;
+      tail += std::exp(log_chance) * rest_tail;
+      return;
+    }
+    const int j = rares[depth];
+    const double mean = circles * p[j];
+    for (c[j] = 0; c[j] <= circles; c[j] += 1) {
+      const double log_poisson = c[j] * std::log(mean) - mean - std::lgamma(c[j] + 1);
+      if (c[j] > mean && log_poisson < std::log(kNegligibleCount)) break;
+      self(self, depth + 1);
+    }
+    c[j] = 0;
+  };
+  visit(visit, 0);
+  return failed ? NAN : std::min(tail, 1.0);
 }
 
 }  // namespace dorvel_library

@@ -28,6 +28,11 @@ double ScoreTail(const CircleOdds& odds, double circles, double threshold);
 // The exact sum, in about (6 circles - threshold)^2 / 8 steps.
 double ExactScoreTail(const CircleOdds& odds, double circles, double threshold);
 
+// The sum over the counts of the judgements that are rare in this play
+// (expected fewer than 40 times), each term the tail of the others over
+// the circles left; NaN where no judgement is rare, or none is not.
+double ConditionedScoreTail(const CircleOdds& odds, double circles, double threshold);
+
 // The expansion, or NaN where it does not hold to that accuracy (too few
 // circles, or a score whose lattice is lumpy because a judgement is rare).
 double ExpandedScoreTail(const CircleOdds& odds, double circles, double threshold);

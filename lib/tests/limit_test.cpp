@@ -178,6 +178,58 @@ TEST(ScoreTail, TheExpansionAgreesWithTheExactSum) {
   EXPECT_TRUE(std::isnan(dorvel_library::ExpandedScoreTail(rare, 10000, 57000)));
 }
 
+// Where a judgement is rare (a lumpy lattice), the sum over its counts is
+// the exact sum's to 1e-6: 50s or misses expected a few times among 10,000
+// to 30,000 circles.
+TEST(ScoreTail, TheConditionedSumAgreesWithTheExactSum) {
+  const struct {
+    double w300, w100, w50, deviation;
+  } plays[] = {{30, 80, 130, 13}, {30, 80, 130, 15},  {30, 80, 130, 17.2}, {14, 52, 90, 7},
+               {14, 52, 90, 9},   {80, 140, 200, 30}, {80, 140, 200, 35},  {30, 80, 80, 15}};
+  int compared = 0;
+  for (const double circles : {10000.0, 30000.0}) {
+    for (const auto& play : plays) {
+      for (const double z : {1.0, 2.33, 3.5}) {
+        const Play p{0, circles, play.w300, play.w100, play.w50};
+        const CircleOdds odds = OddsAt(play.deviation, p);
+        const auto& q = odds.p;
+        const double mean = 6 * q.p300 + 2 * q.p100 + q.p50;
+        const double spread = std::sqrt(circles * (36 * q.p300 + 4 * q.p100 + q.p50 - mean * mean));
+        const double k = std::ceil(circles * mean + z * spread);
+        const double conditioned = dorvel_library::ConditionedScoreTail(odds, circles, k);
+        if (std::isnan(conditioned)) continue;
+        ++compared;
+        EXPECT_NEAR(conditioned / dorvel_library::ExactScoreTail(odds, circles, k), 1, 1e-6)
+            << circles << " circles on " << play.w300 << "/" << play.w100 << "/" << play.w50
+            << ", deviation " << play.deviation << ", z " << z;
+      }
+    }
+  }
+  EXPECT_GT(compared, 30);
+}
+
+// Over millions of circles, where the exact sum would be too long, the
+// limit still answers, between that over fewer circles and the mean's:
+// with rare 50s, and with misses so rare that their chance underflows
+// (their logarithm alone is finite) beside a band of zero width.
+TEST(Limit, ManyCircles) {
+  const Play plays[] = {{0.95, 0, 30, 80, 130}, {0.865, 0, 0.001, 0.001, 87}};
+  for (const Play& p : plays) {
+    double previous, mean;
+    ASSERT_EQ(dorvel_limit(p.accuracy, 1e5, p.w300, p.w100, p.w50, &previous), DORVEL_OK);
+    ASSERT_EQ(dorvel_limit(p.accuracy, kInf, p.w300, p.w100, p.w50, &mean), DORVEL_OK);
+    for (const double circles : {1e6, 1e7}) {
+      SCOPED_TRACE(testing::Message() << p.accuracy << " over " << circles << " on " << p.w300
+                                      << "/" << p.w100 << "/" << p.w50);
+      double deviation;
+      ASSERT_EQ(dorvel_limit(p.accuracy, circles, p.w300, p.w100, p.w50, &deviation), DORVEL_OK);
+      EXPECT_LT(deviation, previous);
+      EXPECT_GT(deviation, mean);
+      previous = deviation;
+    }
+  }
+}
+
 // A caller that rounds otherwise or flushes subnormals gets the same bits.
 TEST(Limit, TheCallersFloatingPointModeChangesNoAnswer) {
 #ifdef LIMIT_TEST_SSE

@@ -1,17 +1,23 @@
 #include "curves.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "dorvel/dorvel.h"
 
 namespace dorvel_plot {
 namespace {
 
-// Accuracies evenly spaced over the score axis, then halved where two
-// neighbours are more than kGap px apart, up to kDepth times.
-constexpr int kSteps = 48;
-constexpr double kGap = 4;
-constexpr int kDepth = 6;
+// Accuracies evenly spaced over the score axis; then, up to kBudget more,
+// each halfway along the stretch that bends the most on the drawing: its
+// length in px times the turn at its ends, while that is above kBend. A
+// straight stretch (the curve's flat tail) takes none, however long: a
+// limit far from 100% costs up to 100 times one near it (10 ms against
+// 0.1 ms over 1,000 circles), and the tail is where those lie.
+constexpr int kSteps = 32;
+constexpr int kBudget = 64;
+constexpr double kBend = 0.4;  // px times radians
 
 struct Sampler {
   double circles, w300, w100, w50;
@@ -26,58 +32,71 @@ struct Sampler {
     return {deviation, accuracy};
   }
 
-  // Whether both ends lie past the axis's end: nothing between them shows.
-  bool Beyond(const Point& a, const Point& b) const {
-    return a.deviation > frame.x.high && b.deviation > frame.x.high;
-  }
-
-  double Gap(const Point& a, const Point& b) const {
-    return std::hypot(frame.Px(a.deviation) - frame.Px(b.deviation),
-                      frame.Py(a.accuracy) - frame.Py(b.accuracy));
-  }
-
-  // The points strictly between a and b (accuracies a.accuracy > b.accuracy).
-  void Refine(const Point& a, const Point& b, int depth, std::vector<Point>& out) const {
-    if (depth == 0 || std::isnan(a.deviation) || std::isnan(b.deviation) || Beyond(a, b) ||
-        Gap(a, b) <= kGap) {
-      return;
-    }
-    const Point middle = At((a.accuracy + b.accuracy) / 2);
-    if (std::isnan(middle.deviation)) return;
-    Refine(a, middle, depth - 1, out);
-    out.push_back(middle);
-    Refine(middle, b, depth - 1, out);
-  }
+  double X(const Point& p) const { return frame.Px(std::min(p.deviation, frame.x.high)); }
+  double Y(const Point& p) const { return frame.Py(p.accuracy); }
 };
+
+bool Drawn(const Point& p) {
+  return !std::isnan(p.deviation);
+}
+
+// How much the stretch from curve[i] to curve[i + 1] bends the drawing.
+double Bend(const Sampler& s, const std::vector<Point>& curve, std::size_t i) {
+  const Point &a = curve[i], &b = curve[i + 1];
+  if (!Drawn(a) || !Drawn(b)) return 0;
+  const double length = std::hypot(s.X(b) - s.X(a), s.Y(b) - s.Y(a));
+  if (length <= 1) return 0;
+  const double heading = std::atan2(s.Y(b) - s.Y(a), s.X(b) - s.X(a));
+  auto turn = [&](const Point& p, const Point& q) {
+    if (!Drawn(p) || !Drawn(q)) return 0.0;
+    const double other = std::atan2(s.Y(q) - s.Y(p), s.X(q) - s.X(p));
+    return std::fabs(std::remainder(heading - other, 2 * M_PI));
+  };
+  const double before = i > 0 ? turn(curve[i - 1], a) : 0;
+  const double after = i + 2 < curve.size() ? turn(b, curve[i + 2]) : 0;
+  // A jump between the samples (over few circles the score is a lattice:
+  // the curve a staircase) is a bend too.
+  const double jump = i == 0 || i + 2 >= curve.size() ? M_PI / 2 : 0;
+  return length * std::max({before, after, jump});
+}
 
 }  // namespace
 
 std::vector<Point> ScoreCurve(double circles, double w300, double w100, double w50,
                               const Frame& frame) {
   const Sampler sampler{circles, w300, w100, w50, frame};
-  // A score of 100% holds below the limit of 100%: the curve runs flat
-  // there from deviation 0.
-  std::vector<Point> coarse;
+  std::vector<Point> curve;
   const double bottom = frame.y.low / 100, top = frame.y.high / 100;
   for (int i = 0; i <= kSteps; ++i) {
     const double accuracy = top - (top - bottom) * i / kSteps;
-    if (accuracy > 0) coarse.push_back(sampler.At(accuracy));
+    if (accuracy > 0) curve.push_back(sampler.At(accuracy));
+    // Past the axis's end the rest is cut off: one point beyond is enough.
+    if (!curve.empty() && curve.back().deviation > frame.x.high) break;
   }
   // On an axis down to 0%, the curve reaches the axis's end only near 0:
   // the accuracy halved until it does.
   for (double accuracy = (top - bottom) / kSteps / 2;
-       bottom == 0 && accuracy > 1e-9 && !coarse.empty() && coarse.back().deviation <= frame.x.high;
+       bottom == 0 && accuracy > 1e-9 && !curve.empty() && curve.back().deviation <= frame.x.high;
        accuracy /= 2) {
-    coarse.push_back(sampler.At(accuracy));
+    curve.push_back(sampler.At(accuracy));
   }
-  std::vector<Point> curve;
-  if (!coarse.empty() && !std::isnan(coarse.front().deviation)) curve.push_back({0, top});
-  for (std::size_t i = 0; i < coarse.size(); ++i) {
-    if (i > 0) sampler.Refine(coarse[i - 1], coarse[i], kDepth, curve);
-    curve.push_back(coarse[i]);
-    // Past the axis's end the rest is cut off: one point beyond is enough.
-    if (coarse[i].deviation > frame.x.high) break;
+  for (int added = 0; added < kBudget && curve.size() >= 2; ++added) {
+    std::size_t worst = 0;
+    double worst_bend = 0;
+    for (std::size_t i = 0; i + 1 < curve.size(); ++i) {
+      const double bend = Bend(sampler, curve, i);
+      if (bend > worst_bend) {
+        worst = i;
+        worst_bend = bend;
+      }
+    }
+    if (worst_bend <= kBend) break;
+    const Point middle = sampler.At((curve[worst].accuracy + curve[worst + 1].accuracy) / 2);
+    curve.insert(curve.begin() + static_cast<std::ptrdiff_t>(worst) + 1, middle);
   }
+  // A score of 100% holds below the limit of 100%: the curve runs flat
+  // there from deviation 0.
+  if (!curve.empty() && Drawn(curve.front())) curve.insert(curve.begin(), {0, top});
   return curve;
 }
 

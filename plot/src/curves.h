@@ -3,8 +3,8 @@
 // comes in 1 play of 100, so the points (limit(a), a) trace the score that
 // 1 play in 100 reaches; with unlimited circles they trace the average
 // score. The curves are sampled along the score axis and refined where
-// two neighbours lie far apart on the drawing, so a curve is smooth at
-// every scale and starts at deviation 0.
+// they bend on the drawing, so a curve is smooth at every scale and starts
+// at deviation 0.
 #pragma once
 
 #include <vector>

@@ -86,24 +86,6 @@ Box PlaceLabel(double width, double height, Pixel point, const std::vector<Pixel
   return best;
 }
 
-// Text broken into lines that fit `width` px at this size, at blanks.
-std::vector<std::string> WrappedText(const std::string& text, double width, double font_size) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find(' ', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string word = text.substr(start, end - start);
-    if (lines.empty() || TextWidth(lines.back() + ' ' + word, font_size) > width) {
-      lines.push_back(word);
-    } else {
-      lines.back() += ' ' + word;
-    }
-    start = end + 1;
-  }
-  return lines;
-}
-
 LabelLines LayOutLabel(const std::string& title, const std::string& detail, double width) {
   // Bold text is about a twelfth wider than the picture's estimate.
   constexpr double kBold = 1.08;

@@ -141,13 +141,20 @@ TEST(Picture, MarksTheLimitOnItsCurveWithTheLabelClear) {
         EXPECT_NEAR(line->front().second, top, 0.01) << where;
         for (const auto& [x, y] : *line) ASSERT_GE(y, top - 0.01) << where;
       }
-      const Line& curve = upper[0];
-      const auto k =
-          std::find_if(curve.begin(), curve.end(), [&](auto p) { return p.first >= cx; });
-      ASSERT_TRUE(k != curve.begin() && k != curve.end()) << where;
-      const auto [x0, y0] = *(k - 1);
-      const auto [x1, y1] = *k;
-      EXPECT_NEAR(y0 + (y1 - y0) * (cx - x0) / (x1 - x0), cy, 1.5) << where;
+      // The marker on the upper curve: its nearest stretch within 1.5 px
+      // (over few circles the curve is a staircase, the marker on a riser).
+      double nearest = INFINITY;
+      for (std::size_t i = 1; i < upper[0].size(); ++i) {
+        const auto [x0, y0] = upper[0][i - 1];
+        const auto [x1, y1] = upper[0][i];
+        const double length = (x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0);
+        const double t =
+            length == 0
+                ? 0
+                : std::clamp(((cx - x0) * (x1 - x0) + (cy - y0) * (y1 - y0)) / length, 0.0, 1.0);
+        nearest = std::min(nearest, std::hypot(x0 + t * (x1 - x0) - cx, y0 + t * (y1 - y0) - cy));
+      }
+      EXPECT_LT(nearest, 1.5) << where;
 
       // The label covers neither the marker nor a curve.
       const double bx = Attribute(svg, "plot-label-box", "x"),

@@ -68,6 +68,15 @@ class EstimateResult(ctypes.Structure):
                 ("fit_df", int32), ("fit_statistic", double), ("fit_p", double)]
 
 
+class PoolResult(ctypes.Structure):
+    """dorvel_pool_result."""
+    _fields_ = [("deviation", double), ("low", double), ("high", double), ("core", double),
+                ("core_low", double), ("core_high", double), ("core_status", int32),
+                ("plays", double), ("circles", double)]
+
+
+pool_p = ctypes.c_void_p  # dorvel_pool*, opaque
+
 # name: (restype, argtypes, the library version that has it)
 _FUNCTIONS = {
     "dorvel_solve": (int32, [double] * 5 + [double_p], "1.0"),
@@ -85,6 +94,18 @@ _FUNCTIONS = {
     "dorvel_read_number": (int32, [ctypes.c_char_p, ctypes.c_size_t, ctypes.c_uint, double_p],
                            "1.2"),
     "dorvel_batch_run": (ctypes.c_size_t, [ctypes.POINTER(Batch)], "1.2"),
+    "dorvel_pool_new": (int32, [ctypes.c_int, ctypes.POINTER(pool_p)], "1.2"),
+    "dorvel_pool_free": (None, [pool_p], "1.2"),
+    "dorvel_pool_add": (int32, [pool_p] + [double] * 7, "1.2"),
+    "dorvel_pool_remove": (int32, [pool_p] + [double] * 7, "1.2"),
+    "dorvel_pool_merge": (int32, [pool_p, pool_p], "1.2"),
+    "dorvel_pool_save": (int32, [pool_p, ctypes.c_void_p, ctypes.c_size_t,
+                                 ctypes.POINTER(ctypes.c_size_t)], "1.2"),
+    "dorvel_pool_load": (int32, [ctypes.c_void_p, ctypes.c_size_t, ctypes.POINTER(pool_p)],
+                         "1.2"),
+    "dorvel_pool_estimate": (int32, [pool_p, ctypes.POINTER(PoolResult)], "1.2"),
+    "dorvel_pool_add_columns": (ctypes.c_size_t, [pool_p, ctypes.c_size_t] + [Column] * 7
+                                + [int32_p], "1.2"),
 }
 
 

@@ -11,9 +11,7 @@ target, and the 99% upper limit of the deviation.
     17.907832451683554
 """
 
-import array
 import ctypes
-import math
 from collections import namedtuple
 
 from . import _batch, _library, solve_error, status_text
@@ -110,6 +108,19 @@ def limit(accuracy, circles, w300, w100, w50):
     return deviation.value
 
 
+def limit_many(accuracy, circles, w300, w100, w50, threads=1):
+    """limit() row by row over columns of one shape (as solve_many takes
+    them), in one call of the library's batch (threads=N splits it over N
+    threads). Returns (limit, status): NaN where a row has no limit, and
+    each row's status, the limit's own (0 where it has one). numpy arrays
+    (float64, int32) when an argument is one, else lists."""
+    _batch.check_threads("limit_many", threads)
+    names = ("accuracy", "circles") + _WINDOWS
+    read = _read_columns("limit_many", names, (accuracy, circles, w300, w100, w50))
+    return _batch.run_columns(read, _library.BATCH_LIMIT | _library.BATCH_NO_SOLVE,
+                        dict(zip(names, read.values)), ("limit",), threads)
+
+
 _ESTIMATES = ("estimate", "low", "high")
 _FITS = ("core", "core_low", "core_high", "fit_p")
 
@@ -127,20 +138,8 @@ def estimate_many(n300, n100, n50, nmiss, w300, w100, w50, count_misses=False, f
     _batch.check_threads("estimate_many", threads)
     read = _read_columns("estimate_many", _COUNTS + _WINDOWS,
                          (n300, n100, n50, nmiss, w300, w100, w50))
-    n, numpy = read.n, read.numpy
     names = _ESTIMATES + (_FITS if fit else ())
-    if numpy is not None:
-        outputs = {name: numpy.empty(n) for name in names}
-        status = numpy.empty(n, dtype=numpy.int32)
-    else:
-        outputs = {name: array.array("d", [math.nan]) * n for name in names}
-        status = array.array(_batch.INT32_CODE, [0]) * n
     flags = (_library.BATCH_COUNTS | _library.BATCH_ESTIMATE | _library.BATCH_NO_SOLVE
              | (_library.BATCH_COUNT_MISSES if count_misses else 0)
              | (_library.BATCH_FIT if fit else 0))
-    inputs = dict(zip(_COUNTS + _WINDOWS, read.values))
-    _batch.run(flags, inputs, outputs, status, n, threads)
-    if numpy is not None:
-        return tuple(outputs[name].reshape(read.shape) for name in names) + (
-            status.reshape(read.shape),)
-    return tuple(outputs[name].tolist() for name in names) + (status.tolist(),)
+    return _batch.run_columns(read, flags, dict(zip(_COUNTS + _WINDOWS, read.values)), names, threads)

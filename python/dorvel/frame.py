@@ -52,8 +52,8 @@ def _check_distinct(found):
     seen = {}
     for role, column in found.items():
         if column in seen:
-            raise ValueError(f"dorvel.frame: {seen[column]} and {role} are both mapped to column "
-                             f"{column!r}; each input needs a column of its own")
+            raise ValueError(f"dorvel.frame: columns: {seen[column]} and {role} would both be "
+                             f"read from column {column!r}")
         seen[column] = role
 
 
@@ -77,8 +77,10 @@ def _find_columns(df, columns):
     found = {}
     for role in roles:
         if role in columns:
-            if columns[role] not in df.columns:
-                raise KeyError(f"dorvel.frame: the frame has no column {columns[role]!r} ({role})")
+            held = list(df.columns).count(columns[role])
+            if held != 1:
+                what = "no column" if held == 0 else f"{held} columns named"
+                raise KeyError(f"dorvel.frame: the frame has {what} {columns[role]!r} ({role})")
             found[role] = columns[role]
             continue
         matches = _named(df, role)
@@ -105,7 +107,9 @@ def _is_missing(cell):
 
 class _Reader:
     """Reads text cells as dorvel-cli table reads its fields, through the
-    library's number reader: '95.5%' is 0.955 in the accuracy column."""
+    library's number reader: '95.5%' is 0.955 in the accuracy column, and
+    an accuracy written from above 1 to 100 without its % ('95') is, as in
+    the table, no fraction but a likely percentage: unreadable."""
 
     def __init__(self):
         self.library = _library.need("dorvel_read_number")
@@ -113,10 +117,16 @@ class _Reader:
 
     def __call__(self, text, role):
         data = text.encode("utf-8", "surrogatepass")
-        flags = _library.READ_PERCENT_SIGN if role == "accuracy" else 0
+        accuracy = role == "accuracy"
+        flags = _library.READ_PERCENT_SIGN if accuracy else 0
         status = self.library.dorvel_read_number(data, len(data), flags,
                                                  ctypes.byref(self.value))
-        return self.value.value if status == 0 else None
+        if status != 0:
+            return None
+        value = self.value.value
+        if accuracy and 1.0 < value <= 100.0 and not text.strip().endswith("%"):
+            return None
+        return value
 
 
 def _cell_value(cell, role, reader):
@@ -243,3 +253,9 @@ def solve_frame(df, columns=None, estimate=False, count_misses=False, bound=Fals
     for name, values in zip(names, [outputs[f] for f in figures] + [status]):
         out[name] = values
     return out
+
+# The pooled estimate of groups of plays, and its moving windows, are
+# dorvel.pool's; they are frame functions too.
+from .pool import estimate_groups, rolling_estimates  # noqa: E402
+
+__all__ += ["estimate_groups", "rolling_estimates"]

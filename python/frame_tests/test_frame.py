@@ -178,15 +178,17 @@ class SolveFrameTest(unittest.TestCase):
             (self.frame(["accuracy", "Circles", "circles ", "w100", "w50"]), None, KeyError,
              "several columns"),
             (self.frame(), {"w50": "Fifty"}, KeyError, "'Fifty' (w50)"),
+            (self.frame(["Acc", "circles", "w300", "w100", "Acc"]),
+             {"accuracy": "Acc", "w50": "w100"}, KeyError, "2 columns named 'Acc' (accuracy)"),
             (self.frame(), {"speed": "w50"}, ValueError, "['speed'] are not inputs"),
             (self.frame(), {"n300": "accuracy"}, KeyError, "no column 'n100'"),
         ]
         # An input mapped onto another input's column, two inputs on one.
         cases.append((self.frame(), {"w300": "w50"}, ValueError,
-                      "w300 and w50 are both mapped to column 'w50'"))
+                      "w300 and w50 would both be read from column 'w50'"))
         cases.append((self.frame(["Acc", "circles", "w300", "w100", "w50"]),
                       {"accuracy": "Acc", "circles": "Acc"}, ValueError,
-                      "accuracy and circles are both mapped to column 'Acc'"))
+                      "accuracy and circles would both be read from column 'Acc'"))
         # Columns that numpy would turn into numbers that are none: complex
         # ones without their imaginary part, times as nanoseconds.
         for name, column in (("w300", [30 + 1j] * 7),
@@ -211,7 +213,10 @@ class SolveFrameTest(unittest.TestCase):
         # (cell, the number it is, or the row's status where it is none)
         cases = [("95.5%", 0.955), (" 0.95 ", 0.95), ("9.55e1 %", 0.955), ("0x1.e666666666666p-1",
                  0.95), (0.95, 0.95), ("abc", 30), ("", 30), ("0,95", 30), (None, 23),
-                 (pandas.NA, 23), (NAN, 23), (numpy.float32(0.5), 0.5), ([0.95], 30)]
+                 (pandas.NA, 23), (NAN, 23), (numpy.float32(0.5), 0.5), ([0.95], 30),
+                 # From above 1 to 100 without its %, a likely percentage (the
+                 # table's rule for a field); as a number it is solved.
+                 ("95", 30), (" 95 % ", 0.95), ("150", 1.5e2), (95.0, 95.0)]
         df = pandas.DataFrame({"accuracy": pandas.Series([c for c, _ in cases], dtype=object),
                                "circles": 1000, "w300": 30, "w100": 80, "w50": 130})
         for dtype in (object, "string"):
@@ -300,6 +305,28 @@ class CaseTableTest(unittest.TestCase):
                     got = out[name][k] if name in out.columns else NAN
                     wanted = float(want[name]) if want[name] else NAN
                     self.assertEqual(bits(got), bits(wanted), (where, name))
+
+
+    def test_every_case_of_the_shared_column_rules(self):
+        cases = pandas.read_csv(COLUMNS_CSV, comment="#", dtype=str, keep_default_na=False)
+        self.assertGreater(len(cases), 10)
+        for _, case in cases.iterrows():
+            header = case["header"].split("|")
+            mapping = dict(item.split("=") for item in case["mapping"].split("|") if item)
+            df = pandas.DataFrame([[0.5] * len(header)], columns=header)
+            where = (header, mapping)
+            if case["added"] == "error":
+                with self.assertRaises((KeyError, ValueError), msg=where):
+                    dorvel.frame.solve_frame(df, columns=mapping)
+                continue
+            out = dorvel.frame.solve_frame(df, columns=mapping)
+            added = case["added"].split("|")
+            self.assertEqual(list(out.columns[len(header):]), added, where)
+            # Counts of 0.5 are not whole: 25 where they stand in.
+            self.assertEqual(out[added[-1]][0] == 25, case["counts"] == "yes", where)
+
+
+COLUMNS_CSV = os.path.join(os.path.dirname(__file__), "..", "..", "tests", "cases", "columns.csv")
 
 
 if __name__ == "__main__":

@@ -123,6 +123,35 @@ class EstimateManyTest(unittest.TestCase):
             dorvel.estimate_many(*columns, threads=0)
 
 
+class LimitManyTest(unittest.TestCase):
+    # The limit's own status where the solve fails: a target of 0 has a
+    # limit (inf) where the solve has no x (24).
+    ROWS = [(0.95, 1000, 30, 80, 130), (0.95, INF, 30, 80, 130), (0, 1000, 30, 80, 130),
+            (0.95, 1000.5, 30, 80, 130), (1.5, 1000, 30, 80, 130), (0.9, 500, 50, 100, 150)]
+
+    def expected(self):
+        out = ([], [])
+        for row in self.ROWS:
+            try:
+                value, status = dorvel.limit(*row), 0
+            except dorvel.SolveError as error:
+                value, status = math.nan, error.status
+            out[0].append(value)
+            out[1].append(status)
+        return out
+
+    def test_columns_give_the_limits_and_their_own_statuses(self):
+        columns = [list(c) for c in zip(*self.ROWS)]
+        expected = self.expected()
+        self.assertEqual(expected[0][2], INF)
+        self.assertEqual(repr(dorvel.limit_many(*columns)), repr(expected))
+        self.assertEqual(repr(dorvel.limit_many(*columns, threads=4)), repr(expected))
+        if numpy is not None:
+            limit, status = dorvel.limit_many(numpy.array(columns[0]), *columns[1:])
+            self.assertEqual((repr(limit.tolist()), status.tolist()), (repr(expected[0]),
+                                                                        expected[1]))
+
+
 class BoundTest(unittest.TestCase):
     def test_the_model_meets_the_target_there(self):
         deviation = dorvel.bound(0.95, 1000, 30, 80, 130)

@@ -4,8 +4,9 @@
 -- the updates.
 \echo Use "ALTER EXTENSION dorvel UPDATE TO '1.2'" to load this file. \quit
 
--- The limit costs about what a few estimates do, the fit check two
--- estimates (the overall and the core one).
+-- Costs in 1.0's units (a solve is 100): the limit takes from about 20
+-- solves' time (over 1,000 circles) to some 250 (over 10,000), the fit
+-- check two estimates' (the overall and the core one, 4000 each in 1.1).
 
 CREATE FUNCTION dorvel_limit(accuracy float8, circles float8, w300 float8, w100 float8,
                              w50 float8)

@@ -89,23 +89,22 @@ static void fail_on(int32 status, const char* what) {
   }
 }
 
-/* A new play group holding `pool` (made here where NULL), in the
- * aggregate's memory context. */
-static PlayGroup* new_group(FunctionCallInfo fcinfo, bool count_misses, dorvel_pool* pool) {
+/* A new group with an empty pool, in the aggregate's memory context (the
+ * callback registered before the pool is made, so that nothing leaks
+ * whatever fails next). */
+static PlayGroup* new_group(FunctionCallInfo fcinfo, bool count_misses) {
   MemoryContext context;
   PlayGroup* group;
   if (!AggCheckCallContext(fcinfo, &context)) {
-    if (pool != NULL) dorvel_pool_free(pool);
     ereport(ERROR, (errcode(ERRCODE_FEATURE_NOT_SUPPORTED),
                     errmsg("dorvel: a pool's function called outside an aggregate")));
   }
   group = (PlayGroup*)MemoryContextAllocZero(context, sizeof(PlayGroup));
-  group->pool = pool;
   group->count_misses = count_misses;
   group->freeing.func = free_group;
   group->freeing.arg = group;
   MemoryContextRegisterResetCallback(context, &group->freeing);
-  if (group->pool == NULL) fail_on(dorvel_pool_new(count_misses, &group->pool), "a new pool");
+  fail_on(dorvel_pool_new(count_misses, &group->pool), "a new pool");
   return group;
 }
 
@@ -131,7 +130,7 @@ static Datum step(FunctionCallInfo fcinfo, bool add) {
   if (group == NULL) {
     /* Taking out of a group that holds nothing: start the frame again. */
     if (!add) PG_RETURN_NULL();
-    group = new_group(fcinfo, count_misses, NULL);
+    group = new_group(fcinfo, count_misses);
   } else if (group->count_misses != count_misses) {
     ereport(ERROR, (errcode(ERRCODE_INVALID_PARAMETER_VALUE),
                     errmsg("dorvel_pool: count_misses must be the same for every row of a group")));
@@ -163,7 +162,7 @@ Datum dorvel_pg_pool_combine(PG_FUNCTION_ARGS) {
     if (into == NULL) PG_RETURN_NULL();
     PG_RETURN_POINTER(into);
   }
-  if (into == NULL) into = new_group(fcinfo, from->count_misses, NULL);
+  if (into == NULL) into = new_group(fcinfo, from->count_misses);
   if (into->count_misses != from->count_misses) {
     ereport(ERROR, (errcode(ERRCODE_INVALID_PARAMETER_VALUE),
                     errmsg("dorvel_pool: count_misses must be the same for every row of a group")));
@@ -189,11 +188,16 @@ Datum dorvel_pg_pool_deserialize(PG_FUNCTION_ARGS) {
   bytea* bytes = PG_GETARG_BYTEA_PP(0);
   const char* data = VARDATA_ANY(bytes);
   const size_t size = VARSIZE_ANY_EXHDR(bytes);
-  dorvel_pool* pool = NULL;
-  if (size < 1 || (data[0] != 0 && data[0] != 1))
+  PlayGroup* group;
+  dorvel_pool* loaded = NULL;
+  if (size < 1 || (data[0] != 0 && data[0] != 1)) {
     fail_on(DORVEL_STATUS_POOL_STATE_INVALID, "a pool's state");
-  fail_on(dorvel_pool_load(data + 1, size - 1, &pool), "loading a pool");
-  PG_RETURN_POINTER(new_group(fcinfo, data[0] == 1, pool));
+  }
+  group = new_group(fcinfo, data[0] == 1);
+  fail_on(dorvel_pool_load(data + 1, size - 1, &loaded), "loading a pool");
+  dorvel_pool_free(group->pool);
+  group->pool = loaded;
+  PG_RETURN_POINTER(group);
 }
 
 /* The group's estimate and its status (26 for a group without a play). */

@@ -38,6 +38,13 @@ FUNCTIONS = [
     ("dorvel_estimate_low", COUNTS, (950, 40, 5, 5, 30, 80, 130, 1)),
     ("dorvel_estimate_high", COUNTS, (950, 40, 5, 5, 30, 80, 130, 0)),
     ("dorvel_estimate_status", COUNTS[:7], (950, 40, 5, 5, 30, 80, 130)),
+    ("dorvel_limit", SOLVE, (0.95, 1000, 30, 80, 130)),
+    ("dorvel_limit_status", SOLVE, (0.95, 1000, 30, 80, 130)),
+    ("dorvel_core", COUNTS, (950, 40, 5, 5, 30, 80, 130, 1)),
+    ("dorvel_core_low", COUNTS[:7], (950, 40, 5, 5, 30, 80, 130)),
+    ("dorvel_core_high", COUNTS[:7], (950, 40, 5, 5, 30, 80, 130)),
+    ("dorvel_core_status", COUNTS[:7], (950, 40, 5, 5, 30, 80, 130)),
+    ("dorvel_fit_p", COUNTS, (950, 40, 5, 5, 30, 80, 130, 0)),
 ]
 
 

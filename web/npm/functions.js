@@ -169,8 +169,9 @@ function column(name, value) {
   return numbers;
 }
 
-// The library's dorvel_solve_array: solves row by row over five columns of
-// equal length and gives {x, status}, a Float64Array (NaN where a row
+// Solves row by row over five columns of equal length, through the
+// library's batch (dorvel_batch_run), which every front end's rows go
+// through, and gives {x, status}, a Float64Array (NaN where a row
 // failed) and an Int32Array (0 where it succeeded).
 export function solveMany(...values) {
   if (values.length !== SOLVE_ARGUMENTS.length) {
@@ -191,7 +192,7 @@ export function solveMany(...values) {
   const first = block / Float64Array.BYTES_PER_ELEMENT;
   columns.forEach((c, j) => m.HEAPF64.set(c, first + j * n));
   m.HEAPF64.fill(NaN, first + 5 * n, first + 6 * n);
-  m._dorvel_wasm_solve_array(n);
+  m._dorvel_wasm_batch_solve(n);
   const statusFirst = (block + 6 * n * Float64Array.BYTES_PER_ELEMENT) / 4;
   return {
     x: m.HEAPF64.slice(first + 5 * n, first + 6 * n),

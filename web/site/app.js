@@ -263,11 +263,8 @@
     const notes = [];
     if (old.status !== 0) notes.push(failure('The classic formula gives no figure', old.status));
     if (status !== 0) {
-      const text = failure('No answer', status);
-      return {
-        shown: {...old.shown, message: `${text} ${HINTS[status] || ''}`.trim(), tone: 'problem'},
-        mark: null
-      };
+      const text = [failure('No answer', status), HINTS[status], ...notes].filter(Boolean);
+      return {shown: {...old.shown, message: text.join(' '), tone: 'problem'}, mark: null};
     }
     return {
       shown: {
@@ -507,6 +504,12 @@
     elements.playsFields.hidden = mode !== 'plays';
     elements.missesOption.hidden = mode === 'accuracy';
     elements.plotCard.hidden = mode === 'plays';
+    // Plays have no one accuracy, so no classic figure; with counts the
+    // limit is the secondary line.
+    elements.classicDetails.hidden = mode === 'plays';
+    elements.classicLimit.textContent = mode === 'counts' ?
+        'The limit from that accuracy, above, holds in at least 99%.' :
+        'The figure above is the limit, which holds in at least 99%.';
   }
 
   // The address bar holds the mode and its fields' texts as typed, so that
@@ -571,6 +574,8 @@
       missesOption: document.getElementById('misses-option'),
       countMisses: document.getElementById('count-misses'),
       plotCard: document.querySelector('.plot-card'),
+      classicDetails: document.getElementById('classic-details'),
+      classicLimit: document.getElementById('classic-limit'),
       plotFrame: document.getElementById('plot-frame'),
       plotCircles: document.getElementById('plot-circles'),
       playsTable: document.getElementById('plays-table'),

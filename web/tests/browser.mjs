@@ -90,8 +90,8 @@ export async function launchBrowser(puppeteer) {
   return browser;
 }
 
-// A page on the site that fails the test on any request that leaves the
-// loopback server and on any script error; `errors` collects them.
+// A page on the site (served, or opened from disk) that fails the test on
+// any request that leaves it and on any script error; `errors` collects them.
 export async function openPage(browser, url, viewport = {
   width: 1200,
   height: 900
@@ -105,7 +105,10 @@ export async function openPage(browser, url, viewport = {
   await page.setRequestInterception(true);
   page.on('request', (request) => {
     const target = request.url();
-    if (target.startsWith('http://127.0.0.1:') || target.startsWith('data:')) {
+    // A page opened from disk may read its own folder, and nothing else.
+    const own = url.startsWith('file://') ? target.startsWith(`file://${siteDir}/`) :
+                                            target.startsWith('http://127.0.0.1:');
+    if (own || target.startsWith('data:')) {
       request.continue();
     } else {
       errors.push(`request off the site: ${target}`);

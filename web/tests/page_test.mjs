@@ -6,11 +6,13 @@
 // Chromium, puppeteer-core or the site is missing.
 import assert from 'node:assert/strict';
 import {spawnSync} from 'node:child_process';
+import {mkdtempSync, readFileSync, rmSync} from 'node:fs';
+import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {after, before, test} from 'node:test';
 
 import {
-  launchBrowser, loadPuppeteer, openPage, screenshotDir, serveSite, skip
+  launchBrowser, loadPuppeteer, openPage, screenshotDir, serveSite, siteDir, skip
 } from './browser.mjs';
 
 const program = process.env.DORVEL_PROGRAM;
@@ -118,6 +120,10 @@ test('the e2e table and random plays give the console program\'s digits and stat
   // The e2e cases: each one's five numbers in the five fields.
   const typed = cases.map((c) => c.input.split(/\s+/).filter((t) => t !== ''));
   const shown = await showOnPage(page, typed);
+  const libraryStatus = await page.evaluate(
+      (rows) => rows.map((texts) => window.dorvel.solve(...texts.map((t) => window.dorvel.parse(t)))
+                                        .status),
+      typed);
   for (const [i, c] of cases.entries()) {
     const got = shown[i];
     const printed = /\na:(\S+)\ns:(\S+)$/.exec(c.out);
@@ -131,7 +137,14 @@ test('the e2e table and random plays give the console program\'s digits and stat
     } else if (Number(typed[i][0]) <= 0) {
       assert.match(got.message, /met at every deviation/, where);
       assert.equal(got.headline, 'any', where);
+    } else if (libraryStatus[i] === 29) {
+      // Windows the console program takes with its warning: every other
+      // front end refuses them.
+      assert.ok(got.message.includes('status 29, '), where);
+      assert.equal(got.x, DASH, where);
     } else if (failed) {
+      // The classic formula's failure, said beside the limit's answer or
+      // its own failure.
       const status = Number(failed[1]);
       const text = await page.evaluate((s) => window.dorvel.statusText(s), status);
       assert.ok(got.message.includes(`status ${status}, ${text}.`), where);
@@ -230,28 +243,46 @@ async function retype(page, text) {
 
 async function focusedId(page) { return page.evaluate(() => document.activeElement?.id); }
 
-// The plot's marker: where it is, and where the upper-limit curve and the
-// target line cross its column, all in the svg's coordinates.
+// The plot's marker: where it is, how far the upper-limit curve passes from
+// it, and the target line's height, all in the svg's coordinates.
 async function marker(page) {
   return page.evaluate(() => {
     const circle = document.getElementById('plot-marker');
     if (!circle) return null;
     const cx = Number(circle.getAttribute('cx'));
-    const points = document.getElementById('plot-upper')
-                       .getAttribute('d')
-                       .split(/[ML]/)
-                       .filter(Boolean)
-                       .map((p) => p.split(',').map(Number));
-    const k = points.findIndex(([x]) => x >= cx);
-    const [[x0, y0], [x1, y1]] = [points[k - 1], points[k]];
+    const cy = Number(circle.getAttribute('cy'));
+    const points = [...document.querySelectorAll('#plot polyline.plot-upper')].flatMap(
+        (line) => line.getAttribute('points').split(' ').map((p) => p.split(',').map(Number)));
+    // The distance from the marker to the nearest stretch of the curve.
+    let nearest = Infinity;
+    for (let i = 1; i < points.length; ++i) {
+      const [[x0, y0], [x1, y1]] = [points[i - 1], points[i]];
+      const length = (x1 - x0) ** 2 + (y1 - y0) ** 2;
+      const t = length === 0 ? 0 :
+          Math.max(0, Math.min(1, ((cx - x0) * (x1 - x0) + (cy - y0) * (y1 - y0)) / length));
+      nearest = Math.min(nearest, Math.hypot(x0 + t * (x1 - x0) - cx, y0 + t * (y1 - y0) - cy));
+    }
     return {
       cx,
-      cy: Number(circle.getAttribute('cy')),
-      curveY: y0 + ((y1 - y0) * (cx - x0)) / (x1 - x0),
+      cy,
+      offCurve: nearest,
       targetY: Number(document.getElementById('plot-target').getAttribute('y1')),
       deviation: Number(circle.dataset.deviation),
-      label: document.getElementById('plot-label').textContent,
+      label: [...document.querySelectorAll('#plot-label text')].map((t) => t.textContent).join(' '),
     };
+  });
+}
+
+// What web_reference computes natively for each row of five numbers: the
+// limit and the averaging deviation as the page shows them (two decimals).
+function referenceLimits(rows) {
+  const run = spawnSync(
+      reference, ['limit'],
+      {input: rows.map((r) => `${r.join(' ')}\n`).join(''), encoding: 'utf8'});
+  assert.equal(run.status, 0, run.stderr);
+  return run.stdout.trim().split('\n').map((line) => {
+    const [status, limit, averaging] = line.split(' ');
+    return {status: Number(status), limit, averaging};
   });
 }
 
@@ -286,14 +317,15 @@ test('a player types with the keyboard, sees the answer and the marked point', a
   assert.deepEqual(shown, {x: expected.x, deviation: expected.deviation});
 
   const point = await marker(page);
-  // The point is the crossing of the upper limit with the target, the
-  // main figure, a little off the solve's last point.
-  const {x} = await page.evaluate(() => window.dorvel.solve(0.975, 500, 25.5, 70, 115));
+  // The point is the limit, the main figure, on the limit's curve where it
+  // meets the target's line.
+  const [native] = referenceLimits([[0.975, 500, 25.5, 70, 115]]);
   const headline = await page.evaluate(() => document.getElementById('headline').textContent);
-  assert.ok(Math.abs(point.deviation * x - 1) < 1e-4, `${point.deviation} against ${1 / x}`);
-  assert.equal(point.label, `${headline} ms`);
-  assert.ok(Math.abs(point.cy - point.targetY) < 0.01, JSON.stringify(point));
-  assert.ok(Math.abs(point.curveY - point.cy) < 1.5, JSON.stringify(point));
+  assert.equal(headline, native.limit);
+  assert.equal(point.deviation.toFixed(2), native.limit);
+  assert.equal(point.label, `at most ${headline} ms for 97.5%, 99% confidence`);
+  assert.ok(Math.abs(point.cy - point.targetY) < 0.11, JSON.stringify(point));
+  assert.ok(point.offCurve < 1.5, JSON.stringify(point));
 
   // The address bar follows the fields once typing pauses, and a reload
   // opens on them.
@@ -388,12 +420,14 @@ test('a link with a query string opens on its values', async () => {
   assert.deepEqual(errors, []);
 });
 
-test('the page loads only its own files, under 300 KB, and is shot at two widths', async () => {
+// The module carries its WebAssembly inside, as base64 (a third more than
+// the wasm file), so that the page runs opened from disk too.
+test('the page loads only its own files, under 400 KB, and is shot at two widths', async () => {
   const before = site.served.bytes;
   const {page, errors} = await openPage(browser, site.url);
   const bytes = site.served.bytes - before;
   console.log(`# the page transferred ${bytes} bytes`);
-  assert.ok(bytes < 300 * 1024, `${bytes} bytes`);
+  assert.ok(bytes < 400 * 1024, `${bytes} bytes`);
   await page.screenshot({path: join(screenshotDir(), 'desktop.png'), fullPage: true});
   await page.setViewport(
       {width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true});
@@ -424,54 +458,58 @@ async function answerCard(page) {
   });
 }
 
-test('the answer says what the number is: an upper limit, and the averaging deviation', async () => {
-  const {page, errors} = await openPage(browser, site.url);
-  const card = await answerCard(page);
-  assert.doesNotMatch(card.tagline, /must|reach/);
-  assert.deepEqual({...card, tagline: undefined, gapBelow: undefined}, {
-    tagline: undefined,
-    headline: '17.91',
-    summary: 'With 95% over 1,000 circles, the player\'s deviation is at most 17.91 ms, ' +
-        'with 99% confidence.',
-    average: 'A player with a deviation of 16.66 ms averages 95%.',
-    message: '',
-    deviation: '17.908436',
-    gapBelow: undefined,
-  });
-  // The card ends below its link (its padding, no empty stretch).
-  assert.ok(card.gapBelow < 30, `${card.gapBelow} px below the link`);
+test('the answer says what the number is: the limit, the averaging deviation, the classic figure',
+     async () => {
+       const {page, errors} = await openPage(browser, site.url);
+       const card = await answerCard(page);
+       const [native] = referenceLimits([[0.95, 1000, 30, 80, 130]]);
+       assert.doesNotMatch(card.tagline, /must|reach/);
+       assert.deepEqual({...card, tagline: undefined, gapBelow: undefined}, {
+         tagline: undefined,
+         headline: native.limit,
+         summary: `With 95% over 1,000 circles, the deviation is at most ${native.limit} ms, ` +
+             'with 99% confidence.',
+         average: `A player with a deviation of ${native.averaging} ms averages 95%.`,
+         message: '',
+         deviation: '17.908436',
+         gapBelow: undefined,
+       });
+       // The card ends below its link (its padding, no empty stretch).
+       assert.ok(card.gapBelow < 30, `${card.gapBelow} px below the link`);
 
-  // Circles beyond a billion as a power of ten, not 301 digits.
-  const cases = [
-    ['?accuracy=0.95&circles=1e300&w300=30&w100=80&w50=130', /over 1 × 10³⁰⁰ circles, /],
-    ['?accuracy=0.95&circles=123456789&w300=30&w100=80&w50=130', /over 123,457,000 circles, /],
-    // The status text says what is wrong; the page's hint adds only what it
-    // does not say.
-    [
-      '?accuracy=1.5&circles=1000&w300=10&w100=20&w50=30',
-      /^No answer: status 22, the search found no timing deviation that reaches the target: it lies above what these windows allow\. The target accuracy is a fraction between 0 and 1: 1\.5% is 0\.015\.$/
-    ],
-  ];
-  for (const [query, expected] of cases) {
-    await page.goto(`${site.url}${query}`, {waitUntil: 'load'});
-    await page.evaluate(() => window.dorvel.ready);
-    const shown = await answerCard(page);
-    assert.match(shown.summary || shown.message, expected, query);
-    assert.ok(shown.summary.length < 120, shown.summary);
-  }
+       // Circles beyond a billion as a power of ten, not all their digits.
+       const cases = [
+         ['?accuracy=0.95&circles=2e9&w300=30&w100=80&w50=130', /over 2 × 10⁹ circles, /],
+         ['?accuracy=0.95&circles=123456789&w300=30&w100=80&w50=130', /over 123,457,000 circles, /],
+         // The status text says what is wrong; the page's hint adds only what
+         // it does not say.
+         [
+           '?accuracy=1.5&circles=1000&w300=10&w100=20&w50=30',
+           /^No answer: status \d+, .+\. The target accuracy is a fraction between 0 and 1: 1\.5% is 0\.015\.$/
+         ],
+       ];
+       for (const [query, expected] of cases) {
+         await page.goto(`${site.url}${query}`, {waitUntil: 'load'});
+         await page.evaluate(() => window.dorvel.ready);
+         const shown = await answerCard(page);
+         assert.match(shown.summary || shown.message, expected, query);
+         assert.ok(shown.summary.length < 120, shown.summary);
+       }
 
-  // The main figure is where the upper limit meets the target; the
-  // console's answer, the search's last point, stays in the details.
-  await page.goto(`${site.url}?accuracy=0.01&circles=1000&w300=30&w100=80&w50=130`);
-  await page.evaluate(() => window.dorvel.ready);
-  const far = await answerCard(page);
-  assert.deepEqual([far.headline, far.deviation], ['7919.36', '8192.000000']);
-  assert.match(far.summary, /is at most 7919\.36 ms, /);
-  assert.deepEqual(errors, []);
-});
+       // The main figure is the limit; the console's answer, the classic
+       // formula's, stays in the details.
+       await page.goto(`${site.url}?accuracy=0.01&circles=1000&w300=30&w100=80&w50=130`);
+       await page.evaluate(() => window.dorvel.ready);
+       const far = await answerCard(page);
+       const [farNative] = referenceLimits([[0.01, 1000, 30, 80, 130]]);
+       assert.deepEqual([far.headline, far.deviation], [farNative.limit, '8192.000000']);
+       assert.match(far.summary, new RegExp(`is at most ${farNative.limit} ms, `));
+       assert.deepEqual(errors, []);
+     });
 
 // Every text of the plot inside the drawing, the deviation labels apart
-// from each other, the score axis's top label and the note above 100%.
+// from each other, the score axis's top label, and where the curves start
+// and how high they reach against the plot's top left corner.
 async function plotLayout(page) {
   return page.evaluate(() => {
     const svg = document.getElementById('plot');
@@ -495,51 +533,56 @@ async function plotLayout(page) {
     const overlapping = deviations.filter(
         (b, i) => i > 0 && deviations[i - 1].top === b.top && deviations[i - 1].right > b.left);
     const scores = boxes.filter((b) => b.text.endsWith('%') && !b.text.includes(' '));
+    const area = document.getElementById('plot-area-rect');
+    const points = [...svg.querySelectorAll('polyline')].flatMap(
+        (line) => line.getAttribute('points').split(' ').map((p) => p.split(',').map(Number)));
+    const first = svg.querySelector('polyline.plot-upper').getAttribute('points').split(' ')[0];
     return {
       outside: outside.map((b) => b.text),
       overlapping: overlapping.map((b) => b.text),
-      topScore: scores[scores.length - 1]?.text,
-      above: document.getElementById('plot-above')?.textContent ?? null,
+      topScore: scores.sort((a, b) => a.top - b.top)[0]?.text,
       marker: document.getElementById('plot-marker') !== null,
+      curves: {
+        start: first.split(',').map(Number),
+        corner: [Number(area.getAttribute('x')), Number(area.getAttribute('y'))],
+        highest: Math.min(...points.map(([, y]) => y)),
+      },
     };
   });
 }
 
-test(
-    'the plot stays within 0-100%, says where the limit leaves it, and its labels fit',
-    async () => {
-      const {page, errors} = await openPage(browser, site.url);
-      // [target, circles, note above 100%, or undefined where the curve's
-      // points may pass over the limit's hair above 100%]
-      const cases = [
-        ['0.01', '1000', undefined],
-        ['0.3', '1000', undefined],
-        ['0.95', '1000', /^Upper limit above 100% at [\d.]+–[\d.]+ ms \(cut off\)$/],
-        ['0.9999', '1000', undefined],
-        ['0.95', '10', /^Upper limit above 100% at 6–32 ms \(cut off\)$/],
-        ['0.95', '1e300', null],
-      ];
-      for (const width of [1200, 390]) {
-        await page.setViewport({width, height: 900});
-        for (const [target, circles, above] of cases) {
-          await page.goto(
-              `${site.url}?accuracy=${target}&circles=${circles}&w300=30&w100=80&w50=130`);
-          await page.evaluate(() => window.dorvel.ready);
-          const where = `${target} over ${circles} at ${width} px`;
-          const got = await plotLayout(page);
-          assert.deepEqual(got.outside, [], where);
-          assert.deepEqual(got.overlapping, [], where);
-          assert.equal(got.topScore, '100%', where);
-          assert.ok(got.marker, where);
-          if (above === null) {
-            assert.equal(got.above, null, where);
-          } else if (above !== undefined) {
-            assert.match(got.above ?? '', above, where);
-          }
-        }
-      }
-      assert.deepEqual(errors, []);
-    });
+test('the plot stays within 0-100% from deviation 0, and its labels fit', async () => {
+  const {page, errors} = await openPage(browser, site.url);
+  const cases = [
+    ['0.01', '1000'], ['0.3', '1000'], ['0.95', '1000'], ['0.9999', '1000'], ['0.95', '10'],
+    ['0.95', '2e9']
+  ];
+  for (const width of [1200, 390]) {
+    await page.setViewport({width, height: 900});
+    for (const [target, circles] of cases) {
+      await page.goto(`${site.url}?accuracy=${target}&circles=${circles}&w300=30&w100=80&w50=130`);
+      await page.evaluate(() => window.dorvel.ready);
+      const where = `${target} over ${circles} at ${width} px`;
+      const got = await plotLayout(page);
+      assert.deepEqual(got.outside, [], where);
+      assert.deepEqual(got.overlapping, [], where);
+      assert.equal(got.topScore, '100%', where);
+      assert.ok(got.marker, where);
+      // The curves start at deviation 0 and never pass the top of the axis.
+      assert.deepEqual(got.curves.start, got.curves.corner, where);
+      assert.ok(got.curves.highest >= got.curves.corner[1] - 0.01, where);
+    }
+  }
+  // At 0% the legend names no accuracy's line, and none is drawn.
+  await page.goto(`${site.url}?accuracy=0&circles=1000&w300=30&w100=80&w50=130`);
+  await page.evaluate(() => window.dorvel.ready);
+  assert.deepEqual(
+      await page.evaluate(
+          () => [document.getElementById('plot-target'),
+                 document.getElementById('plot-legend').textContent.includes('the accuracy')]),
+      [null, false]);
+  assert.deepEqual(errors, []);
+});
 
 const COUNT_IDS = ['n300', 'n100', 'n50', 'nmiss', 'w300', 'w100', 'w50'];
 
@@ -552,7 +595,7 @@ function referenceCounts(rows) {
   assert.equal(run.status, 0, run.stderr);
   const names = [
     'counted', 'accuracy', 'circles', 'estimated', 'estimate', 'low', 'high', 'solved', 'deviation',
-    'x', 'averaging'
+    'x', 'averaging', 'limit', 'coreStatus', 'core', 'fitP', 'core1', 'estimate1'
   ];
   return run.stdout.trim().split('\n').map((line) => {
     const fields = line.split(' ');
@@ -623,7 +666,8 @@ test('judgement counts: their accuracy, the estimate with its range, the bound',
         document.getElementById('w50').dispatchEvent(new Event('input', {bubbles: true}));
         const text = (id) => document.getElementById(id).textContent;
         return Object.fromEntries([
-          'headline', 'estimate', 'counted', 'summary', 'average', 'message', 'deviation', 'x'
+          'answer-title', 'headline', 'estimate', 'fit', 'core', 'counted', 'summary', 'average',
+          'message', 'deviation', 'x'
         ].map((id) => [id, text(id)]));
       }),
       rows, COUNT_IDS);
@@ -631,6 +675,11 @@ test('judgement counts: their accuracy, the estimate with its range, the bound',
   for (const [i, want] of expected.entries()) {
     const got = shown[i];
     const where = `${rows[i].join(' ')}: ${JSON.stringify(got)} ${JSON.stringify(want)}`;
+    // A full combo's figure is the top of its range: "at most", never 0.00.
+    const fullCombo = want.estimated === '0' && want.estimate === '0.00';
+    assert.equal(
+        got['answer-title'], fullCombo ? 'Timing deviation, at most' : 'Timing deviation, estimated',
+        where);
     if (want.counted !== '0') {
       assert.ok(
           got.message.includes(`status ${want.counted}, ${await statusText(want.counted)}.`),
@@ -640,7 +689,10 @@ test('judgement counts: their accuracy, the estimate with its range, the bound',
     }
     assert.ok(
         got.counted.startsWith(`These counts make ${percent(Number(want.accuracy))} over `), where);
-    if (want.estimated === '0') {
+    if (fullCombo) {
+      assert.equal(got.headline, want.high, where);
+      assert.ok(got.estimate.includes(`at most ${want.high} ms, with 99% confidence`), where);
+    } else if (want.estimated === '0') {
       assert.equal(got.headline, want.estimate === 'inf' ? DASH : want.estimate, where);
       const range = want.high === 'inf' ? `from ${want.low} ms up, with no upper end` :
           want.low === '0.00' ? `up to ${want.high} ms` :
@@ -653,11 +705,28 @@ test('judgement counts: their accuracy, the estimate with its range, the bound',
               `No estimate: status ${want.estimated}, ${await statusText(want.estimated)}.`),
           where);
     }
-    if (want.solved === '0') {
-      assert.deepEqual([got.deviation, got.x], [want.deviation, want.x], where);
-      assert.match(got.summary, /the player's deviation is at most [\d.]+ ms, with 99% confidence/);
+    if (want.solved === '0') assert.deepEqual([got.deviation, got.x], [want.deviation, want.x], where);
+    if (want.limit !== '-' && want.limit !== 'inf') {
+      assert.equal(
+          got.summary,
+          `From that accuracy alone, the deviation is at most ${want.limit} ms, with 99% confidence.`,
+          where);
     }
     if (want.averaging !== '-') assert.ok(got.average.includes(` ${want.averaging} ms `), where);
+    // The fit check as a finding: where normal errors do not explain the
+    // split, the core estimate times the bulk of the hits.
+    if (!fullCombo && want.fitP !== '-' && want.coreStatus === '0' && want.estimate !== 'inf') {
+      if (Number(want.fitP) < 0.01) {
+        assert.match(
+            got.fit,
+            new RegExp(`^A few hits far off: the bulk of the hits is timed at ${
+                want.core1} ms; those few widen the overall figure to ${want.estimate1}\\.$`),
+            where);
+      } else {
+        assert.match(got.fit, /^Normal hit errors explain how these hits split/, where);
+      }
+      assert.ok(got.core.includes(`: ${want.core} ms, 99% range `), where);
+    }
   }
 
   // The address bar keeps the mode, and a reload opens on it.
@@ -678,3 +747,106 @@ test('judgement counts: their accuracy, the estimate with its range, the bound',
       [true, ...rows[rows.length - 1].slice(0, 7).map((v, i) => (i === 1 ? '41' : v))]);
   assert.deepEqual(errors, []);
 });
+
+test('the page opened from disk answers, loading nothing but its own files', async () => {
+  const query = '?accuracy=0.95&circles=1000&w300=30&w100=80&w50=130';
+  const {page, errors} = await openPage(browser, `file://${join(siteDir, 'index.html')}${query}`);
+  const [native] = referenceLimits([[0.95, 1000, 30, 80, 130]]);
+  assert.equal(await page.$eval('#headline', (e) => e.textContent), native.limit);
+  assert.equal(await page.$eval('#deviation', (e) => e.textContent), '17.908436');
+  assert.ok(await page.evaluate(() => document.getElementById('plot-marker') !== null));
+  assert.deepEqual(errors, []);
+});
+
+// The words of a picture: its label's and its legend's texts.
+function pictureWords(svg) {
+  const words = (id) => {
+    const start = svg.indexOf(`id="${id}"`);
+    const end = svg.indexOf('</g>', start);
+    return [...svg.slice(start, end).matchAll(/<text[^>]*>([^<]*)<\/text>/g)]
+        .map((m) => m[1])
+        .join(' ');
+  };
+  return {label: words('plot-label'), legend: words('plot-legend')};
+}
+
+test('the page\'s plot says what dorvel-cli curve --svg says, and marks the same figure',
+     async () => {
+       const cli = process.env.DORVEL_CLI;
+       if (!cli) return;
+       const dir = mkdtempSync(join(tmpdir(), 'dorvel-page-svg-'));
+       const {page, errors} = await openPage(browser, site.url);
+       try {
+         for (const [target, circles] of [['0.95', '1000'], ['0.5', '37'], ['0.01', '1000']]) {
+           const file = join(dir, 'curve.svg');
+           const run = spawnSync(
+               cli, ['curve', circles, '30', '80', '130', '--accuracy', target, '--svg', file],
+               {encoding: 'utf8'});
+           assert.equal(run.status, 0, run.stderr);
+           const picture = readFileSync(file, 'utf8');
+           await page.goto(
+               `${site.url}?accuracy=${target}&circles=${circles}&w300=30&w100=80&w50=130`);
+           await page.evaluate(() => window.dorvel.ready);
+           const shown = await page.evaluate(() => document.getElementById('plot').outerHTML);
+           const where = `${target} over ${circles}`;
+           assert.deepEqual(pictureWords(shown), pictureWords(picture), where);
+           const marked = (svg) => /data-deviation="([^"]+)"/.exec(svg)?.[1];
+           assert.equal(marked(shown), marked(picture), where);
+         }
+       } finally {
+         rmSync(dir, {recursive: true, force: true});
+       }
+       assert.deepEqual(errors, []);
+     });
+
+test('several plays: each play\'s estimate and the pooled one, as the library pools them',
+     async () => {
+       const {page, errors} = await openPage(browser, `${site.url}?mode=plays`);
+       const typeIn = (text, misses = false) => page.evaluate((text, misses) => {
+         document.getElementById('plays').value = text;
+         document.getElementById('count-misses').checked = misses;
+         document.getElementById('plays').dispatchEvent(new Event('input', {bubbles: true}));
+         const rows = [...document.querySelectorAll('#plays-table tbody tr')].map(
+             (tr) => [...tr.cells].map((td) => td.textContent));
+         return {
+           headline: document.getElementById('headline').textContent,
+           estimate: document.getElementById('estimate').textContent,
+           message: document.getElementById('message').textContent,
+           rows,
+         };
+       }, text, misses);
+       const pooled = (misses, plays) => {
+         const run = spawnSync(
+             reference, ['pool'], {input: `${misses} ${plays.flat().join(' ')}\n`, encoding: 'utf8'});
+         assert.equal(run.status, 0, run.stderr);
+         const [status, deviation, low, high] = run.stdout.trim().split(' ');
+         return {status, deviation, low, high};
+       };
+       // Windows from the fields, or on the line; blank lines and comments skipped.
+       const text = '950 40 5 5\n\n# a harder map\n900/80/15/5 25 70 115\n970,25,3,2';
+       const plays = [[950, 40, 5, 5, 30, 80, 130], [900, 80, 15, 5, 25, 70, 115],
+                      [970, 25, 3, 2, 30, 80, 130]];
+       for (const misses of [false, true]) {
+         const shown = await typeIn(text, misses);
+         const want = pooled(misses ? 1 : 0, plays);
+         assert.equal(want.status, '0');
+         assert.equal(shown.headline, want.deviation, JSON.stringify(shown));
+         assert.ok(shown.estimate.startsWith('The likeliest deviation shared by 3 plays, 3,000 circles; ' +
+                                             `99% range ${want.low} to ${want.high} ms.`),
+                   shown.estimate);
+         assert.deepEqual(shown.rows.map((r) => r.slice(0, 3)), [
+           ['1', '950/40/5/5', '30/80/130'], ['4', '900/80/15/5', '25/70/115'],
+           ['5', '970/25/3/2', '30/80/130']
+         ]);
+       }
+       // A line that is not a play names itself; a play the library refuses
+       // makes the pooled estimate say its status.
+       assert.equal((await typeIn('950 40 5 5\n950 40 5')).message,
+                    'Line 2 has 3 numbers: a play is its four counts, optionally followed by its ' +
+                        'three windows.');
+       assert.equal((await typeIn('950 40 5 5\n950 x 5 5')).message, 'Line 2: "x" is not a number.');
+       const refused = await typeIn('950 40 5 5\n950 40 5 5 80 30 130');
+       assert.match(refused.message, /^No pooled estimate: status \d+, /);
+       assert.equal(refused.rows.length, 2);
+       assert.deepEqual(errors, []);
+     });

@@ -92,7 +92,10 @@ enum {
  * was; a NULL x gives DORVEL_STATUS_BAD_ARGUMENTS. A target that every
  * deviation meets (a target of 0, a circle count near 0) has no x:
  * DORVEL_STATUS_EVERY_DEVIATION, where the console program prints its
- * fixed 10. The first call on a
+ * fixed 10. Windows out of order (not 0 <= w300 <= w100 <= w50; a NaN
+ * window is left to the model) give DORVEL_STATUS_WINDOWS_OUT_OF_ORDER,
+ * where the console program answers with a warning; so do
+ * dorvel_solve_array, dorvel_accuracy and dorvel_bound. The first call on a
  * thread sets up what the thread's solves need (and, the first in the
  * process, the solver itself); when memory runs out there, it returns
  * DORVEL_STATUS_OUT_OF_MEMORY and the next call tries again. */
@@ -139,11 +142,14 @@ DORVEL_API int32_t dorvel_counts_accuracy(double n300, double n100, double n50, 
  * the hits count, conditioned on landing within the 50 window; count_misses
  * non-zero adds the misses and drops the conditioning. *low and *high are
  * the ends of the 99% range (the deviations whose likelihood ratio to the
- * estimate's is within the chi-squared 0.99 quantile, 6.6348966010212145); an end
- * that does not exist is +inf (high) or 0 (low). All 300s give an estimate
+ * estimate's is within the chi-squared 0.99 quantile,
+ * 6.6348966010212145); an end that does not exist is +inf (high) or 0
+ * (low). All 300s give an estimate
  * of 0; counts that spread wider than any normal error explains, or only
  * misses counted, give +inf. Returns 0, a counts status as for
- * dorvel_counts_accuracy, DORVEL_STATUS_WINDOWS_OUT_OF_ORDER, or
+ * dorvel_counts_accuracy, DORVEL_STATUS_WINDOWS_OUT_OF_ORDER (the windows
+ * must be finite, 0 <= w300 <= w100 <= w50 with w50 above 0, and a band of
+ * zero width must hold no judgement), or
  * DORVEL_STATUS_NO_ESTIMATE when there are no hits and the misses are not
  * counted; on failure nothing is written. */
 DORVEL_API int32_t dorvel_estimate(double n300, double n100, double n50, double nmiss, double w300,
@@ -280,8 +286,10 @@ typedef struct dorvel_batch {
   ptrdiff_t status_stride;
 } dorvel_batch;
 
-/* Runs the batch. Returns the number of rows whose status is not 0 (all
- * of them, nothing written, for a NULL batch or status). */
+/* Runs the batch on the calling thread (a caller splits its rows over
+ * threads with a record for each part). Returns the number of rows whose
+ * status is not 0: all of them, nothing written, for a NULL status; 0 for
+ * a NULL batch. */
 DORVEL_API size_t dorvel_batch_run(const dorvel_batch* batch);
 
 /* ---- The pool: one deviation over many plays ------------------------ */
@@ -322,7 +330,9 @@ DORVEL_API int32_t dorvel_pool_remove(dorvel_pool* pool, double n300, double n10
                                       double nmiss, double w300, double w100, double w50);
 
 /* Adds every play of `from` to `into` (both must count misses alike, else
- * DORVEL_STATUS_BAD_ARGUMENTS). */
+ * DORVEL_STATUS_BAD_ARGUMENTS); DORVEL_STATUS_COUNTS_TOO_MANY where the
+ * circles would pass 2^64 or DORVEL_STATUS_OUT_OF_MEMORY, `into` then
+ * unchanged. */
 DORVEL_API int32_t dorvel_pool_merge(dorvel_pool* into, const dorvel_pool* from);
 
 /* The pool's state as bytes, the same on every platform: *size is always
@@ -335,10 +345,11 @@ DORVEL_API int32_t dorvel_pool_save(const dorvel_pool* pool, void* bytes, size_t
  * DORVEL_STATUS_OUT_OF_MEMORY. */
 DORVEL_API int32_t dorvel_pool_load(const void* bytes, size_t size, dorvel_pool** pool);
 
-/* The pooled estimate: 0 with *result, or the status of the pool's first
- * refused play, DORVEL_STATUS_COUNTS_ALL_ZERO for an empty pool or
- * DORVEL_STATUS_NO_ESTIMATE as for one play; plays and circles are
- * written whatever the status. */
+/* The pooled estimate: 0 with *result, or the smallest status of the
+ * pool's refused plays, DORVEL_STATUS_COUNTS_ALL_ZERO for an empty pool,
+ * DORVEL_STATUS_COUNTS_TOO_MANY past DORVEL_MAX_COUNTED_CIRCLES circles in
+ * all, or DORVEL_STATUS_NO_ESTIMATE as for one play; plays and circles
+ * (those of the pooled plays) are written whatever the status. */
 DORVEL_API int32_t dorvel_pool_estimate(const dorvel_pool* pool, dorvel_pool_result* result);
 
 /* Adds n plays from columns (as the batch's) to the pool; per-row statuses

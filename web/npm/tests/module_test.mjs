@@ -199,6 +199,75 @@ test('solveMany takes a hole, undefined and null alike: a missing value, status 
   assert.throws(() => dorvel.solveMany(['0.95'], [1000], [30], [80], [130]), TypeError);
 });
 
+// What the native library answers (web_reference): one line of fields a row.
+function reference(command, rows) {
+  const run = spawnSync(process.env.DORVEL_REFERENCE, [command],
+                        {input: rows.map((r) => `${r.join(' ')}\n`).join(''), encoding: 'utf8'});
+  assert.equal(run.status, 0, run.stderr);
+  return run.stdout.trim().split('\n').map((line) => line.split(' '));
+}
+
+const twoDecimals = (value) => (value === null ? '-' : value.toFixed(2));
+
+test('limit and estimateFit give the native library\'s figures', () => {
+  const rows = [[0.95, 1000, 30, 80, 130], [0.5, 37, 16, 50, 90], [0.95, 2500.5, 30, 80, 130],
+                [0.95, 1000, 80, 30, 130], [1, 100, 30, 80, 130]];
+  reference('limit', rows).forEach(([status, figure], i) => {
+    const got = dorvel.limit(...rows[i]);
+    assert.equal(got.status, Number(status), `limit ${rows[i]}`);
+    assert.equal(twoDecimals(got.deviation), figure, `limit ${rows[i]}`);
+  });
+  const counts = [[950, 40, 5, 5, 30, 80, 130, 0], [900, 80, 15, 5, 30, 80, 130, 1],
+                  [500, 0, 0, 0, 30, 80, 130, 0], [0, 0, 0, 10, 30, 80, 130, 0]];
+  reference('counts', counts).forEach((fields, i) => {
+    const [n300, n100, n50, nmiss, w300, w100, w50, misses] = counts[i];
+    const got = dorvel.estimateFit(n300, n100, n50, nmiss, w300, w100, w50,
+                                   {countMisses: misses === 1});
+    const what = `estimateFit ${counts[i]}`;
+    assert.equal(got.status, Number(fields[3]), what);
+    assert.deepEqual([got.deviation, got.low, got.high].map(twoDecimals), fields.slice(4, 7), what);
+    if (got.status !== 0) return;
+    assert.equal(got.coreStatus === 0 ? twoDecimals(got.core) : '-', fields[13], what);
+    assert.equal(got.fitDf > 0 ? String(got.fitP) : '-', fields[14] === '-' ? '-' :
+                 String(Number(fields[14])), what);
+    // The estimate's figures are estimate's, bit for bit.
+    const alone = dorvel.estimate(n300, n100, n50, nmiss, w300, w100, w50,
+                                  {countMisses: misses === 1});
+    assert.deepEqual([got.deviation, got.low, got.high], [alone.deviation, alone.low, alone.high]);
+  });
+});
+
+test('a Pool pools as the library does, the same bits in any order, and saves its state', () => {
+  const plays = [[950, 40, 5, 5, 30, 80, 130], [900, 80, 15, 5, 25, 70, 115],
+                 [970, 25, 3, 2, 30, 80, 130], [1000, 0, 0, 0, 30, 80, 130]];
+  const [[status, deviation, low, high]] = reference('pool', [[0, ...plays.flat()]]);
+  const one = new dorvel.Pool();
+  plays.forEach((play) => assert.equal(one.add(...play), 0));
+  const pooled = one.estimate();
+  assert.deepEqual(
+      [pooled.status, ...[pooled.deviation, pooled.low, pooled.high].map(twoDecimals)],
+      [Number(status), deviation, low, high]);
+  assert.deepEqual([pooled.plays, pooled.circles], [4, 4000]);
+  // Two pools in the other order, merged; one saved and loaded again.
+  const [a, b] = [new dorvel.Pool(), new dorvel.Pool()];
+  [...plays].reverse().forEach((play, i) => (i % 2 ? a : b).add(...play));
+  assert.equal(a.merge(b), 0);
+  const {status: loaded, pool: copy} = dorvel.Pool.load(a.save());
+  assert.equal(loaded, 0);
+  for (const other of [a, copy]) assert.deepEqual(other.estimate(), pooled);
+  // A play taken out again; one the pool cannot hold (its windows' play is
+  // gone); a state that is not one.
+  assert.equal(one.remove(...plays[1]), 0);
+  assert.equal(one.estimate().plays, 3);
+  assert.equal(one.remove(...plays[1]), 32);
+  assert.deepEqual(dorvel.Pool.load(new Uint8Array([1, 2, 3])), {status: 33, pool: null});
+  assert.equal(new dorvel.Pool({countMisses: true}).merge(one), 12);
+  for (const pool of [one, a, b, copy]) pool.free();
+  assert.throws(() => one.estimate(), /freed/);
+  assert.throws(() => new dorvel.Pool({countMisses: 1}), TypeError);
+  assert.throws(() => a.merge({}), TypeError);
+});
+
 test('version and ready agree with the package', async () => {
   const packageJson = createRequire(import.meta.url).resolve('dorvel/package.json');
   const {version} = JSON.parse(readFileSync(packageJson, 'utf8'));

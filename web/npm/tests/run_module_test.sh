@@ -3,9 +3,9 @@
 # package must hold what it needs and nothing else; the tarball installs into
 # an empty project, where module_test.mjs runs under `node --test`; without
 # its wasm, the package must say so.
-#   run_module_test.sh NPM_DIR DORVEL_CLI
+#   run_module_test.sh NPM_DIR DORVEL_CLI WEB_REFERENCE
 set -euo pipefail
-package=$(realpath "$1") cli=$(realpath "$2")
+package=$(realpath "$1") cli=$(realpath "$2") reference=$(realpath "$3")
 here=$(cd "$(dirname "$0")" && pwd)
 skip() {
   echo "SKIP: $*"
@@ -40,7 +40,7 @@ echo '{"name": "consumer", "private": true, "type": "module"}' >package.json
 npm install --offline --no-audit --no-fund --loglevel=error "$work"/dorvel-*.tgz >/dev/null ||
   fail "npm install of the packed tarball failed"
 cp "$here/module_test.mjs" .
-DORVEL_CLI=$cli node --test module_test.mjs
+DORVEL_CLI=$cli DORVEL_REFERENCE=$reference node --test module_test.mjs
 
 echo "--- without its wasm: a clear error from the first call, not a crash"
 rm node_modules/dorvel/dorvel_core.wasm
