@@ -199,7 +199,11 @@ int SummarizeGroups(const TableTotals& totals, std::uint64_t failed, std::uint64
 // workers take their work from one queue 16 times less often.
 TableReading Reading(const TableOptions& options) {
   TableReading reading = options;
-  if (!options.group_by.empty() && options.stretch_bytes == TableReading{}.stretch_bytes) {
+  // Not for the rolling windows, whose rows are written: their stretches
+  // (text, fields, output and plays, about 8 MB at 256 KB) wait for the
+  // reading thread, and 31 of them took 270 MB on 15 threads.
+  const bool grouped = !options.group_by.empty() && options.rolling == 0;
+  if (grouped && options.stretch_bytes == TableReading{}.stretch_bytes) {
     reading.stretch_bytes = 256 << 10;
   }
   return reading;

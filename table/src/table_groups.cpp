@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <system_error>
 #include <thread>
 
 #include "dorvel/dorvel.h"
 #include "numbers.h"
+#include "work_team.h"
 
 namespace cli {
 
@@ -91,37 +91,13 @@ void GroupTable::AddStretch(Stretch* stretch, std::uint64_t sequence, RowScratch
 
 namespace {
 
-// Runs work(i) for i from 0 to n on up to `threads` threads (as many as
-// the system gives), in blocks of 64, so that a thread's share is more than
-// a few estimates.
-void ParallelFor(std::size_t n, unsigned threads, const std::function<void(std::size_t)>& work) {
-  constexpr std::size_t kBlock = 64;
-  const std::size_t blocks = (n + kBlock - 1) / kBlock;
-  const std::size_t parts = std::max<std::size_t>(1, std::min<std::size_t>(threads, blocks));
-  const auto run = [&](std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) work(i);
-  };
-  std::vector<std::thread> team;
-  std::size_t begin = 0;
-  for (std::size_t p = 0; p + 1 < parts; ++p) {
-    const std::size_t end = begin + blocks / parts * kBlock;
-    try {
-      team.emplace_back(run, begin, end);
-    } catch (const std::system_error&) {
-      run(begin, end);
-    }
-    begin = end;
-  }
-  run(begin, n);
-  for (std::thread& thread : team) thread.join();
-}
-
 // Each group's estimate, made on up to `threads` threads.
 void EstimateAll(const std::vector<const dorvel_pool*>& pools, unsigned threads,
                  std::vector<dorvel_pool_result>* results, std::vector<int32_t>* statuses) {
   results->assign(pools.size(), dorvel_pool_result{});
   statuses->assign(pools.size(), DORVEL_STATUS_OUT_OF_MEMORY);
-  ParallelFor(pools.size(), threads, [&](std::size_t i) {
+  WorkTeam team(threads);
+  team.For(pools.size(), [&](std::size_t i) {
     if (pools[i] != nullptr) (*statuses)[i] = dorvel_pool_estimate(pools[i], &(*results)[i]);
   });
 }
@@ -246,7 +222,7 @@ void RollingWindows::Finish(Stretch* stretch) {
   snapshots.reserve(rows.size());
   for (const RowPlay& row : rows) snapshots.push_back(Step(row));
   std::vector<dorvel_pool_result> results(rows.size());
-  ParallelFor(rows.size(), threads_, [&](std::size_t i) {
+  team_.For(rows.size(), [&](std::size_t i) {
     Snapshot& snapshot = snapshots[i];
     if (snapshot.status != DORVEL_OK) return;
     dorvel_pool* pool = nullptr;

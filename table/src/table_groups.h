@@ -17,6 +17,7 @@
 
 #include "dorvel/dorvel.h"
 #include "table_stream.h"
+#include "work_team.h"
 
 namespace cli {
 
@@ -85,7 +86,7 @@ class GroupTable {
 class RollingWindows {
  public:
   RollingWindows(std::size_t plays, bool count_misses, unsigned threads)
-      : plays_(plays), count_misses_(count_misses), threads_(threads) {}
+      : plays_(plays), count_misses_(count_misses), team_(plays != 0 ? threads : 1) {}
   ~RollingWindows();
   RollingWindows(const RollingWindows&) = delete;
   RollingWindows& operator=(const RollingWindows&) = delete;
@@ -117,7 +118,7 @@ class RollingWindows {
 
   std::size_t plays_;
   bool count_misses_;
-  unsigned threads_;
+  WorkTeam team_;
   std::unordered_map<std::string, Window> windows_;
 };
 
