@@ -204,9 +204,15 @@ double ExpandedSide(const Support& support, double circles, double target, int d
   double envelope;
   const double first = term(0, &envelope);
   double sum = 0;
-  for (double j = g; j <= end; j += g) {
+  // Past 2 deviations the terms stop counting once below 1e-18 of the sum
+  // (the first term's included, where every later one underflows), and
+  // past 40 the normal factor is below e^-800 whatever the sum: a bound on
+  // the steps over any number of circles.
+  for (double j = g; j <= end && j * support.span <= 40 * sd; j += g) {
     sum += term(j, &envelope);
-    if (j * support.span > 2 * sd && envelope < 1e-18 * std::fabs(sum)) break;
+    if (j * support.span > 2 * sd && envelope <= 1e-18 * (std::fabs(first) + std::fabs(sum))) {
+      break;
+    }
   }
   const double slope = (term(1, &envelope) - term(-1, &envelope)) / 2;
   const double points = g * (first / 2 + sum) + first / 2 + (g * g - 1) * slope / 12;

@@ -56,6 +56,9 @@ TEST(Limit, StatusesLeaveTheAnswerAlone) {
       {{0.95, -kInf, 30, 80, 130}, DORVEL_STATUS_NO_NUMBER},
       {{0.95, 1000.5, 30, 80, 130}, DORVEL_STATUS_CIRCLES_NOT_WHOLE},
       {{0.95, 2.5, 30, 80, 130}, DORVEL_STATUS_CIRCLES_NOT_WHOLE},
+      {{0.95, DORVEL_MAX_COUNTED_CIRCLES + 1, 30, 80, 130}, DORVEL_STATUS_COUNTS_TOO_MANY},
+      {{0.95, 1e300, 30, 80, 130}, DORVEL_STATUS_COUNTS_TOO_MANY},
+      {{0.95, 1.7976931348623157e308, 30, 80, 130}, DORVEL_STATUS_COUNTS_TOO_MANY},
       {{0.95, 1000, 130, 80, 30}, DORVEL_STATUS_WINDOWS_OUT_OF_ORDER},
       {{0.95, 1000, 30, 80, 79}, DORVEL_STATUS_WINDOWS_OUT_OF_ORDER},
       {{0.95, 1000, -1, 80, 130}, DORVEL_STATUS_WINDOWS_OUT_OF_ORDER},
@@ -218,7 +221,7 @@ TEST(Limit, ManyCircles) {
     double previous, mean;
     ASSERT_EQ(dorvel_limit(p.accuracy, 1e5, p.w300, p.w100, p.w50, &previous), DORVEL_OK);
     ASSERT_EQ(dorvel_limit(p.accuracy, kInf, p.w300, p.w100, p.w50, &mean), DORVEL_OK);
-    for (const double circles : {1e6, 1e7}) {
+    for (const double circles : {1e6, 1e7, DORVEL_MAX_COUNTED_CIRCLES}) {
       SCOPED_TRACE(testing::Message() << p.accuracy << " over " << circles << " on " << p.w300
                                       << "/" << p.w100 << "/" << p.w50);
       double deviation;
