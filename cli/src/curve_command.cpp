@@ -220,7 +220,7 @@ Command AddCurveCommand(CLI::App& app) {
       "--from", parsed->from, "smallest deviation (ms; default W300/10; the picture starts at 0)");
   parsed->to_option = command->add_option(
       "--to", parsed->to, "largest deviation (ms; default W100; for the picture, its axis's end)");
-  command->add_option("--points", curve.points, "points on the curve (default 200)");
+  command->add_option("--points", curve.points, "points on the CSV's curve (default 200)");
   parsed->accuracy_option =
       command->add_option("--accuracy", parsed->accuracy,
                           "mark this target and its limit, the largest deviation it allows");

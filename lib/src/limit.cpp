@@ -50,10 +50,12 @@ int BestScore(double w300, double w100, double w50) {
 }
 
 // The least K over 6n circles with K / 6n, as a double, at or above the
-// accuracy (0 < accuracy <= 1); 6n is at most 2^53, so every K is a double.
+// accuracy (0 < accuracy <= 1). Past 2^53 points the lattice is finer
+// than doubles, and the threshold is the product itself.
 double Threshold(double accuracy, double circles) {
   const double points = 6 * circles;
   double k = std::ceil(accuracy * points);
+  if (points > 0x1p53) return k;
   while (k > 1 && (k - 1) / points >= accuracy) k -= 1;
   while (k / points < accuracy) k += 1;
   return k;
@@ -160,11 +162,6 @@ extern "C" DORVEL_API int32_t dorvel_limit(double accuracy, double circles, doub
   if (std::isnan(accuracy) || accuracy > 1 || !(circles > 0)) return DORVEL_STATUS_NO_NUMBER;
   if (std::isfinite(circles) && std::floor(circles) != circles) {
     return DORVEL_STATUS_CIRCLES_NOT_WHOLE;
-  }
-  // Past this a score's accuracy is no longer a double of its own (nor are
-  // the tail's sums exact enough): what the counts functions refuse too.
-  if (std::isfinite(circles) && circles > DORVEL_MAX_COUNTED_CIRCLES) {
-    return DORVEL_STATUS_COUNTS_TOO_MANY;
   }
   if (!WindowsInOrder(w300, w100, w50)) return DORVEL_STATUS_WINDOWS_OUT_OF_ORDER;
   // Every deviation scores at least nothing.

@@ -2,7 +2,9 @@
 // - a solve in the page's WebAssembly (100,000 typical solves through
 //   window.dorvel.solve, in headless Chromium) over the native
 //   BM_SolveTypical, run in alternation, nine rounds (ROUNDS), medians;
-// - the bytes one load of the page transfers, against 300 KB;
+// - the bytes one load of the page transfers, against 400 KB (the module
+//   carries its WebAssembly inside, as base64, so that the page also runs
+//   opened from disk);
 // - from a changed input to the new answer and plot, laid out, against one
 //   frame (16 ms): median and slowest of 200 edits.
 // Usage: node web/bench/bench_page.mjs BUILD_DIR (make bench-web pins it to
@@ -81,7 +83,7 @@ try {
   console.log(
       `page solve / native solve: ${(w / n).toFixed(2)} (goal at most 1.5); ` +
       `per round: ${native.map((v, i) => (wasm[i] / v).toFixed(2)).join(' ')}`);
-  console.log(`page transfer: ${bytes} bytes, ${(bytes / 1024).toFixed(1)} KB (goal under 300 KB)`);
+  console.log(`page transfer: ${bytes} bytes, ${(bytes / 1024).toFixed(1)} KB (goal under 400 KB)`);
   console.log(
       `input to answer and plot: median ${update.median.toFixed(2)} ms, ` +
       `slowest ${update.slowest.toFixed(2)} ms of 200 (goal under 16 ms)`);

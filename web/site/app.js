@@ -504,8 +504,12 @@
     elements.playsFields.hidden = mode !== 'plays';
     elements.missesOption.hidden = mode === 'accuracy';
     elements.plotCard.hidden = mode === 'plays';
-    // Plays have no one accuracy, so no classic figure.
+    // Plays have no one accuracy, so no classic figure; with counts the
+    // limit is the secondary line.
     elements.classicDetails.hidden = mode === 'plays';
+    elements.classicLimit.textContent = mode === 'counts' ?
+        'The limit from that accuracy, above, holds in at least 99%.' :
+        'The figure above is the limit, which holds in at least 99%.';
   }
 
   // The address bar holds the mode and its fields' texts as typed, so that
@@ -571,6 +575,7 @@
       countMisses: document.getElementById('count-misses'),
       plotCard: document.querySelector('.plot-card'),
       classicDetails: document.getElementById('classic-details'),
+      classicLimit: document.getElementById('classic-limit'),
       plotFrame: document.getElementById('plot-frame'),
       plotCircles: document.getElementById('plot-circles'),
       playsTable: document.getElementById('plays-table'),

@@ -176,9 +176,7 @@ DORVEL_API int32_t dorvel_bound(double accuracy, double circles, double w300, do
  * score is exactly the accuracy (what a player "averages"); an accuracy of
  * 0 (or less) gives +inf. The chance is computed to a relative 1e-6 or
  * better. Returns 0, DORVEL_STATUS_CIRCLES_NOT_WHOLE,
- * DORVEL_STATUS_COUNTS_TOO_MANY (finite circles above
- * DORVEL_MAX_COUNTED_CIRCLES), DORVEL_STATUS_WINDOWS_OUT_OF_ORDER,
- * DORVEL_STATUS_SECANT_NO_PROGRESS (a
+ * DORVEL_STATUS_WINDOWS_OUT_OF_ORDER, DORVEL_STATUS_SECANT_NO_PROGRESS (a
  * score that no deviation reaches: above a third with a 300 window of 0),
  * or DORVEL_STATUS_NO_NUMBER (NaN, an accuracy above 1, circles not above
  * 0); on failure *deviation is left as it was. */
@@ -288,8 +286,10 @@ typedef struct dorvel_batch {
   ptrdiff_t status_stride;
 } dorvel_batch;
 
-/* Runs the batch. Returns the number of rows whose status is not 0 (all
- * of them, nothing written, for a NULL batch or status). */
+/* Runs the batch on the calling thread (a caller splits its rows over
+ * threads with a record for each part). Returns the number of rows whose
+ * status is not 0: all of them, nothing written, for a NULL status; 0 for
+ * a NULL batch. */
 DORVEL_API size_t dorvel_batch_run(const dorvel_batch* batch);
 
 /* ---- The pool: one deviation over many plays ------------------------ */
