@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "answer_format.h"
 
@@ -28,6 +29,7 @@ struct Command {
 
 // Each command's set-up, in its own file: adds the subcommand to `app`.
 Command AddSolveCommand(CLI::App& app);
+Command AddLimitCommand(CLI::App& app);
 Command AddEstimateCommand(CLI::App& app);
 Command AddTableCommand(CLI::App& app);
 Command AddCurveCommand(CLI::App& app);
@@ -36,6 +38,10 @@ Command AddCurveCommand(CLI::App& app);
 // -o '' and --svg '' name no file: a usage error, as the shell's `>` with an
 // empty name is an error.
 void CheckFileName(CLI::Option* option);
+
+// A value that must be one of `names`, shown as `type_name` in the usage;
+// any other is a usage error that lists them.
+void CheckOneOf(CLI::Option* option, const std::string& type_name, std::vector<std::string> names);
 
 // --format (text, json, csv) and --exact of a command that prints one answer.
 void AddAnswerFormat(CLI::App* command, std::string* format, bool* exact);

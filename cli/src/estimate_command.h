@@ -12,6 +12,7 @@ namespace cli {
 struct EstimateOptions {
   std::string n300, n100, n50, nmiss, w300, w100, w50;  // as typed
   bool count_misses = false;
+  bool fit = false;  // also the core estimate and the fit check
   AnswerFormat format = AnswerFormat::kText;
   bool exact = false;
 };

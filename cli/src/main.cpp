@@ -1,5 +1,6 @@
 // dorvel-cli: the deviation that an accuracy corresponds to, from the
-// command line: one answer (solve), the estimate of a play's judgement
+// command line: one answer (solve), the 99% upper limit of the deviation
+// (limit), the estimate of a play's judgement
 // counts (estimate), every row of a table of plays (table), and the
 // model's curve as CSV or as a picture (curve). Each command's file sets up
 // its options and runs it; this one picks the command.
@@ -28,9 +29,8 @@ struct Subcommand {
   cli::Command (*add)(CLI::App& app);
 };
 constexpr Subcommand kSubcommands[] = {
-    {"solve", cli::AddSolveCommand},
-    {"estimate", cli::AddEstimateCommand},
-    {"table", cli::AddTableCommand},
+    {"solve", cli::AddSolveCommand},       {"limit", cli::AddLimitCommand},
+    {"estimate", cli::AddEstimateCommand}, {"table", cli::AddTableCommand},
     {"curve", cli::AddCurveCommand},
 };
 

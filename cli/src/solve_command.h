@@ -1,4 +1,5 @@
-// dorvel-cli solve: one answer, as text, JSON or CSV.
+// dorvel-cli solve and limit: one answer for one accuracy (or the counts
+// that make it), as text, JSON or CSV.
 #pragma once
 
 #include <cstdio>
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "answer_format.h"
+#include "command.h"
 
 namespace cli {
 
@@ -18,5 +20,8 @@ struct SolveOptions {
 };
 
 int RunSolveCommand(const SolveOptions& options, std::FILE* out, std::FILE* err);
+
+// The 99% upper limit of the deviation for the same inputs (limit:).
+int RunLimitCommand(const SolveOptions& options, std::FILE* out, std::FILE* err);
 
 }  // namespace cli

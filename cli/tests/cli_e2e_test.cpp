@@ -95,6 +95,55 @@ TEST(Solve, JsonAndCsvForPrograms) {
   EXPECT_EQ(failed.status, 1);
 }
 
+// The limit takes solve's inputs and formats; unlimited circles give the
+// deviation that averages the target, a target of 0 every deviation.
+TEST(Limit, TheUpperLimitAndItsEdges) {
+  const struct {
+    std::vector<std::string> args;
+    const char* out;
+    const char* err;
+    int status;
+  } cases[] = {
+      {{"0.95", "1000", "30", "80", "130"}, "limit:18.055656\n", "", 0},
+      {{"95%", "1000", "30", "80", "130", "--format", "json"},
+       "{\"limit\": 18.055656, \"status\": 0}\n",
+       "",
+       0},
+      {{"--counts", "950", "40", "5", "5", "30", "80", "130", "--format", "csv"},
+       "limit,status,message\n16.665202,0,\n",
+       "",
+       0},
+      {{"0.95", "inf", "30", "80", "130"}, "limit:16.849507\n", "", 0},
+      {{"0", "1000", "30", "80", "130", "--format", "json"},
+       "{\"limit\": null, \"status\": 0}\n",
+       "",
+       0},
+      {{"0.95", "1000.5", "30", "80", "130"},
+       "",
+       "dorvel-cli: no limit: status 31 (the limit needs a whole number of circles (or unlimited "
+       "circles for the average))\n",
+       1},
+      {{"95", "1000", "30", "80", "130"},
+       "",
+       "dorvel-cli: no limit: status 23 (the computation gave no number: an input is not a "
+       "number, the number of circles is not above 0, or the target lies out of reach)\n"
+       "dorvel-cli: the target accuracy is a fraction between 0 and 1: 95% is 0.95\n",
+       1},
+      {{"0,95", "1000", "30", "80", "130"},
+       "",
+       "dorvel-cli: ACCURACY: \"0,95\" is not a number: decimals take a point (0.95)\n",
+       2},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"limit"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const e2e::Finished got = RunCli(args);
+    EXPECT_EQ(got.out, c.out) << args[1];
+    EXPECT_EQ(got.err, c.err) << args[1];
+    EXPECT_EQ(got.status, c.status) << args[1];
+  }
+}
+
 // Counts give the very double of their accuracy typed in; the estimate
 // prints in the solve's formats, an end that does not exist as inf (null
 // in JSON).
@@ -114,6 +163,42 @@ TEST(Counts, SolveAndEstimate) {
                     "--count-misses"})
                 .out,
             "{\"deviation\": null, \"low\": 199.694850, \"high\": null, \"status\": 0}\n");
+}
+
+// --fit adds the core estimate and the fit check, and says in words what
+// a failed check means; without it the answer is as it always was.
+TEST(Counts, EstimateWithItsFitCheck) {
+  const struct {
+    std::vector<std::string> args;
+    const char* out;
+    const char* err;
+  } cases[] = {
+      {{"950", "40", "5", "5", "30", "80", "130"},
+       "deviation:16.495334\nlow:15.343998\nhigh:17.751134\ncore:14.637047\ncore_low:13.502127\n"
+       "core_high:15.863631\nfit_p:7.37753e-21\n",
+       "dorvel-cli: the counts do not fit normal hit errors (p = 7.4e-21): a few hits far off: the "
+       "bulk of the hits is timed at 14.64 ms; those few widen the overall figure to 16.50 ms\n"},
+      {{"960", "40", "0", "0", "30", "80", "130", "--format", "json"},
+       "{\"deviation\": 14.607417, \"low\": 13.478252, \"high\": 15.826999, \"core\": 14.607436, "
+       "\"core_low\": 13.478258, \"core_high\": 15.827074, \"fit_p\": 0.992572, \"status\": 0}\n",
+       ""},
+      {{"1000", "0", "0", "0", "30", "80", "130", "--format", "csv"},
+       "deviation,low,high,core,core_low,core_high,fit_p,status,message\n"
+       "0.000000,0.000000,10.213824,0.000000,0.000000,10.213824,nan,0,\n",
+       ""},
+      {{"0", "0", "5", "5", "30", "80", "130", "--format", "json"},
+       "{\"deviation\": null, \"low\": 68.889674, \"high\": null, \"core\": null, \"core_low\": "
+       "null, \"core_high\": null, \"fit_p\": null, \"status\": 0}\n",
+       "dorvel-cli: no core estimate: the counts have no 300s or 100s\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"estimate", "--fit"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const e2e::Finished got = RunCli(args);
+    EXPECT_EQ(got.out, c.out) << args[2];
+    EXPECT_EQ(got.err, c.err) << args[2];
+    EXPECT_EQ(got.status, 0) << args[2];
+  }
 }
 
 // The inputs of the console program's cases give its digits, through
@@ -231,16 +316,21 @@ TEST(Curve, CsvAndPicture) {
 }
 
 // A target with no limit to mark says why in the picture and in the exit
-// status, and draws no accuracy's line.
+// status, and draws no accuracy's line; one above 1 gets the hint as solve.
 TEST(Curve, PictureFailuresSaid) {
-  const std::vector<std::pair<std::string, std::string>> failed = {
-      {"95", "No figure for an accuracy of 9500%: status 23, "},
-      {"0", "No figure for an accuracy of 0%: status 24, "},
+  const struct {
+    std::string target, says, hint;  // the picture's words and standard error's hint
+  } failed[] = {
+      {"95", "No figure for an accuracy of 9500%: status 23, ",
+       "dorvel-cli: the target accuracy is a fraction between 0 and 1: 95% is 0.95\n"},
+      {"0", "No figure for an accuracy of 0%: status 24, ", ""},
   };
-  for (const auto& [target, says] : failed) {
+  for (const auto& [target, says, hint] : failed) {
     const e2e::Finished run = RunCli(
         {"curve", "1000", "30", "80", "130", "--accuracy", target, "--svg", "cli_e2e_failed.svg"});
     EXPECT_EQ(run.status, 1) << target;
+    EXPECT_EQ(run.err.ends_with(hint), true) << run.err;
+    EXPECT_EQ(run.err.find("is a fraction") == std::string::npos, hint.empty()) << run.err;
     const std::string svg = ReadFile("cli_e2e_failed.svg");
     EXPECT_NE(svg.find(says), std::string::npos) << svg;
     EXPECT_EQ(svg.find("id=\"plot-marker\""), std::string::npos) << target;
@@ -358,13 +448,13 @@ TEST(BadInvocation, ExactMessageAndStatus) {
        {"solv", "0.95", "1000", "30", "80", "130"},
        "",
        "dorvel-cli: unknown subcommand \"solv\": did you mean \"solve\"? (the subcommands: solve, "
-       "estimate, table, curve)\n",
+       "limit, estimate, table, curve)\n",
        2},
       {"UnknownSubcommandShownEscaped",
        {"x\x1b[2J"},
        "",
-       "dorvel-cli: unknown subcommand \"x\\x1b[2J\" (the subcommands: solve, estimate, table, "
-       "curve)\n",
+       "dorvel-cli: unknown subcommand \"x\\x1b[2J\" (the subcommands: solve, limit, estimate, "
+       "table, curve)\n",
        2},
       {"ParserMessageShownEscaped",
        {"solve", "0.95", "1000", "30", "80", "130", "--bogus\x01"},
@@ -373,6 +463,18 @@ TEST(BadInvocation, ExactMessageAndStatus) {
        2},
       {"CurveAccuracyAsPosition",
        {"curve", "0.95", "1000", "30", "80", "130"},
+       "",
+       "dorvel-cli: curve takes four numbers, CIRCLES W300 W100 W50; to mark a target, give it as "
+       "--accuracy 0.95\n",
+       2},
+      {"CurveAccuracyAsLastPosition",
+       {"curve", "1000", "30", "80", "130", "95%"},
+       "",
+       "dorvel-cli: curve takes four numbers, CIRCLES W300 W100 W50; to mark a target, give it as "
+       "--accuracy 95%\n",
+       2},
+      {"CurvePercentageAsPosition",
+       {"curve", "95", "1000", "30", "80", "130"},
        "",
        "dorvel-cli: curve takes four numbers, CIRCLES W300 W100 W50; to mark a target, give it as "
        "--accuracy 0.95\n",
@@ -418,7 +520,7 @@ TEST(BadInvocation, ExactMessageAndStatus) {
       {"UnknownFormat",
        {"solve", "0.95", "1000", "30", "80", "130", "--format", "xml"},
        "",
-       "dorvel-cli: --format: xml not in {text,json,csv}\n",
+       "dorvel-cli: --format: \"xml\" is not one of: text json csv\n",
        2},
       {"FailedSolve",
        {"solve", "1.5", "1000", "10", "20", "30"},
@@ -640,6 +742,7 @@ const std::vector<std::vector<std::string>> kStandardOutputWriters = {
     {"solve", "--help"},
     {"curve", "--help"},
     {"solve", "0.95", "1000", "30", "80", "130"},
+    {"limit", "0.95", "1000", "30", "80", "130"},
     {"estimate", "950", "40", "5", "5", "30", "80", "130"},
     {"curve", "1000", "30", "80", "130"}};
 
@@ -713,12 +816,18 @@ TEST(Help, EachSubcommandAndVersion) {
   const e2e::Finished version = RunCli({"--version"});
   EXPECT_EQ(version.out, "dorvel-cli 1.2.0\n");
   EXPECT_EQ(version.status, 0);
-  for (const char* subcommand : {"solve", "estimate", "table", "curve"}) {
+  for (const char* subcommand : {"solve", "limit", "estimate", "table", "curve"}) {
     const e2e::Finished help = RunCli({subcommand, "--help"});
     EXPECT_NE(help.out.find(std::string("dorvel-cli ") + subcommand), std::string::npos)
         << help.out;
     EXPECT_EQ(help.status, 0);
+    // Each option's value named in words, not as a parser's list ({,,;,tab,|}).
+    EXPECT_EQ(help.out.find(":{"), std::string::npos) << help.out;
   }
+  EXPECT_NE(RunCli({"table", "--help"}).out.find("--separator SEP "), std::string::npos);
+  const e2e::Finished bad = RunCli({"table", "--separator", "x"});
+  EXPECT_EQ(bad.err, "dorvel-cli: --separator: \"x\" is not one of: , ; tab |\n");
+  EXPECT_EQ(bad.status, 2);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +22,12 @@ void UseBinaryMode(std::FILE*) {}
 
 bool IsTerminal(std::FILE* file) {
   return isatty(fileno(file)) != 0;
+}
+
+std::optional<int> TerminalColumns(std::FILE* file) {
+  struct winsize size;
+  if (ioctl(fileno(file), TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return {};
+  return size.ws_col;
 }
 
 std::optional<std::uint64_t> RegularFileSize(std::FILE* file) {

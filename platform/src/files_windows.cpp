@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+#include <windows.h>
 
 #include <algorithm>
 
@@ -22,6 +23,14 @@ void UseBinaryMode(std::FILE* file) {
 
 bool IsTerminal(std::FILE* file) {
   return _isatty(_fileno(file)) != 0;
+}
+
+std::optional<int> TerminalColumns(std::FILE* file) {
+  const HANDLE console = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (console == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(console, &info)) return {};
+  const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+  return columns > 0 ? std::optional<int>(columns) : std::nullopt;
 }
 
 std::optional<std::uint64_t> RegularFileSize(std::FILE* file) {

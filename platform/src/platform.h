@@ -51,6 +51,10 @@ void UseBinaryMode(std::FILE* file);
 
 bool IsTerminal(std::FILE* file);
 
+// The width in columns of the terminal (or console window) that `file`
+// writes to; nothing when it is not one or does not say.
+std::optional<int> TerminalColumns(std::FILE* file);
+
 // The size of a regular file; nothing for a pipe or a terminal.
 std::optional<std::uint64_t> RegularFileSize(std::FILE* file);
 

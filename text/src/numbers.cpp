@@ -33,4 +33,11 @@ void AppendNumber(std::string& out, double value, bool exact) {
   out.append(text, static_cast<std::size_t>(length));
 }
 
+void AppendProbability(std::string& out, double value, bool exact) {
+  if (exact || !std::isfinite(value)) return AppendNumber(out, value, exact);
+  char text[32];
+  const int length = std::snprintf(text, sizeof text, "%.6g", value);
+  out.append(text, static_cast<std::size_t>(length));
+}
+
 }  // namespace cli

@@ -27,4 +27,9 @@ bool ReadAccuracy(std::string_view text, double* value);
 // `exact` as the shortest text that reads back to the same double.
 void AppendNumber(std::string& out, double value, bool exact);
 
+// Appends a probability (the fit check's p) in six significant digits,
+// where six decimals would make 7.4e-21 a bare 0.000000; with `exact`, or
+// for a value that is not finite, as AppendNumber.
+void AppendProbability(std::string& out, double value, bool exact);
+
 }  // namespace cli
