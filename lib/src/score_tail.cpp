@@ -45,6 +45,10 @@ constexpr double kRareCount = 40;
 // count's, is above this (or below its mean).
 constexpr double kNegligibleCount = 1e-20;
 
+// The most terms of the conditioned sum (two rare judgements expected 40
+// times each take some 10,000): beyond, it gives up.
+constexpr int kMostTerms = 20000;
+
 // next[i] = q0 e[i] + q1 e[i - 1] + q2 e[i - 2] for i < size (e's entries
 // past its end being 0), the ends apart so that the middle runs without tests.
 void Convolve(const std::vector<double>& e, double q0, double q1, double q2, size_t size,
@@ -123,14 +127,14 @@ double ScoreTail(const CircleOdds& odds, double circles, double threshold) {
 
 namespace {
 
-// The tail of the judgements that are not rare, over the circles left.
+// The tail of the judgements that are not rare, over the circles left: the
+// exact sum where it is cheap, else the series; NaN where neither is (the
+// conditioned sum then gives up at once rather than sum the exact tail
+// for every term).
 double CommonTail(const CircleOdds& odds, double circles, double threshold) {
   if (circles == 0) return threshold <= 0 ? 1.0 : 0.0;
-  if (6 * circles - threshold > kExactDeficit) {
-    const double expanded = ExpandedScoreTail(odds, circles, threshold);
-    if (!std::isnan(expanded)) return expanded;
-  }
-  return ExactScoreTail(odds, circles, threshold);
+  if (6 * circles - threshold <= kExactDeficit) return ExactScoreTail(odds, circles, threshold);
+  return ExpandedScoreTail(odds, circles, threshold);
 }
 
 // The odds of one circle given that its judgement is not a rare one.
@@ -172,9 +176,14 @@ double ConditionedScoreTail(const CircleOdds& odds, double circles, double thres
   double tail = 0;
   double c[4] = {0, 0, 0, 0};
   bool failed = false;
+  int terms = 0;
   auto visit = [&](auto&& self, int depth) -> void {
     if (failed) return;
     if (depth == count) {
+      if (++terms > kMostTerms) {
+        failed = true;
+        return;
+      }
       double taken = 0, score = 0, log_chance = 0;
       for (int r = 0; r < count; ++r) {
         const int j = rares[r];

@@ -39,6 +39,7 @@ constexpr double kLargestShape = 0.008;
 // residues' unevenness then moves each point's chance by less than 1e-10
 // of itself, and the lattice is smooth.
 constexpr double kLumpyExponent = -25;
+constexpr double kLogLeastExpected = -57.564627324851145;  // log(1e-25)
 constexpr double kSqrtTwoPi = 2.5066282746310002;
 constexpr double kPi = 3.141592653589793;
 
@@ -49,12 +50,17 @@ struct Support {
   int low = 6, high = 0, span = 0;
 };
 
-Support SupportOf(const CircleOdds& odds) {
+// The judgements that can happen in a play: those expected at least 1e-25
+// times in it (one expected less changes no tail above 1e-12 by more than
+// 1e-13 of itself, and would make the lattice look finer than it is: a
+// miss at e^-1e10 beside 300s and 50s).
+Support SupportOf(const CircleOdds& odds, double circles) {
   const int values[4] = {6, 2, 1, 0};
   const double logs[4] = {odds.logs.log300, odds.logs.log100, odds.logs.log50, odds.logs.logmiss};
+  const double least = kLogLeastExpected - std::log(circles);
   Support support;
   for (int i = 0; i < 4; ++i) {
-    if (!(logs[i] > -INFINITY)) continue;
+    if (!(logs[i] >= least)) continue;
     support.value[support.count] = values[i];
     support.log_p[support.count] = logs[i];
     ++support.count;
@@ -212,7 +218,7 @@ double ExpandedSide(const Support& support, double circles, double target, int d
 
 double ExpandedScoreTail(const CircleOdds& odds, double circles, double threshold) {
   if (circles < kFewestCircles) return NAN;
-  const Support support = SupportOf(odds);
+  const Support support = SupportOf(odds, circles);
   if (support.count < 2) return NAN;
   const double low = support.low * circles, high = support.high * circles;
   // The first score at or above the threshold that the lattice holds.

@@ -135,7 +135,13 @@ TEST(Batch, AnswersTheSharedTableOfRows) {
         if (!IsRead(flags, k)) continue;
         const std::string& text = group[r]->cells[k];
         const unsigned read_flags = k == 0 ? DORVEL_READ_PERCENT_SIGN : 0;
-        if (dorvel_read_number(text.data(), text.size(), read_flags, &columns.in[k][r]) != 0) {
+        double& value = columns.in[k][r];
+        if (dorvel_read_number(text.data(), text.size(), read_flags, &value) != 0) {
+          readable[r] = false;
+        }
+        // As the table reads an accuracy: from above 1 to 100 without its
+        // % it is a likely percentage, not a fraction.
+        if (k == 0 && value > 1 && value <= 100 && text.find('%') == std::string::npos) {
           readable[r] = false;
         }
       }

@@ -209,17 +209,24 @@ TEST(ScoreTail, TheConditionedSumAgreesWithTheExactSum) {
 }
 
 // Over millions of circles, where the exact sum would be too long, the
-// limit still answers, between that over fewer circles and the mean's.
-TEST(Limit, ManyCirclesWithRare50s) {
-  double previous, mean;
-  ASSERT_EQ(dorvel_limit(0.95, 1e5, 30, 80, 130, &previous), DORVEL_OK);
-  ASSERT_EQ(dorvel_limit(0.95, kInf, 30, 80, 130, &mean), DORVEL_OK);
-  for (const double circles : {1e6, 1e7}) {
-    double deviation;
-    ASSERT_EQ(dorvel_limit(0.95, circles, 30, 80, 130, &deviation), DORVEL_OK) << circles;
-    EXPECT_LT(deviation, previous);
-    EXPECT_GT(deviation, mean);
-    previous = deviation;
+// limit still answers, between that over fewer circles and the mean's:
+// with rare 50s, and with misses so rare that their chance underflows
+// (their logarithm alone is finite) beside a band of zero width.
+TEST(Limit, ManyCircles) {
+  const Play plays[] = {{0.95, 0, 30, 80, 130}, {0.865, 0, 0.001, 0.001, 87}};
+  for (const Play& p : plays) {
+    double previous, mean;
+    ASSERT_EQ(dorvel_limit(p.accuracy, 1e5, p.w300, p.w100, p.w50, &previous), DORVEL_OK);
+    ASSERT_EQ(dorvel_limit(p.accuracy, kInf, p.w300, p.w100, p.w50, &mean), DORVEL_OK);
+    for (const double circles : {1e6, 1e7}) {
+      SCOPED_TRACE(testing::Message() << p.accuracy << " over " << circles << " on " << p.w300
+                                      << "/" << p.w100 << "/" << p.w50);
+      double deviation;
+      ASSERT_EQ(dorvel_limit(p.accuracy, circles, p.w300, p.w100, p.w50, &deviation), DORVEL_OK);
+      EXPECT_LT(deviation, previous);
+      EXPECT_GT(deviation, mean);
+      previous = deviation;
+    }
   }
 }
 

@@ -21,11 +21,9 @@ path. A library that cannot be found or loaded, or is not libdorvel,
 raises LibraryError.
 """
 
-import array
 import ctypes
-import math
 
-from . import _library
+from . import _batch, _library
 from ._arguments import columns as _columns
 from ._arguments import numbers_of as _numbers_of
 from ._errors import CountsError, LibraryError, SolveError
@@ -99,7 +97,7 @@ def solve_error(status, target):
     return SolveError(status, status_text(status), _target_hint(target))
 
 
-def solve_many(accuracy, circles, w300, w100, w50):
+def solve_many(accuracy, circles, w300, w100, w50, threads=1):
     """Solves row by row over five columns (sequences of numbers, or numpy
     arrays) of one shape; a single number stands for a whole column.
     Returns (x, status): the answers, NaN where a row failed, and each
@@ -107,36 +105,13 @@ def solve_many(accuracy, circles, w300, w100, w50):
     int32) of the columns' shape when a column is one, else lists. Raises
     TypeError for a column that is not of numbers (strings, None, complex
     numbers, masked arrays) and ValueError for columns of different shapes,
-    naming them."""
+    naming them. One call of the library's batch, as every front end's
+    rows make; threads=N splits it over N threads."""
+    _batch.check_threads("solve_many", threads)
     read = _columns("solve_many", _SOLVE_ARGUMENTS, (accuracy, circles, w300, w100, w50))
-    library = _lib()
-    n, numpy = read.n, read.numpy
-    if numpy is not None:
-        x = numpy.full(read.shape, math.nan)
-        status = numpy.zeros(read.shape, dtype=numpy.int32)
-        double_p = ctypes.POINTER(ctypes.c_double)
-        library.dorvel_solve_array(
-            n,
-            *(c.ctypes.data_as(double_p) for c in read.values),
-            x.reshape(-1).ctypes.data_as(double_p),
-            status.reshape(-1).ctypes.data_as(ctypes.POINTER(ctypes.c_int32)),
-        )
-        return x, status
+    return _batch.run_columns(read, 0, dict(zip(_SOLVE_ARGUMENTS, read.values)), ("x",),
+                              threads)
 
-    x = array.array("d", [math.nan]) * n
-    status = array.array(_INT32_CODE, [0]) * n
-    if n > 0:
-        library.dorvel_solve_array(
-            n,
-            *((ctypes.c_double * n).from_buffer(c) for c in read.values),
-            (ctypes.c_double * n).from_buffer(x),
-            (ctypes.c_int32 * n).from_buffer(status),
-        )
-    return x.tolist(), status.tolist()
-
-
-# The array type code of a 32-bit integer ("i" wherever C's int has 32 bits).
-_INT32_CODE = next(code for code in "ihl" if array.array(code).itemsize == 4)
 
 # Judgement counts, the estimate, the bound and the limit (counts.py) use
 # solve_error above.

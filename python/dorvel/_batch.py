@@ -6,6 +6,7 @@ into N chunks solved at once (ctypes lets go of the GIL for the call).
 
 import array
 import ctypes
+import math
 import threading
 
 from . import _library
@@ -73,3 +74,22 @@ def run(flags, inputs, outputs, status, n, threads=1):
         worker.start()
     for worker in workers:
         worker.join()
+
+
+def run_columns(read, flags, inputs, names, threads):
+    """The batch over columns read by _arguments.columns (inputs maps the
+    record's names to read.values): the named outputs and the status, as
+    numpy arrays of the columns' shape when an argument was one, else as
+    lists."""
+    n, numpy = read.n, read.numpy
+    if numpy is not None:
+        outputs = {name: numpy.empty(n) for name in names}
+        status = numpy.empty(n, dtype=numpy.int32)
+    else:
+        outputs = {name: array.array("d", [math.nan]) * n for name in names}
+        status = array.array(INT32_CODE, [0]) * n
+    run(flags, inputs, outputs, status, n, threads)
+    if numpy is not None:
+        return tuple(outputs[name].reshape(read.shape) for name in names) + (
+            status.reshape(read.shape),)
+    return tuple(outputs[name].tolist() for name in names) + (status.tolist(),)

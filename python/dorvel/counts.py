@@ -11,9 +11,7 @@ target, and the 99% upper limit of the deviation.
     17.907832451683554
 """
 
-import array
 import ctypes
-import math
 from collections import namedtuple
 
 from . import _batch, _library, solve_error, status_text
@@ -119,26 +117,8 @@ def limit_many(accuracy, circles, w300, w100, w50, threads=1):
     _batch.check_threads("limit_many", threads)
     names = ("accuracy", "circles") + _WINDOWS
     read = _read_columns("limit_many", names, (accuracy, circles, w300, w100, w50))
-    return _run_columns(read, _library.BATCH_LIMIT | _library.BATCH_NO_SOLVE,
+    return _batch.run_columns(read, _library.BATCH_LIMIT | _library.BATCH_NO_SOLVE,
                         dict(zip(names, read.values)), ("limit",), threads)
-
-
-def _run_columns(read, flags, inputs, names, threads):
-    """The batch over columns read by _arguments.columns: the named
-    outputs and the status, as numpy arrays of the columns' shape or as
-    lists."""
-    n, numpy = read.n, read.numpy
-    if numpy is not None:
-        outputs = {name: numpy.empty(n) for name in names}
-        status = numpy.empty(n, dtype=numpy.int32)
-    else:
-        outputs = {name: array.array("d", [math.nan]) * n for name in names}
-        status = array.array(_batch.INT32_CODE, [0]) * n
-    _batch.run(flags, inputs, outputs, status, n, threads)
-    if numpy is not None:
-        return tuple(outputs[name].reshape(read.shape) for name in names) + (
-            status.reshape(read.shape),)
-    return tuple(outputs[name].tolist() for name in names) + (status.tolist(),)
 
 
 _ESTIMATES = ("estimate", "low", "high")
@@ -162,4 +142,4 @@ def estimate_many(n300, n100, n50, nmiss, w300, w100, w50, count_misses=False, f
     flags = (_library.BATCH_COUNTS | _library.BATCH_ESTIMATE | _library.BATCH_NO_SOLVE
              | (_library.BATCH_COUNT_MISSES if count_misses else 0)
              | (_library.BATCH_FIT if fit else 0))
-    return _run_columns(read, flags, dict(zip(_COUNTS + _WINDOWS, read.values)), names, threads)
+    return _batch.run_columns(read, flags, dict(zip(_COUNTS + _WINDOWS, read.values)), names, threads)

@@ -52,8 +52,8 @@ def _check_distinct(found):
     seen = {}
     for role, column in found.items():
         if column in seen:
-            raise ValueError(f"dorvel.frame: {seen[column]} and {role} are both mapped to column "
-                             f"{column!r}; each input needs a column of its own")
+            raise ValueError(f"dorvel.frame: columns: {seen[column]} and {role} would both be "
+                             f"read from column {column!r}")
         seen[column] = role
 
 
@@ -107,7 +107,9 @@ def _is_missing(cell):
 
 class _Reader:
     """Reads text cells as dorvel-cli table reads its fields, through the
-    library's number reader: '95.5%' is 0.955 in the accuracy column."""
+    library's number reader: '95.5%' is 0.955 in the accuracy column, and
+    an accuracy written from above 1 to 100 without its % ('95') is, as in
+    the table, no fraction but a likely percentage: unreadable."""
 
     def __init__(self):
         self.library = _library.need("dorvel_read_number")
@@ -115,10 +117,16 @@ class _Reader:
 
     def __call__(self, text, role):
         data = text.encode("utf-8", "surrogatepass")
-        flags = _library.READ_PERCENT_SIGN if role == "accuracy" else 0
+        accuracy = role == "accuracy"
+        flags = _library.READ_PERCENT_SIGN if accuracy else 0
         status = self.library.dorvel_read_number(data, len(data), flags,
                                                  ctypes.byref(self.value))
-        return self.value.value if status == 0 else None
+        if status != 0:
+            return None
+        value = self.value.value
+        if accuracy and 1.0 < value <= 100.0 and not text.strip().endswith("%"):
+            return None
+        return value
 
 
 def _cell_value(cell, role, reader):

@@ -185,10 +185,10 @@ class SolveFrameTest(unittest.TestCase):
         ]
         # An input mapped onto another input's column, two inputs on one.
         cases.append((self.frame(), {"w300": "w50"}, ValueError,
-                      "w300 and w50 are both mapped to column 'w50'"))
+                      "w300 and w50 would both be read from column 'w50'"))
         cases.append((self.frame(["Acc", "circles", "w300", "w100", "w50"]),
                       {"accuracy": "Acc", "circles": "Acc"}, ValueError,
-                      "accuracy and circles are both mapped to column 'Acc'"))
+                      "accuracy and circles would both be read from column 'Acc'"))
         # Columns that numpy would turn into numbers that are none: complex
         # ones without their imaginary part, times as nanoseconds.
         for name, column in (("w300", [30 + 1j] * 7),
@@ -213,7 +213,10 @@ class SolveFrameTest(unittest.TestCase):
         # (cell, the number it is, or the row's status where it is none)
         cases = [("95.5%", 0.955), (" 0.95 ", 0.95), ("9.55e1 %", 0.955), ("0x1.e666666666666p-1",
                  0.95), (0.95, 0.95), ("abc", 30), ("", 30), ("0,95", 30), (None, 23),
-                 (pandas.NA, 23), (NAN, 23), (numpy.float32(0.5), 0.5), ([0.95], 30)]
+                 (pandas.NA, 23), (NAN, 23), (numpy.float32(0.5), 0.5), ([0.95], 30),
+                 # From above 1 to 100 without its %, a likely percentage (the
+                 # table's rule for a field); as a number it is solved.
+                 ("95", 30), (" 95 % ", 0.95), ("150", 1.5e2), (95.0, 95.0)]
         df = pandas.DataFrame({"accuracy": pandas.Series([c for c, _ in cases], dtype=object),
                                "circles": 1000, "w300": 30, "w100": 80, "w50": 130})
         for dtype in (object, "string"):

@@ -146,11 +146,12 @@ class SolveManyTest(unittest.TestCase):
         self.assertEqual([v.hex() for v in x], [v.hex() for v in expected])
 
     def test_lists(self):
-        x, status = dorvel.solve_many(*columns(self.ROWS))
         expected_x, expected_status = self.expected()
-        self.assertIsInstance(x, list)
-        self.assertEqual(status, expected_status)
-        self.assert_same_answers(x, expected_x)
+        for threads in (1, 4, 100):
+            x, status = dorvel.solve_many(*columns(self.ROWS), threads=threads)
+            self.assertIsInstance(x, list)
+            self.assertEqual(status, expected_status)
+            self.assert_same_answers(x, expected_x)
 
     def test_any_sequences_and_no_rows(self):
         x, status = dorvel.solve_many(*(tuple(c) for c in columns(self.ROWS[:2])))

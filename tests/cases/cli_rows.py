@@ -8,17 +8,19 @@ figure bit for bit and every status as the table gives them.
 import csv
 import io
 import math
+import re
 import struct
 import subprocess
 import sys
 from pathlib import Path
 
 ROWS_CSV = Path(__file__).resolve().parent / "rows.csv"
-# The table's options as dorvel-cli table's flags. None: the command has
-# no such column yet, and its rows are left out with a note (give the
-# flag here when it has). An option missing here fails the test.
+# The table's options as dorvel-cli table's flags (the fit check's
+# columns come with the estimate's, as in the batch). A flag that the
+# command's help does not list leaves its rows out, with a note; an option
+# missing here fails the test.
 FLAGS = {"counts": [], "bound": ["--bound"], "estimate": ["--estimate"],
-         "misses": ["--count-misses"], "limit": None, "fit": None}
+         "misses": ["--count-misses"], "limit": ["--limit"], "fit": ["--estimate", "--fit"]}
 FIGURES = ("x", "deviation", "bound", "limit", "estimate", "low", "high", "core", "core_low",
            "core_high", "fit_p")
 
@@ -33,22 +35,22 @@ def read_table():
     return list(csv.DictReader(lines))
 
 
-def check_group(cli, options, rows):
+def check_group(cli, known, options, rows):
     """The failures of one set of options, as lines of text."""
     words = options.split()
     unknown = [w for w in words if w not in FLAGS]
     if unknown:
         return [f"options {options!r}: no dorvel-cli flag for {unknown}"]
-    missing = [w for w in words if FLAGS[w] is None]
+    missing = [f for w in words for f in FLAGS[w] if f not in known]
     if missing:
         print(f"left out: {len(rows)} rows of options {options!r} (dorvel-cli table has no "
-              f"column for {missing} yet)")
+              f"{missing} yet)")
         return []
     inputs = (["n300", "n100", "n50", "nmiss"] if "counts" in words else
               ["accuracy", "circles"]) + ["w300", "w100", "w50"]
     table = ",".join(inputs) + "\n" + "".join(
         ",".join(row[name] for name in inputs) + "\n" for row in rows)
-    command = [cli, "table", "--exact"] + [f for w in words for f in FLAGS[w]]
+    command = [cli, "table", "--exact"] + sorted({f for w in words for f in FLAGS[w]})
     run = subprocess.run(command, input=table, capture_output=True, text=True)
     if run.returncode not in (0, 1):
         return [f"{' '.join(command)}: exit {run.returncode}: {run.stderr}"]
@@ -69,10 +71,13 @@ def check_group(cli, options, rows):
 
 def main():
     cli = sys.argv[1]
+    usage = subprocess.run([cli, "table", "--help"], capture_output=True, text=True).stdout
+    known = set(re.findall(r"--[a-z][a-z-]*", usage))
     groups = {}
     for row in read_table():
         groups.setdefault(row["options"], []).append(row)
-    failures = [f for options, rows in groups.items() for f in check_group(cli, options, rows)]
+    failures = [f for options, rows in groups.items()
+                for f in check_group(cli, known, options, rows)]
     for failure in failures:
         print(failure)
     print(f"{sum(map(len, groups.values()))} rows in {len(groups)} tables, "

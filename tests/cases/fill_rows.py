@@ -29,10 +29,14 @@ FIGURES = ("x", "deviation", "bound", "limit", "estimate", "low", "high", "core"
 
 
 def read_cell(library, text, name):
+    """The cell as the table reads it: None where it is unreadable (an
+    accuracy from above 1 to 100 without its % is a likely percentage)."""
     value = ctypes.c_double()
     flags = _library.READ_PERCENT_SIGN if name == "accuracy" else 0
     data = text.encode()
     if library.dorvel_read_number(data, len(data), flags, ctypes.byref(value)) != 0:
+        return None
+    if name == "accuracy" and 1.0 < value.value <= 100.0 and not text.strip().endswith("%"):
         return None
     return value.value
 

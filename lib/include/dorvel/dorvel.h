@@ -286,8 +286,10 @@ typedef struct dorvel_batch {
   ptrdiff_t status_stride;
 } dorvel_batch;
 
-/* Runs the batch. Returns the number of rows whose status is not 0 (all
- * of them, nothing written, for a NULL batch or status). */
+/* Runs the batch on the calling thread (a caller splits its rows over
+ * threads with a record for each part). Returns the number of rows whose
+ * status is not 0: all of them, nothing written, for a NULL status; 0 for
+ * a NULL batch. */
 DORVEL_API size_t dorvel_batch_run(const dorvel_batch* batch);
 
 /* ---- The pool: one deviation over many plays ------------------------ */
