@@ -42,6 +42,9 @@ constexpr double kLumpyExponent = -25;
 constexpr double kLogLeastExpected = -57.564627324851145;  // log(1e-25)
 constexpr double kSqrtTwoPi = 2.5066282746310002;
 constexpr double kPi = 3.141592653589793;
+// More terms than the sum of a smooth lattice ever takes (it ends some 40
+// deviations out, 64 terms a deviation).
+constexpr int kMostSteps = 1 << 16;
 
 struct Support {
   int count = 0;
@@ -136,13 +139,20 @@ double TiltFor(const Support& support, double target) {
 bool Smooth(const Support& support, const Tilted& tilted, double circles, double lattice_sd) {
   const double from = 12 / lattice_sd;
   if (from >= kPi) return false;  // a few points a deviation: no series
+  // log |phi(theta)| from 1 - |phi|^2 = 4 sum over pairs of w_i w_j
+  // sin^2(d_ij theta / 2): over a huge play the grid starts so near the
+  // peak that |phi| itself rounds to 1 and would look lumpy.
   auto lumpy = [&](double theta) {
-    std::complex<double> phi = 0;
+    double loss = 0;
     for (int i = 0; i < support.count; ++i) {
-      const double steps = static_cast<double>((support.value[i] - support.low) / support.span);
-      phi += tilted.weight[i] * std::polar(1.0, steps * theta);
+      for (int j = i + 1; j < support.count; ++j) {
+        const double steps =
+            static_cast<double>((support.value[i] - support.value[j]) / support.span);
+        const double half = std::sin(steps * theta / 2);
+        loss += 4 * (tilted.weight[i] * tilted.weight[j]) * (half * half);
+      }
     }
-    return circles * std::log(std::abs(phi)) > kLumpyExponent;
+    return circles * (std::log1p(-loss) / 2) > kLumpyExponent;
   };
   constexpr int kGrid = 256;
   for (int i = 0; i <= kGrid; ++i) {
@@ -172,6 +182,25 @@ struct Series {
            (l5 / 120 * he5 + l3 * l4 / 144 * he7 + l3 * l3 * l3 / 1296 * he9);
   }
 };
+
+// n L(s) - s k, the log of the tilt's factor. Formed as it reads, its two
+// terms cancel to a few units while each is about s k: over 10^20 circles
+// that is 10^11, and the rounding of L(s) alone moves it by hundreds. For
+// a small tilt it is formed centred instead, n log(sum p_i e^(s (v_i - m)))
+// with m = k / n, the sum less 1 from expm1 (over the p's own sum, so that
+// their rounding cancels too).
+double TiltedExponent(const Support& support, const Tilted& tilted, double s, double circles,
+                      double target) {
+  if (std::fabs(s) > 1) return circles * tilted.log_mgf - s * target;
+  const double m = target / circles;
+  double excess = 0, total = 0;
+  for (int i = 0; i < support.count; ++i) {
+    const double p = std::exp(support.log_p[i]);
+    excess += p * std::expm1(s * (support.value[i] - m));
+    total += p;
+  }
+  return circles * std::log1p(excess / total);
+}
 
 // The sum over lattice points from `target` outward (direction +1: up, -1:
 // down) of exp(-s (point - target)) times the series, to the support's
@@ -204,13 +233,19 @@ double ExpandedSide(const Support& support, double circles, double target, int d
   double envelope;
   const double first = term(0, &envelope);
   double sum = 0;
+  // The terms fall as a Gaussian's once past the tilted mean: 64 of them a
+  // deviation, so a bound on their number that no smooth sum reaches ends
+  // the loop where the series gives no number (an infinite term times an
+  // underflowed one) or would step through the whole lattice of a huge play.
+  int steps = 0;
   for (double j = g; j <= end; j += g) {
     sum += term(j, &envelope);
-    if (j * support.span > 2 * sd && envelope < 1e-18 * std::fabs(sum)) break;
+    if (!std::isfinite(sum) || ++steps > kMostSteps) return NAN;
+    if (j * support.span > 2 * sd && envelope <= 1e-18 * std::fabs(sum)) break;
   }
   const double slope = (term(1, &envelope) - term(-1, &envelope)) / 2;
   const double points = g * (first / 2 + sum) + first / 2 + (g * g - 1) * slope / 12;
-  const double scale = std::exp(circles * tilted.log_mgf - s * target);
+  const double scale = std::exp(TiltedExponent(support, tilted, s, circles, target));
   return scale * support.span / (sd * kSqrtTwoPi) * points;
 }
 

@@ -218,15 +218,34 @@ TEST(Limit, ManyCircles) {
     double previous, mean;
     ASSERT_EQ(dorvel_limit(p.accuracy, 1e5, p.w300, p.w100, p.w50, &previous), DORVEL_OK);
     ASSERT_EQ(dorvel_limit(p.accuracy, kInf, p.w300, p.w100, p.w50, &mean), DORVEL_OK);
-    for (const double circles : {1e6, 1e7}) {
+    // Up to counts where the score has more points than a double has
+    // digits; there the limit comes within rounding of the mean's (a few
+    // units in the last place, either way).
+    for (const double circles : {1e6, 1e7, 1e9, 1e12, 1e15, 1e18, 1e20, 1e50, 1e300}) {
       SCOPED_TRACE(testing::Message() << p.accuracy << " over " << circles << " on " << p.w300
                                       << "/" << p.w100 << "/" << p.w50);
       double deviation;
       ASSERT_EQ(dorvel_limit(p.accuracy, circles, p.w300, p.w100, p.w50, &deviation), DORVEL_OK);
-      EXPECT_LT(deviation, previous);
-      EXPECT_GT(deviation, mean);
+      EXPECT_LE(deviation, previous * (1 + 1e-14));
+      EXPECT_GE(deviation, mean * (1 - 1e-14));
       previous = deviation;
     }
+  }
+}
+
+// Over 10^18 and 10^20 circles the score is normal to far better than the
+// limit's accuracy: the crossing of the normal approximation (with the
+// lattice's half point), found with mpmath at 40 digits, is the limit.
+// Formed as it reads, the tilt's factor lost its digits there (the limit
+// over 10^20 circles came out above that over 10^18).
+TEST(Limit, HugePlaysMeetTheNormalApproximation) {
+  const struct {
+    double circles, expected;
+  } cases[] = {{1e18, 16.849507409836581702}, {1e20, 16.849507377922192218}};
+  for (const auto& c : cases) {
+    double deviation;
+    ASSERT_EQ(dorvel_limit(0.95, c.circles, 30, 80, 130, &deviation), DORVEL_OK);
+    EXPECT_NEAR(deviation, c.expected, 1e-12 * c.expected) << c.circles;
   }
 }
 
