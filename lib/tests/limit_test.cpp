@@ -208,6 +208,41 @@ TEST(ScoreTail, TheConditionedSumAgreesWithTheExactSum) {
   EXPECT_GT(compared, 30);
 }
 
+// Where the inversion gives a number it is the exact sum's to 1e-6, on
+// both sides of the mean and far into the tail: plays of mostly misses
+// (where the expansion's skewness is too large), plays with a rare 50 or
+// miss (a lumpy lattice), a band of zero width, and ordinary plays.
+TEST(ScoreTail, TheInversionAgreesWithTheExactSum) {
+  const struct {
+    double w300, w100, w50, deviation;
+  } plays[] = {{30, 80, 130, 400},  {30, 80, 130, 2000}, {14, 52, 90, 900}, {80, 140, 200, 3000},
+               {30, 80, 130, 13},   {14, 52, 90, 9},     {30, 80, 130, 40}, {0.001, 0.001, 87, 30},
+               {0.001, 0.001, 87, 500}};
+  int compared = 0;
+  for (const double circles : {300.0, 1000.0, 3000.0}) {
+    for (const auto& play : plays) {
+      for (const double z : {-3.0, -0.5, 0.5, 2.33, 5.0, 9.0}) {
+        const Play p{0, circles, play.w300, play.w100, play.w50};
+        const CircleOdds odds = OddsAt(play.deviation, p);
+        const auto& q = odds.p;
+        const double mean = 6 * q.p300 + 2 * q.p100 + q.p50;
+        const double spread = std::sqrt(circles * (36 * q.p300 + 4 * q.p100 + q.p50 - mean * mean));
+        const double k = std::ceil(circles * mean + z * spread);
+        if (k <= 0 || k >= 6 * circles) continue;
+        const double inverted = dorvel_library::InvertedScoreTail(odds, circles, k);
+        if (std::isnan(inverted)) continue;
+        const double exact = dorvel_library::ExactScoreTail(odds, circles, k);
+        if (exact < 1e-20) continue;
+        ++compared;
+        EXPECT_NEAR(inverted / exact, 1, 1e-6)
+            << circles << " circles on " << play.w300 << "/" << play.w100 << "/" << play.w50
+            << ", deviation " << play.deviation << ", z " << z << ", exact " << exact;
+      }
+    }
+  }
+  EXPECT_GT(compared, 100);
+}
+
 // Over millions of circles, where the exact sum would be too long, the
 // limit still answers, between that over fewer circles and the mean's:
 // with rare 50s, and with misses so rare that their chance underflows
