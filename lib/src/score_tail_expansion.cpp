@@ -72,7 +72,6 @@ Support SupportOf(const CircleOdds& odds, double circles) {
   return support;
 }
 
-
 Tilted TiltAt(const Support& support, double s) {
   Tilted tilted{};
   double top = -INFINITY;

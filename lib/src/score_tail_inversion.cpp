@@ -22,11 +22,13 @@ namespace dorvel_library {
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-constexpr int kFewestNodes = 64;
-// Past this many nodes (a tilted deviation of some 500 points) the
-// inversion costs more than the conditioned sum it stands before.
-constexpr int kMostNodes = 1 << 13;
+// k theta is reduced modulo a turn in doubles, exactly while k mod M
+// times i stays below 2^53.
+constexpr double kMostNodes = 0x1p26;
 constexpr double kAliasShare = 1e-10;
+constexpr double kAliasExponent = 27.6;  // e^-27.6 = 1e-12
+// Nodes where |phi|^n is below e^-kSkipped are not summed.
+constexpr double kSkipped = 80;
 
 // Bernstein's bound on a tilted play passing its mean by x: each circle's
 // score lies within `reach` of its mean.
@@ -35,62 +37,107 @@ double BernsteinTail(double x, double variance, double reach) {
   return std::exp(-x * x / (2 * (variance + reach * x / 3)));
 }
 
-// The trapezoidal sum over `nodes` nodes on |z| = e^s of the tail's
-// function, over e^(n L(s) - s k) (the tilt's factor, applied by the caller).
-double TrapezoidalSum(const Support& support, const Tilted& tilted, double s, double circles,
-                      double target, int nodes) {
-  const double shrink = std::exp(-s);
-  const double k_mod = std::fmod(target, nodes);  // k theta modulo a turn, exactly
-  double sum = 0;
-  for (int i = 0; i <= nodes / 2; ++i) {
-    const double theta = 2 * kPi * i / nodes;
-    std::complex<double> phi = 0;
-    for (int v = 0; v < support.count; ++v) {
-      phi += tilted.weight[v] * std::polar(1.0, support.value[v] * theta);
+// One node's term, the real part of G(z) z^-k / (1 - 1/z) over the tilt's
+// factor at z = e^(s + i theta), theta = 2 pi i / nodes.
+double NodeTerm(const Support& support, const Tilted& tilted, double shrink, double circles,
+                double k_mod, double i, double nodes) {
+  const double theta = 2 * kPi * i / nodes;
+  // Powers of e^(i theta / 2): each judgement's e^(i v theta), and the
+  // half-angle sines of their differences.
+  std::complex<double> half_turns[13];
+  half_turns[0] = 1;
+  half_turns[1] = std::polar(1.0, theta / 2);
+  for (int p = 2; p <= 12; ++p) half_turns[p] = half_turns[p - 1] * half_turns[1];
+  std::complex<double> phi = 0;
+  for (int v = 0; v < support.count; ++v)
+    phi += tilted.weight[v] * half_turns[2 * support.value[v]];
+  // log |phi| from 1 - |phi|^2 = 4 sum over pairs of w_a w_b sin^2(d theta / 2),
+  // which keeps its digits near theta = 0 over a big play.
+  double loss = 0;
+  for (int a = 0; a < support.count; ++a) {
+    for (int b = a + 1; b < support.count; ++b) {
+      const double half = half_turns[support.value[a] - support.value[b]].imag();
+      loss += 4 * (tilted.weight[a] * tilted.weight[b]) * (half * half);
     }
-    // |phi|^2 from the pairs' differences, so that near theta = 0 over a
-    // big play the digits of 1 - |phi|^2 are kept.
-    double loss = 0;
-    for (int a = 0; a < support.count; ++a) {
-      for (int b = a + 1; b < support.count; ++b) {
-        const double half = std::sin((support.value[a] - support.value[b]) * theta / 2);
-        loss += 4 * (tilted.weight[a] * tilted.weight[b]) * (half * half);
+  }
+  const double turn = std::fmod(k_mod * i, nodes);  // k theta modulo a turn, exactly
+  const double phase = circles * std::arg(phi) - 2 * kPi * turn / nodes;
+  const double size = std::exp(circles * (std::log1p(-loss) / 2));
+  const std::complex<double> pole = 1.0 - shrink * std::conj(half_turns[2]);
+  return (std::polar(size, phase) / pole).real();
+}
+
+// The trapezoidal sum over `nodes` nodes on |z| = e^s, over the tilt's
+// factor. |phi|^n is at most exp(-2 n w_a w_b sin^2(d theta / 2)) for any
+// pair of judgements a, b whose scores differ by d: with the likeliest
+// pair, only the nodes near the d angles 2 pi j / d are above e^-kSkipped,
+// and only those are summed (the rest, `skipped`, is bounded by the caller).
+double TrapezoidalSum(const Support& support, const Tilted& tilted, double s, double circles,
+                      double target, double nodes) {
+  int pair_d = 0;
+  double pair_w = 0;
+  for (int a = 0; a < support.count; ++a) {
+    for (int b = a + 1; b < support.count; ++b) {
+      if (tilted.weight[a] * tilted.weight[b] > pair_w) {
+        pair_w = tilted.weight[a] * tilted.weight[b];
+        pair_d = support.value[a] - support.value[b];
       }
     }
-    const double turn = std::fmod(k_mod * i, nodes);
-    const double phase = circles * std::arg(phi) - 2 * kPi * turn / nodes;
-    const double size = std::exp(circles * (std::log1p(-loss) / 2));
-    const std::complex<double> pole = 1.0 - shrink * std::polar(1.0, -theta);
-    const double value = (std::polar(size, phase) / pole).real();
-    sum += (i == 0 || 2 * i == nodes) ? value : 2 * value;
+  }
+  const double reach = std::sqrt(kSkipped / (2 * circles * pair_w));
+  const double shrink = std::exp(-s), k_mod = std::fmod(target, nodes), half = nodes / 2;
+  // Each angle's nodes, a node wider on each side against rounding.
+  const double width = reach >= 1 ? half : std::asin(reach) / pair_d * nodes / kPi + 1;
+  double sum = 0, next = 0;  // next: the first node not yet summed
+  for (int j = 0; 2 * j <= pair_d && next <= half; ++j) {
+    const double centre = j * nodes / pair_d;
+    const double from = std::fmax(next, std::ceil(centre - width));
+    const double to = std::fmin(half, std::floor(centre + width));
+    for (double i = from; i <= to; i += 1) {
+      const double value = NodeTerm(support, tilted, shrink, circles, k_mod, i, nodes);
+      sum += (i == 0 || i == half) ? value : 2 * value;
+    }
+    next = std::fmax(next, to + 1);
   }
   return sum / nodes;
 }
 
 // P(K >= target) for a target above the play's mean score, or NaN where
-// more nodes than kMostNodes would be needed.
+// the aliases' bounds do not fall below kAliasShare of it.
 double InvertedUpper(const Support& support, double circles, double target) {
   const double saddle = TiltFor(support, target / circles);
   if (std::isnan(saddle)) return NAN;
   // Near the mean the saddle's r^-M falls slowly: the circle is taken
-  // a tilted deviation further out.
+  // at least a tilted deviation further out (no more: the terms grow as
+  // e^(n L(s) - s k) and cancel to the tail, which costs digits).
   const double spread = std::sqrt(circles * TiltAt(support, saddle).m2);
   const double s = std::fmax(saddle, 1 / spread);
   const Tilted tilted = TiltAt(support, s);
   const double variance = circles * tilted.m2, mean = circles * tilted.mean;
   const double log_scale = TiltedExponent(support, tilted, s, circles, target);
   const double reach = support.high - support.low;
-  const double wanted = 16 * std::sqrt(variance) + (mean - target);
-  if (!(wanted <= kMostNodes)) return NAN;
-  int nodes = kFewestNodes;
-  while (nodes < wanted) nodes *= 2;
-  for (; nodes <= kMostNodes; nodes *= 2) {
-    const double tail = std::exp(log_scale) * TrapezoidalSum(support, tilted, s, circles, target, nodes);
+  // The nodes that bring both aliases under e^-kAliasExponent of a tail
+  // of its Gaussian size, e^log_scale / (sd sqrt(2 pi) (1 - e^-s)).
+  const double log_size =
+      log_scale - std::log(std::sqrt(variance) * 2.5066282746310002 * -std::expm1(-s));
+  const double wanted_below = (kAliasExponent - log_size) / s;
+  const double margin = kAliasExponent + (log_scale - log_size);
+  const double past = reach * margin / 3 + std::sqrt((reach * margin / 3) * (reach * margin / 3) +
+                                                     2 * variance * margin);
+  double nodes = std::ceil(std::fmax(std::fmax(wanted_below, (mean - target) + past), 64.0));
+  nodes += std::fmod(nodes, 2);
+  for (int tries = 0; tries < 4 && nodes <= kMostNodes; ++tries, nodes *= 2) {
+    const double tail =
+        std::exp(log_scale) * TrapezoidalSum(support, tilted, s, circles, target, nodes);
     if (!(tail > 0)) return NAN;
     const double below = std::exp(-s * nodes) / -std::expm1(-s * nodes);
     const double above =
         2 * std::exp(log_scale) * BernsteinTail(target + nodes - mean, variance, reach);
-    if (below + above <= kAliasShare * tail) return std::fmin(tail, 1.0);
+    const double skipped = std::exp(log_scale - kSkipped) / -std::expm1(-s);
+    // Each term is at most e^log_scale / (1 - e^-s), and rounds to some
+    // 1e-15 of that (its phase is a difference of two numbers of about k theta).
+    const double rounding = 1e-15 * std::exp(log_scale) / -std::expm1(-s);
+    if (below + above + skipped + rounding <= kAliasShare * tail) return std::fmin(tail, 1.0);
   }
   return NAN;
 }
