@@ -117,6 +117,8 @@ double ScoreTail(const CircleOdds& odds, double circles, double threshold) {
   if (deficit > kExactDeficit) {
     const double expanded = ExpandedScoreTail(odds, circles, threshold);
     if (!std::isnan(expanded)) return expanded;
+    const double inverted = InvertedScoreTail(odds, circles, threshold);
+    if (!std::isnan(inverted)) return inverted;
   }
   if (deficit > kConditionFrom) {
     const double conditioned = ConditionedScoreTail(odds, circles, threshold);

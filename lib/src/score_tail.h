@@ -37,4 +37,8 @@ double ConditionedScoreTail(const CircleOdds& odds, double circles, double thres
 // circles, or a score whose lattice is lumpy because a judgement is rare).
 double ExpandedScoreTail(const CircleOdds& odds, double circles, double threshold);
 
+// The inversion of the score's generating function, or NaN where its
+// error bounds do not reach 1e-10 of the tail (its terms cancelling).
+double InvertedScoreTail(const CircleOdds& odds, double circles, double threshold);
+
 }  // namespace dorvel_library

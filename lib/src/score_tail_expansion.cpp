@@ -22,6 +22,7 @@
 #include <numeric>
 
 #include "score_tail.h"
+#include "score_tail_tilt.h"
 
 namespace dorvel_library {
 namespace {
@@ -46,12 +47,7 @@ constexpr double kPi = 3.141592653589793;
 // deviations out, 64 terms a deviation).
 constexpr int kMostSteps = 1 << 16;
 
-struct Support {
-  int count = 0;
-  int value[4];
-  double log_p[4];
-  int low = 6, high = 0, span = 0;
-};
+}  // namespace
 
 // The judgements that can happen in a play: those expected at least 1e-25
 // times in it (one expected less changes no tail above 1e-12 by more than
@@ -75,13 +71,6 @@ Support SupportOf(const CircleOdds& odds, double circles) {
   }
   return support;
 }
-
-// One circle's tilted distribution at s: weights, log of the generating
-// function, mean and central moments 2 to 5.
-struct Tilted {
-  double weight[4];
-  double log_mgf, mean, m2, m3, m4, m5;
-};
 
 Tilted TiltAt(const Support& support, double s) {
   Tilted tilted{};
@@ -133,6 +122,27 @@ double TiltFor(const Support& support, double target) {
   return s;
 }
 
+// n L(s) - s k, the log of the tilt's factor. Formed as it reads, its two
+// terms cancel to a few units while each is about s k: over 10^20 circles
+// that is 10^11, and the rounding of L(s) alone moves it by hundreds. For
+// a small tilt it is formed centred instead, n log(sum p_i e^(s (v_i - m)))
+// with m = k / n, the sum less 1 from expm1 (over the p's own sum, so that
+// their rounding cancels too).
+double TiltedExponent(const Support& support, const Tilted& tilted, double s, double circles,
+                      double target) {
+  if (std::fabs(s) > 1) return circles * tilted.log_mgf - s * target;
+  const double m = target / circles;
+  double excess = 0, total = 0;
+  for (int i = 0; i < support.count; ++i) {
+    const double p = std::exp(support.log_p[i]);
+    excess += p * std::expm1(s * (support.value[i] - m));
+    total += p;
+  }
+  return circles * std::log1p(excess / total);
+}
+
+namespace {
+
 // Whether the tilted lattice is smooth: |phi(theta)|^n small for every
 // theta beyond the central peak, on a grid and at the points where the
 // scores' residues line up.
@@ -142,13 +152,17 @@ bool Smooth(const Support& support, const Tilted& tilted, double circles, double
   // log |phi(theta)| from 1 - |phi|^2 = 4 sum over pairs of w_i w_j
   // sin^2(d_ij theta / 2): over a huge play the grid starts so near the
   // peak that |phi| itself rounds to 1 and would look lumpy.
+  // The sines from powers of e^(i theta / 2): one sincos a point, not one
+  // sine a pair (the check was half the expansion's time).
   auto lumpy = [&](double theta) {
+    std::complex<double> powers[7];
+    powers[0] = 1;
+    powers[1] = std::polar(1.0, theta / 2);
+    for (int p = 2; p <= 6; ++p) powers[p] = powers[p - 1] * powers[1];
     double loss = 0;
     for (int i = 0; i < support.count; ++i) {
       for (int j = i + 1; j < support.count; ++j) {
-        const double steps =
-            static_cast<double>((support.value[i] - support.value[j]) / support.span);
-        const double half = std::sin(steps * theta / 2);
+        const double half = powers[(support.value[i] - support.value[j]) / support.span].imag();
         loss += 4 * (tilted.weight[i] * tilted.weight[j]) * (half * half);
       }
     }
@@ -182,25 +196,6 @@ struct Series {
            (l5 / 120 * he5 + l3 * l4 / 144 * he7 + l3 * l3 * l3 / 1296 * he9);
   }
 };
-
-// n L(s) - s k, the log of the tilt's factor. Formed as it reads, its two
-// terms cancel to a few units while each is about s k: over 10^20 circles
-// that is 10^11, and the rounding of L(s) alone moves it by hundreds. For
-// a small tilt it is formed centred instead, n log(sum p_i e^(s (v_i - m)))
-// with m = k / n, the sum less 1 from expm1 (over the p's own sum, so that
-// their rounding cancels too).
-double TiltedExponent(const Support& support, const Tilted& tilted, double s, double circles,
-                      double target) {
-  if (std::fabs(s) > 1) return circles * tilted.log_mgf - s * target;
-  const double m = target / circles;
-  double excess = 0, total = 0;
-  for (int i = 0; i < support.count; ++i) {
-    const double p = std::exp(support.log_p[i]);
-    excess += p * std::expm1(s * (support.value[i] - m));
-    total += p;
-  }
-  return circles * std::log1p(excess / total);
-}
 
 // The sum over lattice points from `target` outward (direction +1: up, -1:
 // down) of exp(-s (point - target)) times the series, to the support's

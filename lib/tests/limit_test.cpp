@@ -1,5 +1,6 @@
 // The limit: its statuses and edges, the tail at the answer held against
-// the exact sum, and the expansion against the exact sum where both apply.
+// the exact sum, and the expansion and the inversion against the exact
+// sum where both apply.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -206,6 +207,73 @@ TEST(ScoreTail, TheConditionedSumAgreesWithTheExactSum) {
     }
   }
   EXPECT_GT(compared, 30);
+}
+
+// Where the inversion gives a number it is the exact sum's to 1e-6, on
+// both sides of the mean and far into the tail: plays of mostly misses
+// (where the expansion's skewness is too large), plays with a rare 50 or
+// miss (a lumpy lattice), a band of zero width, and ordinary plays.
+TEST(ScoreTail, TheInversionAgreesWithTheExactSum) {
+  const struct {
+    double w300, w100, w50, deviation;
+  } plays[] = {{30, 80, 130, 400},   {30, 80, 130, 2000},    {14, 52, 90, 900},
+               {80, 140, 200, 3000}, {30, 80, 130, 13},      {14, 52, 90, 9},
+               {30, 80, 130, 40},    {0.001, 0.001, 87, 30}, {0.001, 0.001, 87, 500}};
+  int compared = 0;
+  for (const double circles : {300.0, 1000.0, 3000.0}) {
+    for (const auto& play : plays) {
+      for (const double z : {-3.0, -0.5, 0.5, 2.33, 5.0, 9.0}) {
+        const Play p{0, circles, play.w300, play.w100, play.w50};
+        const CircleOdds odds = OddsAt(play.deviation, p);
+        const auto& q = odds.p;
+        const double mean = 6 * q.p300 + 2 * q.p100 + q.p50;
+        const double spread = std::sqrt(circles * (36 * q.p300 + 4 * q.p100 + q.p50 - mean * mean));
+        const double k = std::ceil(circles * mean + z * spread);
+        if (k <= 0 || k >= 6 * circles) continue;
+        const double inverted = dorvel_library::InvertedScoreTail(odds, circles, k);
+        if (std::isnan(inverted)) continue;
+        const double exact = dorvel_library::ExactScoreTail(odds, circles, k);
+        if (exact < 1e-20) continue;
+        ++compared;
+        EXPECT_NEAR(inverted / exact, 1, 1e-6)
+            << circles << " circles on " << play.w300 << "/" << play.w100 << "/" << play.w50
+            << ", deviation " << play.deviation << ", z " << z << ", exact " << exact;
+      }
+    }
+  }
+  EXPECT_GT(compared, 100);
+}
+
+// Over plays too long for the exact sum, with a rare 50 or miss, the
+// inversion meets the sum over the rare judgements' counts (each within
+// 1e-6 of the exact tail).
+TEST(ScoreTail, TheInversionMeetsTheConditionedSumOverLongPlays) {
+  const struct {
+    double circles, w300, w100, w50, deviation;
+  } plays[] = {{1e5, 14, 52, 90, 13.6},
+               {1e6, 80, 140, 200, 33},
+               {1e7, 30, 80, 130, 16.86},
+               {1e7, 80, 140, 200, 25.2},
+               {3e5, 30, 80, 130, 15}};
+  int compared = 0;
+  for (const auto& play : plays) {
+    for (const double z : {-1.0, 1.0, 2.33, 4.0}) {
+      const CircleOdds odds =
+          OddsAt(play.deviation, {0, play.circles, play.w300, play.w100, play.w50});
+      const auto& q = odds.p;
+      const double mean = 6 * q.p300 + 2 * q.p100 + q.p50;
+      const double spread =
+          std::sqrt(play.circles * (36 * q.p300 + 4 * q.p100 + q.p50 - mean * mean));
+      const double k = std::ceil(play.circles * mean + z * spread);
+      const double conditioned = dorvel_library::ConditionedScoreTail(odds, play.circles, k);
+      const double inverted = dorvel_library::InvertedScoreTail(odds, play.circles, k);
+      ASSERT_FALSE(std::isnan(inverted)) << play.circles << " circles, z " << z;
+      if (std::isnan(conditioned)) continue;
+      ++compared;
+      EXPECT_NEAR(inverted / conditioned, 1, 2e-6) << play.circles << " circles, z " << z;
+    }
+  }
+  EXPECT_GT(compared, 12);
 }
 
 // Over millions of circles, where the exact sum would be too long, the
