@@ -4,9 +4,10 @@
 
 #include "csv.h"
 #include "dorvel/dorvel.h"
+#include "layers.h"
 #include "numbers.h"
 
-namespace cli {
+namespace dorvel_internal::cli {
 namespace {
 
 void AppendFigure(std::string& out, const AnswerFigure& figure, bool exact) {
@@ -95,4 +96,4 @@ std::string FormatAnswer(const std::vector<AnswerFigure>& figures, std::int32_t 
   return status == DORVEL_OK ? Text(figures, exact) : std::string();
 }
 
-}  // namespace cli
+}  // namespace dorvel_internal::cli

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace cli {
+#include "layers.h"
+
+namespace dorvel_internal::cli {
 
 enum class AnswerFormat { kText, kJson, kCsv };
 
@@ -28,4 +30,4 @@ struct AnswerFigure {
 std::string FormatAnswer(const std::vector<AnswerFigure>& figures, std::int32_t status,
                          AnswerFormat format, bool exact);
 
-}  // namespace cli
+}  // namespace dorvel_internal::cli

@@ -2,7 +2,9 @@
 
 #include <CLI/CLI.hpp>
 
-namespace cli {
+#include "layers.h"
+
+namespace dorvel_internal::cli {
 
 void CheckFileName(CLI::Option* option) {
   option->check(CLI::Validator(
@@ -40,4 +42,4 @@ AnswerFormat FormatNamed(const std::string& name) {
                          : AnswerFormat::kText;
 }
 
-}  // namespace cli
+}  // namespace dorvel_internal::cli

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "answer_format.h"
+#include "layers.h"
 
 namespace CLI {
 class App;
@@ -16,7 +17,7 @@ class Option;
 class ParseError;
 }  // namespace CLI
 
-namespace cli {
+namespace dorvel_internal::cli {
 
 struct Command {
   CLI::App* parser = nullptr;  // the subcommand: parsed() when the user chose it
@@ -47,4 +48,4 @@ void CheckOneOf(CLI::Option* option, const std::string& type_name, std::vector<s
 void AddAnswerFormat(CLI::App* command, std::string* format, bool* exact);
 AnswerFormat FormatNamed(const std::string& name);
 
-}  // namespace cli
+}  // namespace dorvel_internal::cli

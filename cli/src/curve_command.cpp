@@ -14,11 +14,12 @@
 #include "escape.h"
 #include "exit_codes.h"
 #include "hints.h"
+#include "layers.h"
 #include "numbers.h"
 #include "platform.h"
 #include "plot.h"
 
-namespace cli {
+namespace dorvel_internal::cli {
 namespace {
 
 // The curve's inputs as typed, and the target to mark.
@@ -97,9 +98,9 @@ bool ReadRange(const CurveOptions& options, const CurveInputs& in, double* from,
 
 // The picture's inputs: the target's limit marked, the console program's
 // answer beside it; *status is the limit's (DORVEL_OK without a target).
-dorvel_plot::Inputs PictureInputs(const CurveInputs& in, std::optional<double> axis_end,
-                                  int32_t* status) {
-  dorvel_plot::Inputs picture;
+dorvel_internal::plot::Inputs PictureInputs(const CurveInputs& in, std::optional<double> axis_end,
+                                            int32_t* status) {
+  dorvel_internal::plot::Inputs picture;
   picture.circles = in.circles;
   picture.w300 = in.w300;
   picture.w100 = in.w100;
@@ -111,7 +112,7 @@ dorvel_plot::Inputs PictureInputs(const CurveInputs& in, std::optional<double> a
   double limit, x;
   *status = dorvel_limit(*in.target, in.circles, in.w300, in.w100, in.w50, &limit);
   if (*status == DORVEL_OK && std::isfinite(limit)) {
-    picture.mark = dorvel_plot::Mark::kLimit;
+    picture.mark = dorvel_internal::plot::Mark::kLimit;
     picture.deviation = limit;
     if (dorvel_solve(*in.target, in.circles, in.w300, in.w100, in.w50, &x) == DORVEL_OK) {
       picture.classic_x = x;
@@ -120,7 +121,7 @@ dorvel_plot::Inputs PictureInputs(const CurveInputs& in, std::optional<double> a
     *status = DORVEL_STATUS_EVERY_DEVIATION;  // a limit of +inf: nothing to mark
   }
   if (*status != DORVEL_OK) {
-    picture.failure = dorvel_plot::StatusWords(*status);
+    picture.failure = dorvel_internal::plot::StatusWords(*status);
   }
   return picture;
 }
@@ -147,8 +148,9 @@ bool WritePicture(const std::string& path, const std::string& svg, std::FILE* er
     written = file.Commit(&error);  // which names a failed write
   }
   // The file's name shown with its control bytes escaped, as in every message.
-  if (!note.empty()) std::fprintf(err, "dorvel-cli: %s\n", dorvel_text::Shown(note).c_str());
-  if (!written) std::fprintf(err, "dorvel-cli: %s\n", dorvel_text::Shown(error).c_str());
+  if (!note.empty())
+    std::fprintf(err, "dorvel-cli: %s\n", dorvel_internal::text::Shown(note).c_str());
+  if (!written) std::fprintf(err, "dorvel-cli: %s\n", dorvel_internal::text::Shown(error).c_str());
   return written;
 }
 
@@ -157,7 +159,8 @@ int Failed(const char* what, int32_t status, const std::optional<double>& target
   std::fprintf(err, "dorvel-cli: %s: status %d (%s)\n", what, static_cast<int>(status),
                dorvel_status_text(status));
   if (target && *target > 1.0) {
-    std::fprintf(err, "dorvel-cli: %s\n", dorvel_text::TargetAboveOneHint(*target).c_str());
+    std::fprintf(err, "dorvel-cli: %s\n",
+                 dorvel_internal::text::TargetAboveOneHint(*target).c_str());
   }
   return kExitFailed;
 }
@@ -168,7 +171,7 @@ int Failed(const char* what, int32_t status, const std::optional<double>& target
 int TargetLikeness(const std::string& text, double* value) {
   if (ReadNumberText(text, {.percent_sign = true}, value) != NumberFault::kNone) return 0;
   if (*value >= 0.0 && *value <= 1.0) return 2;
-  return dorvel_text::LooksLikePercentage(*value) ? 1 : 0;
+  return dorvel_internal::text::LooksLikePercentage(*value) ? 1 : 0;
 }
 
 // `curve 0.95 1000 30 80 130` or `curve 1000 30 80 130 95%`: the one of
@@ -181,7 +184,8 @@ std::string TargetAsOption(const std::string& first, const std::string& last) {
   const int last_likeness = TargetLikeness(last, &last_value);
   const bool is_last = last_likeness > first_likeness;
   const int likeness = is_last ? last_likeness : first_likeness;
-  if (likeness == 1) return dorvel_text::PercentAsFraction(is_last ? last_value : first_value);
+  if (likeness == 1)
+    return dorvel_internal::text::PercentAsFraction(is_last ? last_value : first_value);
   return is_last ? last : first;
 }
 
@@ -202,8 +206,9 @@ int RunCurveCommand(const CurveOptions& options, std::FILE* out, std::FILE* err)
       axis_end = to;
     }
     int32_t status;
-    const dorvel_plot::Inputs picture = PictureInputs(in, axis_end, &status);
-    if (!WritePicture(options.svg, dorvel_plot::Picture(picture, {}), err)) return kExitInputOutput;
+    const dorvel_internal::plot::Inputs picture = PictureInputs(in, axis_end, &status);
+    if (!WritePicture(options.svg, dorvel_internal::plot::Picture(picture, {}), err))
+      return kExitInputOutput;
     if (status != DORVEL_OK) return Failed("the limit failed", status, in.target, err);
     return kExitSuccess;
   }
@@ -280,4 +285,4 @@ Command AddCurveCommand(CLI::App& app) {
   return {command, run, explain};
 }
 
-}  // namespace cli
+}  // namespace dorvel_internal::cli

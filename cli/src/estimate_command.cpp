@@ -7,8 +7,9 @@
 #include "command.h"
 #include "dorvel/dorvel.h"
 #include "exit_codes.h"
+#include "layers.h"
 
-namespace cli {
+namespace dorvel_internal::cli {
 
 namespace {
 
@@ -108,4 +109,4 @@ Command AddEstimateCommand(CLI::App& app) {
   return {command, run, nullptr};
 }
 
-}  // namespace cli
+}  // namespace dorvel_internal::cli

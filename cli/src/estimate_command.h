@@ -6,8 +6,9 @@
 #include <string>
 
 #include "answer_format.h"
+#include "layers.h"
 
-namespace cli {
+namespace dorvel_internal::cli {
 
 struct EstimateOptions {
   std::string n300, n100, n50, nmiss, w300, w100, w50;  // as typed
@@ -19,4 +20,4 @@ struct EstimateOptions {
 
 int RunEstimateCommand(const EstimateOptions& options, std::FILE* out, std::FILE* err);
 
-}  // namespace cli
+}  // namespace dorvel_internal::cli

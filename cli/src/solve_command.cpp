@@ -9,8 +9,9 @@
 #include "dorvel/dorvel.h"
 #include "exit_codes.h"
 #include "hints.h"
+#include "layers.h"
 
-namespace cli {
+namespace dorvel_internal::cli {
 namespace {
 
 // With --counts: the accuracy and circles that the counts make, and the
@@ -39,7 +40,8 @@ int Failed(const char* what, int32_t status, double target, std::FILE* err) {
   std::fprintf(err, "dorvel-cli: %s: status %d (%s)\n", what, static_cast<int>(status),
                dorvel_status_text(status));
   if (target > 1.0) {
-    std::fprintf(err, "dorvel-cli: %s\n", dorvel_text::TargetAboveOneHint(target).c_str());
+    std::fprintf(err, "dorvel-cli: %s\n",
+                 dorvel_internal::text::TargetAboveOneHint(target).c_str());
   }
   return kExitFailed;
 }
@@ -134,4 +136,4 @@ Command AddLimitCommand(CLI::App& app) {
       RunLimitCommand);
 }
 
-}  // namespace cli
+}  // namespace dorvel_internal::cli

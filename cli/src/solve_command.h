@@ -8,8 +8,9 @@
 
 #include "answer_format.h"
 #include "command.h"
+#include "layers.h"
 
-namespace cli {
+namespace dorvel_internal::cli {
 
 struct SolveOptions {
   std::string accuracy, circles, w300, w100, w50;  // as typed
@@ -24,4 +25,4 @@ int RunSolveCommand(const SolveOptions& options, std::FILE* out, std::FILE* err)
 // The 99% upper limit of the deviation for the same inputs (limit:).
 int RunLimitCommand(const SolveOptions& options, std::FILE* out, std::FILE* err);
 
-}  // namespace cli
+}  // namespace dorvel_internal::cli

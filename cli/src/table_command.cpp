@@ -10,6 +10,7 @@
 #include "command.h"
 #include "escape.h"
 #include "exit_codes.h"
+#include "layers.h"
 #include "platform.h"
 #include "table_feed.h"
 #include "table_groups.h"
@@ -17,13 +18,13 @@
 #include "table_progress.h"
 #include "table_stream.h"
 
-namespace cli {
+namespace dorvel_internal::cli {
 namespace {
 
 // The one place the table's messages go out: the file names and header
 // names in them are shown with their control bytes escaped.
 void Report(std::FILE* err, const std::string& message) {
-  std::fprintf(err, "dorvel-cli: %s\n", dorvel_text::Shown(message).c_str());
+  std::fprintf(err, "dorvel-cli: %s\n", dorvel_internal::text::Shown(message).c_str());
 }
 
 int ExitStatusOf(InputsFault fault) {
@@ -349,4 +350,4 @@ Command AddTableCommand(CLI::App& app) {
   return {command, run, nullptr};
 }
 
-}  // namespace cli
+}  // namespace dorvel_internal::cli

@@ -41,13 +41,13 @@ bool fold_crlf = false;
 
 // Runs the program with these arguments; text output is compared with
 // CR LF folded, as the Windows C runtime writes a text stream's newlines.
-e2e::Finished RunCli(const std::vector<std::string>& args, const std::string& input = "",
-                     bool fold = true) {
+dorvel_internal::e2e::Finished RunCli(const std::vector<std::string>& args,
+                                      const std::string& input = "", bool fold = true) {
   std::vector<std::string> full = command;
   full.insert(full.end(), args.begin(), args.end());
-  e2e::Finished finished = e2e::RunWithInput(full, input);
-  if (fold_crlf && fold) finished.out = e2e::FoldCrLf(finished.out);
-  if (fold_crlf) finished.err = e2e::FoldCrLf(finished.err);
+  dorvel_internal::e2e::Finished finished = dorvel_internal::e2e::RunWithInput(full, input);
+  if (fold_crlf && fold) finished.out = dorvel_internal::e2e::FoldCrLf(finished.out);
+  if (fold_crlf) finished.err = dorvel_internal::e2e::FoldCrLf(finished.err);
   return finished;
 }
 
@@ -70,7 +70,7 @@ std::vector<std::string> Words(const std::string& text) {
 }
 
 TEST(Solve, PrintsAsTheDialogueLabelsIt) {
-  const e2e::Finished got = RunCli({"solve", "0.95", "1000", "30", "80", "130"});
+  const dorvel_internal::e2e::Finished got = RunCli({"solve", "0.95", "1000", "30", "80", "130"});
   EXPECT_EQ(got.out, "a:0.055840\ns:17.908436\n");
   EXPECT_EQ(got.err, "");
   EXPECT_EQ(got.status, 0);
@@ -87,7 +87,7 @@ TEST(Solve, JsonAndCsvForPrograms) {
             "{\"x\": 0.055840, \"deviation\": 17.908436, \"status\": 0}\n");
   EXPECT_EQ(RunCli({"solve", "0.95", "1000", "30", "80", "130", "--format", "csv", "--exact"}).out,
             "x,deviation,status,message\n0.05583960591663185,17.90843584198988,0,\n");
-  const e2e::Finished failed =
+  const dorvel_internal::e2e::Finished failed =
       RunCli({"solve", "-0.5", "1000", "30", "80", "130", "--format", "json"});
   EXPECT_EQ(failed.out,
             "{\"x\": null, \"deviation\": null, \"status\": 21, \"message\": \"no timing "
@@ -137,7 +137,7 @@ TEST(Limit, TheUpperLimitAndItsEdges) {
   for (const auto& c : cases) {
     std::vector<std::string> args = {"limit"};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    const e2e::Finished got = RunCli(args);
+    const dorvel_internal::e2e::Finished got = RunCli(args);
     EXPECT_EQ(got.out, c.out) << args[1];
     EXPECT_EQ(got.err, c.err) << args[1];
     EXPECT_EQ(got.status, c.status) << args[1];
@@ -150,7 +150,8 @@ TEST(Limit, TheUpperLimitAndItsEdges) {
 TEST(Counts, SolveAndEstimate) {
   EXPECT_EQ(RunCli({"solve", "--counts", "950", "40", "5", "5", "30", "80", "130", "--exact"}).out,
             RunCli({"solve", "0.9641666666666666", "1000", "30", "80", "130", "--exact"}).out);
-  const e2e::Finished got = RunCli({"estimate", "950", "40", "5", "5", "30", "80", "130"});
+  const dorvel_internal::e2e::Finished got =
+      RunCli({"estimate", "950", "40", "5", "5", "30", "80", "130"});
   EXPECT_EQ(got.out, "deviation:16.495334\nlow:15.343998\nhigh:17.751134\n");
   EXPECT_EQ(got.status, 0);
   EXPECT_EQ(RunCli({"estimate", "950", "40", "5", "5", "30", "80", "130", "--count-misses",
@@ -194,7 +195,7 @@ TEST(Counts, EstimateWithItsFitCheck) {
   for (const auto& c : cases) {
     std::vector<std::string> args = {"estimate", "--fit"};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    const e2e::Finished got = RunCli(args);
+    const dorvel_internal::e2e::Finished got = RunCli(args);
     EXPECT_EQ(got.out, c.out) << args[2];
     EXPECT_EQ(got.err, c.err) << args[2];
     EXPECT_EQ(got.status, 0) << args[2];
@@ -206,12 +207,12 @@ TEST(Counts, EstimateWithItsFitCheck) {
 TEST(ConsoleDigits, SolveAndTableGiveTheDialoguesNumbers) {
   std::string table = "accuracy,circles,w300,w100,w50\n";
   std::string expected_table = "accuracy,circles,w300,w100,w50,x,deviation,status,message\n";
-  for (const e2e::Case& c : e2e::kCases) {
+  for (const dorvel_internal::e2e::Case& c : dorvel_internal::e2e::kCases) {
     const std::vector<std::string> numbers = Words(c.input);
     if (numbers.size() != 5 || std::strstr(c.err_piece, "could not read") != nullptr) continue;
     std::vector<std::string> args = {"solve"};
     args.insert(args.end(), numbers.begin(), numbers.end());
-    const e2e::Finished got = RunCli(args);
+    const dorvel_internal::e2e::Finished got = RunCli(args);
     const std::string transcript = c.out;
     const std::string results = transcript.substr(transcript.find("\na:") + 1);
     // The console's fixed 10 of a target met at every deviation is status
@@ -243,7 +244,7 @@ TEST(ConsoleDigits, SolveAndTableGiveTheDialoguesNumbers) {
                 "number of circles is not above 0, or the target lies out of reach\"\n";
     }
   }
-  const e2e::Finished got = RunCli({"table"}, table, false);
+  const dorvel_internal::e2e::Finished got = RunCli({"table"}, table, false);
   EXPECT_EQ(got.out, expected_table);
   EXPECT_EQ(got.status, 1);
 }
@@ -258,7 +259,7 @@ TEST(Table, FileToFileAndStandardStreams) {
       "\"Ann, B.\",95.5%,1000,30,80,130,0.057341,17.439472,0,\r\n"
       "Cy,0.9,500,30,80,x,,,30,\"line 3, column 6 (w50): not a number\"\r\n";
   WriteFile("cli_e2e_out.csv", "old");
-  const e2e::Finished to_file =
+  const dorvel_internal::e2e::Finished to_file =
       RunCli({"table", "cli_e2e_plays.csv", "-o", "cli_e2e_out.csv", "--threads", "2"});
   EXPECT_EQ(to_file.out, "");
   EXPECT_EQ(to_file.err, "dorvel-cli: 1 of 2 rows failed\n");
@@ -282,20 +283,21 @@ TEST(Table, ReadingOptionsLeaveTheFileAlone) {
            {"table", "--columns", "accuracy=Acc", "--columns", "circles=Notes",
             "cli_e2e_export.csv", "--separator", ";"},
            {"table", "--columns=accuracy=Acc,circles=Notes", "cli_e2e_export.csv"}}) {
-    const e2e::Finished got = RunCli(args);
+    const dorvel_internal::e2e::Finished got = RunCli(args);
     EXPECT_EQ(got.out, expected) << args[2];
     EXPECT_EQ(got.err, "") << args[2];
     EXPECT_EQ(got.status, 0) << args[2];
   }
-  const e2e::Finished tab = RunCli({"table", "--separator", "tab"}, "a\tb\n");
+  const dorvel_internal::e2e::Finished tab = RunCli({"table", "--separator", "tab"}, "a\tb\n");
   EXPECT_EQ(tab.status, 2);
 }
 
 TEST(Curve, CsvAndPicture) {
   // Evenly spaced from --from to --to; at the deviation that solve gives
   // for 95%, the model is at 95% (to the solver's tolerance).
-  const e2e::Finished csv = RunCli({"curve", "1000", "30", "80", "130", "--from", "17.908436",
-                                    "--to", "37.908436", "--points", "3"});
+  const dorvel_internal::e2e::Finished csv =
+      RunCli({"curve", "1000", "30", "80", "130", "--from", "17.908436", "--to", "37.908436",
+              "--points", "3"});
   EXPECT_EQ(csv.status, 0);
   ASSERT_EQ(csv.out.rfind("deviation,accuracy\n17.908436,0.9499", 0), 0u) << csv.out;
   EXPECT_NE(csv.out.find("\n27.908436,"), std::string::npos) << csv.out;
@@ -304,7 +306,7 @@ TEST(Curve, CsvAndPicture) {
   // The picture marks the limit, with the console program's answer beside
   // it (the picture's geometry is plot/'s tests).
   std::remove("cli_e2e_curve.svg");
-  const e2e::Finished svg = RunCli(
+  const dorvel_internal::e2e::Finished svg = RunCli(
       {"curve", "1000", "30", "80", "130", "--accuracy", "95%", "--svg", "cli_e2e_curve.svg"});
   EXPECT_EQ(svg.out, "");
   EXPECT_EQ(svg.status, 0);
@@ -326,7 +328,7 @@ TEST(Curve, PictureFailuresSaid) {
       {"0", "No figure for an accuracy of 0%: status 24, ", ""},
   };
   for (const auto& [target, says, hint] : failed) {
-    const e2e::Finished run = RunCli(
+    const dorvel_internal::e2e::Finished run = RunCli(
         {"curve", "1000", "30", "80", "130", "--accuracy", target, "--svg", "cli_e2e_failed.svg"});
     EXPECT_EQ(run.status, 1) << target;
     EXPECT_EQ(run.err.ends_with(hint), true) << run.err;
@@ -408,8 +410,8 @@ TEST(Table, OutputThroughALinkKeepsTheFilesMode) {
   chmod("cli_e2e_private.csv", 0600);
   std::remove("cli_e2e_link.csv");
   ASSERT_EQ(symlink("cli_e2e_private.csv", "cli_e2e_link.csv"), 0);
-  const e2e::Finished got = RunCli({"table", "-o", "cli_e2e_link.csv"},
-                                   "accuracy,circles,w300,w100,w50\n0.95,1000,30,80,130\n");
+  const dorvel_internal::e2e::Finished got = RunCli(
+      {"table", "-o", "cli_e2e_link.csv"}, "accuracy,circles,w300,w100,w50\n0.95,1000,30,80,130\n");
   EXPECT_EQ(got.err, "");
   EXPECT_EQ(got.status, 0);
   EXPECT_EQ(ReadFile("cli_e2e_private.csv"),
@@ -427,7 +429,7 @@ TEST(Table, OutputThroughALinkKeepsTheFilesMode) {
 TEST(Table, OutputToTheWindowsNullDevice) {
   if (!fold_crlf) GTEST_SKIP() << "NUL is a device only on Windows";
   const std::string before = FolderNames();
-  const e2e::Finished got =
+  const dorvel_internal::e2e::Finished got =
       RunCli({"table", "-o", "NUL"}, "accuracy,circles,w300,w100,w50\n0.95,1000,30,80,130\n");
   EXPECT_EQ(got.err, "");
   EXPECT_EQ(got.status, 0);
@@ -675,7 +677,7 @@ TEST(BadInvocation, ExactMessageAndStatus) {
        3},
   };
   for (const BadInvocation& c : cases) {
-    const e2e::Finished got = RunCli(c.args, c.input);
+    const dorvel_internal::e2e::Finished got = RunCli(c.args, c.input);
     EXPECT_EQ(got.err, c.err) << c.name;
     EXPECT_EQ(got.status, c.status) << c.name;
     EXPECT_EQ(got.out, "") << c.name;
@@ -685,14 +687,14 @@ TEST(BadInvocation, ExactMessageAndStatus) {
 // CLI11 on Windows would take "/x" for an option; a file named from the
 // root must reach the table as a file (here one that does not exist).
 TEST(BadInvocation, AFileFromTheRootIsAFileOnEverySystem) {
-  const e2e::Finished got = RunCli({"table", "/cli_e2e_no_such_file.csv"});
+  const dorvel_internal::e2e::Finished got = RunCli({"table", "/cli_e2e_no_such_file.csv"});
   EXPECT_EQ(got.status, 3) << got.err;
   EXPECT_NE(got.err.find("/cli_e2e_no_such_file.csv: cannot be opened"), std::string::npos)
       << got.err;
 }
 
 TEST(Help, NoArgumentsGiveTheUsageAsAnError) {
-  const e2e::Finished got = RunCli({});
+  const dorvel_internal::e2e::Finished got = RunCli({});
   EXPECT_NE(got.err.find("Usage: dorvel-cli [OPTIONS] SUBCOMMAND"), std::string::npos) << got.err;
   EXPECT_NE(got.err.find("solve"), std::string::npos);
   EXPECT_EQ(got.out, "");
@@ -760,7 +762,7 @@ TEST(Help, AWriteThatFailsOnAClosedPipeFails) {
     const int status = RunWithOutputOn(args, out[1], &err);
     sigaction(SIGPIPE, &old, nullptr);
     close(out[1]);
-    if (fold_crlf) err = e2e::FoldCrLf(err);
+    if (fold_crlf) err = dorvel_internal::e2e::FoldCrLf(err);
     EXPECT_EQ(status, 3) << args[0];
     EXPECT_EQ(err, "dorvel-cli: could not write to standard output\n") << args[0];
   }
@@ -804,7 +806,7 @@ TEST(Help, AWriteThatFailsOnAFullDeviceFails) {
     std::string err;
     const int status = RunWithOutputOn(args, out, &err);
     close(out);
-    if (fold_crlf) err = e2e::FoldCrLf(err);
+    if (fold_crlf) err = dorvel_internal::e2e::FoldCrLf(err);
     EXPECT_EQ(status, 3) << args[0];
     EXPECT_EQ(err, "dorvel-cli: could not write to standard output\n") << args[0];
   }
@@ -813,11 +815,11 @@ TEST(Help, AWriteThatFailsOnAFullDeviceFails) {
 }
 
 TEST(Help, EachSubcommandAndVersion) {
-  const e2e::Finished version = RunCli({"--version"});
+  const dorvel_internal::e2e::Finished version = RunCli({"--version"});
   EXPECT_EQ(version.out, "dorvel-cli 1.2.0\n");
   EXPECT_EQ(version.status, 0);
   for (const char* subcommand : {"solve", "limit", "estimate", "table", "curve"}) {
-    const e2e::Finished help = RunCli({subcommand, "--help"});
+    const dorvel_internal::e2e::Finished help = RunCli({subcommand, "--help"});
     EXPECT_NE(help.out.find(std::string("dorvel-cli ") + subcommand), std::string::npos)
         << help.out;
     EXPECT_EQ(help.status, 0);
@@ -825,7 +827,7 @@ TEST(Help, EachSubcommandAndVersion) {
     EXPECT_EQ(help.out.find(":{"), std::string::npos) << help.out;
   }
   EXPECT_NE(RunCli({"table", "--help"}).out.find("--separator SEP "), std::string::npos);
-  const e2e::Finished bad = RunCli({"table", "--separator", "x"});
+  const dorvel_internal::e2e::Finished bad = RunCli({"table", "--separator", "x"});
   EXPECT_EQ(bad.err, "dorvel-cli: --separator: \"x\" is not one of: , ; tab |\n");
   EXPECT_EQ(bad.status, 2);
 }

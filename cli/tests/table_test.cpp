@@ -17,7 +17,7 @@
 #include "numbers.h"
 #include "table_command.h"
 
-namespace cli {
+namespace dorvel_internal::cli {
 namespace {
 
 namespace fs = std::filesystem;
@@ -470,9 +470,9 @@ TEST_F(TableTest, OutputFileIsReplacedOnlyAtTheEnd) {
 }
 
 }  // namespace
-}  // namespace cli
+}  // namespace dorvel_internal::cli
 
-namespace cli {
+namespace dorvel_internal::cli {
 namespace {
 
 // UTF-16 that is no character still reads as U+FFFD, and is said with
@@ -678,9 +678,9 @@ TEST_F(TableTest, ReadsRealExports) {
 }
 
 }  // namespace
-}  // namespace cli
+}  // namespace dorvel_internal::cli
 
-namespace cli {
+namespace dorvel_internal::cli {
 namespace {
 
 constexpr const char* kSolved = ",0.055840,17.908436,0,";
@@ -980,4 +980,4 @@ TEST_F(TableTest, RollingWindowsPoolEachGroupsLastPlays) {
 }
 
 }  // namespace
-}  // namespace cli
+}  // namespace dorvel_internal::cli

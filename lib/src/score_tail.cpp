@@ -15,7 +15,7 @@
 #include <cmath>
 #include <vector>
 
-namespace dorvel_library {
+namespace dorvel_internal::library {
 namespace {
 
 // Up to this deficit the exact sum (at most some 5e4 multiply-adds) is
@@ -215,4 +215,4 @@ double ConditionedScoreTail(const CircleOdds& odds, double circles, double thres
   return failed ? NAN : std::min(tail, 1.0);
 }
 
-}  // namespace dorvel_library
+}  // namespace dorvel_internal::library

@@ -6,7 +6,7 @@
 
 #include "platform.h"
 
-namespace cli {
+namespace dorvel_internal::platform {
 
 // The descriptor, not fread: a read from a pipe hands on what has come so
 // far instead of waiting for the whole request.
@@ -36,4 +36,4 @@ std::optional<std::uint64_t> RegularFileSize(std::FILE* file) {
   return static_cast<std::uint64_t>(info.st_size);
 }
 
-}  // namespace cli
+}  // namespace dorvel_internal::platform

@@ -7,7 +7,7 @@
 
 #include "platform.h"
 
-namespace cli {
+namespace dorvel_internal::platform {
 
 // The descriptor, not fread: a read from a pipe hands on what has come so
 // far instead of waiting for the whole request.
@@ -43,4 +43,4 @@ std::optional<std::uint64_t> RegularFileSize(std::FILE* file) {
 // opens no standard descriptor's number.
 void ReserveClosedStandardDescriptors() {}
 
-}  // namespace cli
+}  // namespace dorvel_internal::platform

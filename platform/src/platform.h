@@ -13,7 +13,11 @@
 
 #include "byte_io.h"
 
-namespace cli {
+namespace dorvel_internal::platform {
+
+// The one part of the table engine that the system's files serve.
+using table::ByteSink;
+using table::ByteSource;
 
 // Files as the table reads and writes them: bytes unchanged (no newline
 // translation on Windows) and sizes for the progress bar.
@@ -125,4 +129,4 @@ void RemoveOnSignal(const std::string& path);
 // a closed descriptor. Nothing on Windows.
 void ReserveClosedStandardDescriptors();
 
-}  // namespace cli
+}  // namespace dorvel_internal::platform

@@ -7,7 +7,7 @@
 
 #include "dorvel/dorvel.h"
 
-namespace dorvel_plot {
+namespace dorvel_internal::plot {
 namespace {
 
 // Accuracies evenly spaced over the score axis; then, up to kBudget more,
@@ -101,4 +101,4 @@ std::vector<Point> ScoreCurve(double circles, double w300, double w100, double w
   return curve;
 }
 
-}  // namespace dorvel_plot
+}  // namespace dorvel_internal::plot

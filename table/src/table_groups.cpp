@@ -9,7 +9,9 @@
 #include "numbers.h"
 #include "work_team.h"
 
-namespace cli {
+namespace dorvel_internal::table {
+
+using text::TrimBlanks;
 
 struct GroupTable::Group {
   dorvel_pool* pool = nullptr;
@@ -272,4 +274,4 @@ std::string GroupHeader(const TableLayout& layout, std::string_view text, const 
   return line + layout.line_ending;
 }
 
-}  // namespace cli
+}  // namespace dorvel_internal::table

@@ -19,7 +19,7 @@
 #include "table_stream.h"
 #include "work_team.h"
 
-namespace cli {
+namespace dorvel_internal::table {
 
 class GroupTable {
  public:
@@ -127,4 +127,4 @@ class RollingWindows {
 // core_high with fit), status, message.
 std::string GroupHeader(const TableLayout& layout, std::string_view text, const Tokens& header);
 
-}  // namespace cli
+}  // namespace dorvel_internal::table

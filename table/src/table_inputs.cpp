@@ -1,6 +1,6 @@
 #include "table_inputs.h"
 
-namespace cli {
+namespace dorvel_internal::table {
 namespace {
 
 std::string LineEnding(const Input& input) {
@@ -195,4 +195,4 @@ std::optional<std::uint64_t> TotalInputBytes(const std::deque<Input>& inputs) {
   return total;
 }
 
-}  // namespace cli
+}  // namespace dorvel_internal::table

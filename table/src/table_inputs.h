@@ -14,7 +14,7 @@
 #include "table_layout.h"
 #include "table_source.h"
 
-namespace cli {
+namespace dorvel_internal::table {
 
 // How the inputs are read and their rows answered: the table command's
 // options that the engine itself needs.
@@ -88,4 +88,4 @@ void CloseInputs(std::deque<Input>* inputs);
 // The sum of the inputs' sizes, when every one is a regular file.
 std::optional<std::uint64_t> TotalInputBytes(const std::deque<Input>& inputs);
 
-}  // namespace cli
+}  // namespace dorvel_internal::table

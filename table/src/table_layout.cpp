@@ -4,7 +4,9 @@
 
 #include "numbers.h"
 
-namespace cli {
+namespace dorvel_internal::table {
+
+using text::TrimBlanks;
 namespace {
 
 constexpr char kSeparators[] = {',', ';', '\t', '|'};
@@ -325,4 +327,4 @@ std::string OutputHeader(const TableLayout& layout, std::string_view text, const
   return header + layout.line_ending;
 }
 
-}  // namespace cli
+}  // namespace dorvel_internal::table

@@ -11,7 +11,7 @@
 #include "csv.h"
 #include "table_rows.h"
 
-namespace cli {
+namespace dorvel_internal::table {
 
 // The column each input is found by: a header name, or with --no-header a
 // position from 1.
@@ -69,4 +69,4 @@ std::vector<std::string> AddedNames(const TableLayout& layout);
 // line ending.
 std::string OutputHeader(const TableLayout& layout, std::string_view text, const Tokens& tokens);
 
-}  // namespace cli
+}  // namespace dorvel_internal::table

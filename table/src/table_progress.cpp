@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace cli {
+namespace dorvel_internal::table {
 namespace {
 
 constexpr int kWidestBar = 30;
@@ -72,4 +72,4 @@ Progress::~Progress() {
   err_->Write(blank.data(), blank.size());
 }
 
-}  // namespace cli
+}  // namespace dorvel_internal::table

@@ -10,7 +10,7 @@
 
 #include "byte_io.h"
 
-namespace cli {
+namespace dorvel_internal::table {
 
 class Progress {
  public:
@@ -39,4 +39,4 @@ class Progress {
   std::size_t shown_ = 0;  // the length of the line on the terminal, which the next one covers
 };
 
-}  // namespace cli
+}  // namespace dorvel_internal::table

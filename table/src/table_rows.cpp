@@ -8,7 +8,14 @@
 #include "hints.h"
 #include "numbers.h"
 
-namespace cli {
+namespace dorvel_internal::table {
+
+using text::AppendNumber;
+using text::AppendProbability;
+using text::NumberFault;
+using text::NumberOptions;
+using text::ReadNumberText;
+using text::TrimBlanks;
 namespace {
 
 struct Fault {
@@ -28,9 +35,9 @@ Fault ReadInput(const TableLayout& layout, int i, std::string_view text, double*
   const NumberFault read = ReadNumberText(text, options, value);
   if (read == NumberFault::kNone) {
     if (i == 0 && !layout.percent && TrimBlanks(text).back() != '%' &&
-        dorvel_text::LooksLikePercentage(*value)) {
+        dorvel_internal::text::LooksLikePercentage(*value)) {
       fault.what = "looks like a percentage";
-      fault.detail = dorvel_text::PercentScaleHint(*value);
+      fault.detail = dorvel_internal::text::PercentScaleHint(*value);
       // Its numbers as this table writes them: 95,5% where 95.5% would fail.
       if (layout.decimal_comma) std::replace(fault.detail.begin(), fault.detail.end(), '.', ',');
     }
@@ -41,8 +48,9 @@ Fault ReadInput(const TableLayout& layout, int i, std::string_view text, double*
     // An accuracy of 95,5 is told its fraction, and that the other mark
     // alone would give a percentage, which the column takes with --percent.
     const bool accuracy = i == 0 && !layout.percent;
-    const bool percentage = accuracy && dorvel_text::MarkFixLooksLikePercentage(read, text);
-    fault.detail = "not a number: " + dorvel_text::DecimalMarkHint(read, text, accuracy) +
+    const bool percentage =
+        accuracy && dorvel_internal::text::MarkFixLooksLikePercentage(read, text);
+    fault.detail = "not a number: " + dorvel_internal::text::DecimalMarkHint(read, text, accuracy) +
                    (read == NumberFault::kComma ? ", or --decimal-comma" : ", or --decimal-point") +
                    (percentage ? " with --percent" : "");
   }
@@ -238,7 +246,7 @@ bool IsBlankRow(std::string_view text, const RowRecord& row, char separator) {
   // Every field empty or blanks: nothing but separators and blanks (a
   // quote makes a field that is not).
   for (const char c : text.substr(row.begin, row.content_end - row.begin)) {
-    if (c != separator && !dorvel_text::IsBlank(c)) return false;
+    if (c != separator && !dorvel_internal::text::IsBlank(c)) return false;
   }
   return true;
 }
@@ -410,4 +418,4 @@ RowCounts ProcessRows(const TableLayout& layout, std::string_view text, const To
   return WriteRows(layout, text, tokens, s, out, layout.rolling != 0 ? plays : nullptr);
 }
 
-}  // namespace cli
+}  // namespace dorvel_internal::table

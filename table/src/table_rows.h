@@ -11,7 +11,7 @@
 
 #include "csv.h"
 
-namespace cli {
+namespace dorvel_internal::table {
 
 // The status of a row whose inputs could not be read.
 inline constexpr int32_t kStatusUnreadableRow = 30;
@@ -123,4 +123,4 @@ std::string GroupKey(const TableLayout& layout, std::string_view text, const Tok
 RowCounts ProcessRows(const TableLayout& layout, std::string_view text, const Tokens& tokens,
                       RowScratch* scratch, std::string* out, std::vector<RowPlay>* plays = nullptr);
 
-}  // namespace cli
+}  // namespace dorvel_internal::table

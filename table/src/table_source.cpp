@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace cli {
+namespace dorvel_internal::table {
 namespace {
 
 constexpr std::size_t kMinRead = 64 * 1024;
@@ -272,4 +272,4 @@ void ReadStretchRows(const Tokenizer& tokenizer, std::string_view text, std::uin
   }
 }
 
-}  // namespace cli
+}  // namespace dorvel_internal::table

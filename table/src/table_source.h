@@ -11,7 +11,7 @@
 #include "byte_io.h"
 #include "csv.h"
 
-namespace cli {
+namespace dorvel_internal::table {
 
 // Text with a byte-order mark, as UTF-8: UTF-16 (LE or BE) is decoded
 // (its mark becoming UTF-8's), anything else handed on as it is.
@@ -101,4 +101,4 @@ class RowChunker {
 void ReadStretchRows(const Tokenizer& tokenizer, std::string_view text, std::uint64_t first_line,
                      const std::optional<RowRecord>& too_long, Tokens* tokens);
 
-}  // namespace cli
+}  // namespace dorvel_internal::table

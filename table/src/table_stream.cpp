@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-namespace cli {
+namespace dorvel_internal::table {
 
 void ProcessStretch(Stretch* stretch, RowScratch* scratch) {
   stretch->output.clear();
@@ -171,4 +171,4 @@ TableTotals RunTable(const StretchSource& next, ByteSink* sink, unsigned threads
   return totals;
 }
 
-}  // namespace cli
+}  // namespace dorvel_internal::table

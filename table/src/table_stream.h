@@ -15,7 +15,7 @@
 #include "table_rows.h"
 #include "table_source.h"
 
-namespace cli {
+namespace dorvel_internal::table {
 
 // One piece of output in the making.
 struct Stretch {
@@ -61,4 +61,4 @@ TableTotals RunTable(const StretchSource& next, ByteSink* sink, unsigned threads
 // Processes one stretch on the calling thread.
 void ProcessStretch(Stretch* stretch, RowScratch* scratch);
 
-}  // namespace cli
+}  // namespace dorvel_internal::table

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
-namespace cli {
+namespace dorvel_internal::table {
 namespace {
 
 // Indexes are handed out in blocks, so that a thread's share is more than
@@ -66,4 +66,4 @@ void WorkTeam::For(std::size_t n, const std::function<void(std::size_t)>& work) 
   done_.wait(lock, [this] { return busy_ == 0; });
 }
 
-}  // namespace cli
+}  // namespace dorvel_internal::table

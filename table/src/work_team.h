@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-namespace cli {
+namespace dorvel_internal::table {
 
 class WorkTeam {
  public:
@@ -40,4 +40,4 @@ class WorkTeam {
   std::vector<std::thread> helpers_;
 };
 
-}  // namespace cli
+}  // namespace dorvel_internal::table

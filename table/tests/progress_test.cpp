@@ -8,7 +8,7 @@
 
 #include "table_progress.h"
 
-namespace cli {
+namespace dorvel_internal::table {
 namespace {
 
 class Recorded : public ByteSink {
@@ -78,4 +78,4 @@ TEST(Progress, RedrawsAndTheClearingFollowTheTerminalsWidth) {
 }
 
 }  // namespace
-}  // namespace cli
+}  // namespace dorvel_internal::table

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace cli {
+namespace dorvel_internal::text {
 
 bool ReadNumber(std::string_view text, double* value) {
   return ReadNumberText(text, {}, value) == NumberFault::kNone;
@@ -40,4 +40,4 @@ void AppendProbability(std::string& out, double value, bool exact) {
   out.append(text, static_cast<std::size_t>(length));
 }
 
-}  // namespace cli
+}  // namespace dorvel_internal::text

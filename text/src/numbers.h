@@ -8,12 +8,7 @@
 
 #include "number_text.h"
 
-namespace cli {
-
-using dorvel_text::NumberFault;
-using dorvel_text::NumberOptions;
-using dorvel_text::ReadNumberText;
-using dorvel_text::TrimBlanks;
+namespace dorvel_internal::text {
 
 // A whole field as one number (see ReadNumberText), with no percentage
 // and no decimal comma.
@@ -32,4 +27,4 @@ void AppendNumber(std::string& out, double value, bool exact);
 // for a value that is not finite, as AppendNumber.
 void AppendProbability(std::string& out, double value, bool exact);
 
-}  // namespace cli
+}  // namespace dorvel_internal::text
