@@ -10,33 +10,10 @@
 #include <vector>
 
 #include "dorvel/dorvel.h"
+#include "realistic_rows.h"
 
 namespace bench {
 namespace {
-
-struct BatchRows {
-  std::vector<double> accuracy, circles, w300, w100, w50, x;
-  std::vector<int32_t> status;
-};
-
-// The rows of BM_LibrarySolveArray: targets from 85% to 99.5%, 200 to
-// 3000 circles, difficulty 4 to 10.
-BatchRows MakeRows(size_t n) {
-  std::mt19937_64 random(2026);
-  std::uniform_real_distribution<double> target(0.85, 0.995), count(200, 3000), od(4, 10);
-  BatchRows r;
-  for (size_t i = 0; i < n; ++i) {
-    const double difficulty = od(random);
-    r.accuracy.push_back(target(random));
-    r.circles.push_back(static_cast<double>(static_cast<int64_t>(count(random))));
-    r.w300.push_back(80 - 6 * difficulty);
-    r.w100.push_back(140 - 8 * difficulty);
-    r.w50.push_back(200 - 10 * difficulty);
-  }
-  r.x.resize(n);
-  r.status.resize(n);
-  return r;
-}
 
 // Blocks of rows through the batch (x asked for, as the array gives) and through
 // the array solve, in alternating order, each timed on its own. Counter
@@ -44,7 +21,7 @@ BatchRows MakeRows(size_t n) {
 void BM_BatchPerSolveArray(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   constexpr size_t kBlock = 1000, kBlocks = 100;
-  BatchRows rows = MakeRows(kBlock * kBlocks);
+  Rows rows = MakeRealisticRows(kBlock * kBlocks);
   Clock::duration batch_time{}, array_time{};
   auto run_batch = [&](size_t at) {
     dorvel_batch batch{};

@@ -39,10 +39,10 @@ struct Windows {
 const Windows kWindows[] = {{80, 140, 200}, {62, 116, 170}, {44, 92, 140}, {30, 80, 130},
                             {26, 60, 100},  {20, 60, 100},  {16, 46, 76},  {14, 52, 90}};
 
-dorvel_library::Counts Play(std::mt19937_64& random, double deviation, int circles,
-                            const Windows& w) {
+dorvel_internal::library::Counts Play(std::mt19937_64& random, double deviation, int circles,
+                                      const Windows& w) {
   std::normal_distribution<double> error(0.0, deviation);
-  dorvel_library::Counts counts{0, 0, 0, 0};
+  dorvel_internal::library::Counts counts{0, 0, 0, 0};
   for (int i = 0; i < circles; ++i) {
     const double e = std::fabs(error(random));
     if (e < w.w300) {
@@ -62,11 +62,11 @@ dorvel_library::Counts Play(std::mt19937_64& random, double deviation, int circl
 // 1000 times the widest 50 window to a 40th of the narrowest 300 window:
 // the number of falls followed by a rise, each beyond a relative 1e-12 of
 // the values.
-int Peaks(const std::vector<dorvel_library::PlayTerm>& plays, bool count_misses) {
-  const dorvel_library::Likelihood likelihood(
-      dorvel_library::Terms(plays.data(), plays.size(), false), count_misses);
+int Peaks(const std::vector<dorvel_internal::library::PlayTerm>& plays, bool count_misses) {
+  const dorvel_internal::library::Likelihood likelihood(
+      dorvel_internal::library::Terms(plays.data(), plays.size(), false), count_misses);
   double widest = 0, narrowest = INFINITY;
-  for (const dorvel_library::PlayTerm& play : plays) {
+  for (const dorvel_internal::library::PlayTerm& play : plays) {
     widest = std::max(widest, play.w50), narrowest = std::min(narrowest, play.w300);
   }
   const double first = -std::log(1000 * widest), last = std::log(40 / narrowest);
@@ -87,7 +87,7 @@ int Peaks(const std::vector<dorvel_library::PlayTerm>& plays, bool count_misses)
   return peaks + (rising ? 1 : 0);  // still rising at the end: a top there
 }
 
-int Peaks(const dorvel_library::Counts& counts, const Windows& w, bool count_misses) {
+int Peaks(const dorvel_internal::library::Counts& counts, const Windows& w, bool count_misses) {
   return Peaks({{counts, w.w300, w.w100, w.w50}}, count_misses);
 }
 
@@ -99,7 +99,7 @@ void ShapeStudy(std::mt19937_64& random, int plays) {
     for (const double deviation : deviations) {
       for (const int circles : circle_counts) {
         for (int p = 0; p < plays / 50 + 1; ++p) {
-          const dorvel_library::Counts counts = Play(random, deviation, circles, w);
+          const dorvel_internal::library::Counts counts = Play(random, deviation, circles, w);
           for (int misses = 0; misses < 2; ++misses) {
             if (misses == 0 && counts.n300 + counts.n100 + counts.n50 == 0) continue;
             if (Peaks(counts, w, misses != 0) > 1) {
@@ -123,8 +123,8 @@ void RandomCountsShapeStudy(std::mt19937_64& random, int plays) {
   long random_tried = 0, random_several = 0;
   std::uniform_int_distribution<int> count(0, 60);
   for (int p = 0; p < plays * 10; ++p) {
-    const dorvel_library::Counts counts{double(count(random)), double(count(random)),
-                                        double(count(random)), double(count(random))};
+    const dorvel_internal::library::Counts counts{double(count(random)), double(count(random)),
+                                                  double(count(random)), double(count(random))};
     if (counts.n300 + counts.n100 + counts.n50 == 0) continue;
     const Windows& w = kWindows[p % (sizeof kWindows / sizeof kWindows[0])];
     for (int misses = 0; misses < 2; ++misses) {
@@ -144,11 +144,11 @@ void PooledShapeStudy(std::mt19937_64& random, int plays) {
   const int circle_counts[] = {5, 30, 300, 3000, 30000};
   long tried = 0, several[2] = {0, 0};
   for (int p = 0; p < plays * 2; ++p) {
-    std::vector<dorvel_library::PlayTerm> pool;
+    std::vector<dorvel_internal::library::PlayTerm> pool;
     const int size = 2 + int(random() % 3);
     for (int i = 0; i < size; ++i) {
       const Windows& w = kWindows[random() % (sizeof kWindows / sizeof kWindows[0])];
-      const dorvel_library::Counts counts =
+      const dorvel_internal::library::Counts counts =
           Play(random, deviations[random() % 7], circle_counts[random() % 5], w);
       pool.push_back({counts, w.w300, w.w100, w.w50});
     }
@@ -194,7 +194,7 @@ Mix Probabilities(double s, const Windows& w, double far) {
 
 // A play's counts: multinomial over the four judgements, drawn as a chain
 // of binomials (the same distribution as judging each circle).
-dorvel_library::Counts Draw(std::mt19937_64& random, const Mix& mix, int circles) {
+dorvel_internal::library::Counts Draw(std::mt19937_64& random, const Mix& mix, int circles) {
   double left = circles, mass = 1, c[4] = {0, 0, 0, 0};
   for (int i = 0; i < 3; ++i) {
     const double p = mass > 0 ? std::min(1.0, mix.p[i] / mass) : 0;
@@ -255,7 +255,7 @@ void CoverageAndFitStudy(int plays) {
     for (int far = 0; far < 2; ++far) {
       const Mix mix = Probabilities(cell.deviation, cell.w, far ? 0.005 : 0);
       for (int p = 0; p < plays; ++p) {
-        const dorvel_library::Counts c = Draw(random, mix, cell.circles);
+        const dorvel_internal::library::Counts c = Draw(random, mix, cell.circles);
         for (int misses = 0; misses < 2; ++misses) {
           dorvel_estimate_result r;
           if (dorvel_estimate_fit(c.n300, c.n100, c.n50, c.nmiss, cell.w.w300, cell.w.w100,

@@ -13,6 +13,7 @@
 #include "cases.h"
 #include "dorvel/dorvel.h"
 #include "dorvel/solver.h"
+#include "realistic_rows.h"
 #include "side_by_side.h"
 
 namespace bench {
@@ -43,32 +44,9 @@ void BM_LibraryPerSolve_Typical(benchmark::State& state) {
   state.counters["library_per_solve"] = library_ns / module_ns;
 }
 
-// 100,000 questions as players ask them: targets from 85% to 99.5%, 200 to
-// 3000 circles, and the windows of difficulty settings 4 to 10
-// (80 - 6 OD, 140 - 8 OD, 200 - 10 OD).
-struct Rows {
-  std::vector<double> accuracy, circles, w300, w100, w50, x;
-  std::vector<int32_t> status;
-};
-
+// 100,000 of the realistic questions, made once.
 const Rows& RealisticRows() {
-  static const Rows rows = [] {
-    constexpr size_t kRows = 100000;
-    std::mt19937_64 random(2026);
-    std::uniform_real_distribution<double> target(0.85, 0.995), count(200, 3000), od(4, 10);
-    Rows r;
-    for (size_t i = 0; i < kRows; ++i) {
-      const double difficulty = od(random);
-      r.accuracy.push_back(target(random));
-      r.circles.push_back(static_cast<double>(static_cast<int64_t>(count(random))));
-      r.w300.push_back(80 - 6 * difficulty);
-      r.w100.push_back(140 - 8 * difficulty);
-      r.w50.push_back(200 - 10 * difficulty);
-    }
-    r.x.resize(kRows);
-    r.status.resize(kRows);
-    return r;
-  }();
+  static const Rows rows = MakeRealisticRows(100000);
   return rows;
 }
 

@@ -115,7 +115,7 @@ double ExactCoverage(double deviation, double circles, const Windows& w) {
     const double middle = std::floor((covered + not_covered) / 2);
     (Covers(middle, circles, w, deviation) ? covered : not_covered) = middle;
   }
-  using namespace dorvel_library;
+  using namespace dorvel_internal::library;
   const CircleOdds odds =
       CircleOddsAt(-std::log(deviation), ScaledLog(w.w300), ScaledLog(w.w100), ScaledLog(w.w50));
   return 1 - ScoreTail(odds, circles, not_covered);

@@ -17,7 +17,7 @@ void BM_ReadNumberTextFields(benchmark::State& state) {
   for (auto _ : state) {
     for (const std::string_view field : kFields) {
       double value = 0.0;
-      benchmark::DoNotOptimize(dorvel_text::ReadNumberText(field, {}, &value));
+      benchmark::DoNotOptimize(dorvel_internal::text::ReadNumberText(field, {}, &value));
       benchmark::DoNotOptimize(value);
     }
   }
@@ -28,7 +28,7 @@ void BM_StrtodFields(benchmark::State& state) {
   for (auto _ : state) {
     for (const std::string_view field : kFields) {
       double value = 0.0;
-      benchmark::DoNotOptimize(dorvel_text::ConvertWithStrtod(field, &value));
+      benchmark::DoNotOptimize(dorvel_internal::text::ConvertWithStrtod(field, &value));
       benchmark::DoNotOptimize(value);
     }
   }
@@ -39,7 +39,8 @@ void BM_ReadNumberTextPercentages(benchmark::State& state) {
   for (auto _ : state) {
     for (const std::string_view field : {"95.5%", "98.765432 %", "100%"}) {
       double value = 0.0;
-      benchmark::DoNotOptimize(dorvel_text::ReadNumberText(field, {.percent_sign = true}, &value));
+      benchmark::DoNotOptimize(
+          dorvel_internal::text::ReadNumberText(field, {.percent_sign = true}, &value));
       benchmark::DoNotOptimize(value);
     }
   }

@@ -4,15 +4,24 @@
 
 #include "csv.h"
 #include "dorvel/dorvel.h"
+#include "layers.h"
 #include "numbers.h"
 
-namespace cli {
+namespace dorvel_internal::cli {
 namespace {
 
+void AppendFigure(std::string& out, const AnswerFigure& figure, bool exact) {
+  if (figure.probability) {
+    AppendProbability(out, figure.value, exact);
+  } else {
+    AppendNumber(out, figure.value, exact);
+  }
+}
+
 // JSON has no infinity or NaN: those are null.
-void AppendJsonNumber(std::string& out, double value, bool exact) {
-  if (std::isfinite(value)) {
-    AppendNumber(out, value, exact);
+void AppendJsonNumber(std::string& out, const AnswerFigure& figure, bool found, bool exact) {
+  if (found && std::isfinite(figure.value)) {
+    AppendFigure(out, figure, exact);
   } else {
     out += "null";
   }
@@ -28,24 +37,24 @@ void AppendJsonString(std::string& out, const char* text) {
   out += '"';
 }
 
-std::string Text(std::initializer_list<AnswerFigure> figures, bool exact) {
+std::string Text(const std::vector<AnswerFigure>& figures, bool exact) {
   std::string text;
   for (const AnswerFigure& figure : figures) {
     text += figure.label;
     text += ':';
-    AppendNumber(text, figure.value, exact);
+    AppendFigure(text, figure, exact);
     text += '\n';
   }
   return text;
 }
 
-std::string Json(std::initializer_list<AnswerFigure> figures, std::int32_t status, bool exact) {
+std::string Json(const std::vector<AnswerFigure>& figures, std::int32_t status, bool exact) {
   const bool found = status == DORVEL_OK;
   std::string text = "{";
   for (const AnswerFigure& figure : figures) {
     AppendJsonString(text, figure.name);
     text += ": ";
-    AppendJsonNumber(text, found ? figure.value : NAN, exact);
+    AppendJsonNumber(text, figure, found, exact);
     text += ", ";
   }
   text += "\"status\": " + std::to_string(status);
@@ -56,13 +65,13 @@ std::string Json(std::initializer_list<AnswerFigure> figures, std::int32_t statu
   return text + "}\n";
 }
 
-std::string Csv(std::initializer_list<AnswerFigure> figures, std::int32_t status, bool exact) {
+std::string Csv(const std::vector<AnswerFigure>& figures, std::int32_t status, bool exact) {
   std::string text;
   for (const AnswerFigure& figure : figures) text += std::string(figure.name) + ',';
   text += "status,message\n";
   if (status == DORVEL_OK) {
     for (const AnswerFigure& figure : figures) {
-      AppendNumber(text, figure.value, exact);
+      AppendFigure(text, figure, exact);
       text += ',';
     }
     return text + "0,\n";
@@ -74,7 +83,7 @@ std::string Csv(std::initializer_list<AnswerFigure> figures, std::int32_t status
 
 }  // namespace
 
-std::string FormatAnswer(std::initializer_list<AnswerFigure> figures, std::int32_t status,
+std::string FormatAnswer(const std::vector<AnswerFigure>& figures, std::int32_t status,
                          AnswerFormat format, bool exact) {
   switch (format) {
     case AnswerFormat::kJson:
@@ -87,4 +96,4 @@ std::string FormatAnswer(std::initializer_list<AnswerFigure> figures, std::int32
   return status == DORVEL_OK ? Text(figures, exact) : std::string();
 }
 
-}  // namespace cli
+}  // namespace dorvel_internal::cli

@@ -3,19 +3,23 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <string>
+#include <vector>
 
-namespace cli {
+#include "layers.h"
+
+namespace dorvel_internal::cli {
 
 enum class AnswerFormat { kText, kJson, kCsv };
 
 // One figure of an answer: its name in JSON and CSV, its label in the text
-// form (solve's x is "a:" there), its value.
+// form (solve's x is "a:" there), its value. A probability (the fit
+// check's p) is written as AppendProbability writes it.
 struct AnswerFigure {
   const char* name;
   const char* label;
   double value;
+  bool probability = false;
 };
 
 // The answer in `format`. Text: "label:number" lines, nothing when the
@@ -23,7 +27,7 @@ struct AnswerFigure {
 // status failed), the status, and a failure's message. CSV: a header of
 // the names, status and message, and one row (the figures empty on a
 // failure). Numbers as AppendNumber writes them.
-std::string FormatAnswer(std::initializer_list<AnswerFigure> figures, std::int32_t status,
+std::string FormatAnswer(const std::vector<AnswerFigure>& figures, std::int32_t status,
                          AnswerFormat format, bool exact);
 
-}  // namespace cli
+}  // namespace dorvel_internal::cli

@@ -4,17 +4,18 @@
 
 #include "escape.h"
 #include "hints.h"
+#include "layers.h"
 #include "numbers.h"
 
-namespace cli {
+namespace dorvel_internal::cli {
 
 bool ReadArgument(const std::string& text, const char* name, bool accuracy, double* value,
                   std::FILE* err) {
   const NumberFault fault = ReadNumberText(text, {.percent_sign = accuracy}, value);
   if (fault == NumberFault::kNone) return true;
-  std::string line =
-      std::string("dorvel-cli: ") + name + ": " + dorvel_text::Quoted(text) + " is not a number";
-  const std::string hint = dorvel_text::DecimalMarkHint(fault, text, accuracy);
+  std::string line = std::string("dorvel-cli: ") + name + ": " +
+                     dorvel_internal::text::Quoted(text) + " is not a number";
+  const std::string hint = dorvel_internal::text::DecimalMarkHint(fault, text, accuracy);
   if (!hint.empty()) line += ": " + hint;
   std::fprintf(err, "%s\n", line.c_str());
   return false;
@@ -77,7 +78,7 @@ std::string NearestName(std::string_view typed, const std::vector<std::string>& 
 
 std::string UnknownSubcommandMessage(std::string_view typed,
                                      const std::vector<std::string>& names) {
-  std::string message = "unknown subcommand " + dorvel_text::Quoted(typed);
+  std::string message = "unknown subcommand " + dorvel_internal::text::Quoted(typed);
   const std::string nearest = NearestName(typed, names);
   if (!nearest.empty()) message += ": did you mean \"" + nearest + "\"?";
   message += " (the subcommands:";
@@ -86,7 +87,7 @@ std::string UnknownSubcommandMessage(std::string_view typed,
 }
 
 std::string ShownParserMessage(std::string_view message) {
-  return dorvel_text::Shown(message);
+  return dorvel_internal::text::Shown(message);
 }
 
 bool WriteStandardOutput(const std::string& text, std::FILE* out, std::FILE* err) {
@@ -96,4 +97,4 @@ bool WriteStandardOutput(const std::string& text, std::FILE* out, std::FILE* err
   return false;
 }
 
-}  // namespace cli
+}  // namespace dorvel_internal::cli

@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
-namespace cli {
+#include "layers.h"
+
+namespace dorvel_internal::cli {
 
 // Reads `text` (the argument `name`) into *value, as a percentage too when
 // `accuracy`; on failure writes the usage message and returns false.
@@ -35,4 +37,4 @@ std::string ShownParserMessage(std::string_view message);
 // failed write of standard output gets, when it cannot be written.
 bool WriteStandardOutput(const std::string& text, std::FILE* out, std::FILE* err);
 
-}  // namespace cli
+}  // namespace dorvel_internal::cli

@@ -2,7 +2,9 @@
 
 #include <CLI/CLI.hpp>
 
-namespace cli {
+#include "layers.h"
+
+namespace dorvel_internal::cli {
 
 void CheckFileName(CLI::Option* option) {
   option->check(CLI::Validator(
@@ -10,9 +12,26 @@ void CheckFileName(CLI::Option* option) {
       "FILE"));
 }
 
+void CheckOneOf(CLI::Option* option, const std::string& type_name, std::vector<std::string> names) {
+  // An empty description: CLI11's own list of members would show the
+  // value in the usage as TEXT:{text,json,csv}.
+  option
+      ->check(CLI::Validator(
+          [names](const std::string& value) -> std::string {
+            std::string listed;
+            for (const std::string& name : names) {
+              if (value == name) return "";
+              listed += " " + name;
+            }
+            return "\"" + value + "\" is not one of:" + listed;
+          },
+          ""))
+      ->type_name(type_name);
+}
+
 void AddAnswerFormat(CLI::App* command, std::string* format, bool* exact) {
-  command->add_option("--format", *format, "text (default), json or csv")
-      ->check(CLI::IsMember({"text", "json", "csv"}));
+  CheckOneOf(command->add_option("--format", *format, "text (default), json or csv"), "FORMAT",
+             {"text", "json", "csv"});
   command->add_flag("--exact", *exact,
                     "each number as the shortest text that reads back to the same double");
 }
@@ -23,4 +42,4 @@ AnswerFormat FormatNamed(const std::string& name) {
                          : AnswerFormat::kText;
 }
 
-}  // namespace cli
+}  // namespace dorvel_internal::cli

@@ -6,8 +6,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "answer_format.h"
+#include "layers.h"
 
 namespace CLI {
 class App;
@@ -15,7 +17,7 @@ class Option;
 class ParseError;
 }  // namespace CLI
 
-namespace cli {
+namespace dorvel_internal::cli {
 
 struct Command {
   CLI::App* parser = nullptr;  // the subcommand: parsed() when the user chose it
@@ -28,6 +30,7 @@ struct Command {
 
 // Each command's set-up, in its own file: adds the subcommand to `app`.
 Command AddSolveCommand(CLI::App& app);
+Command AddLimitCommand(CLI::App& app);
 Command AddEstimateCommand(CLI::App& app);
 Command AddTableCommand(CLI::App& app);
 Command AddCurveCommand(CLI::App& app);
@@ -37,8 +40,12 @@ Command AddCurveCommand(CLI::App& app);
 // empty name is an error.
 void CheckFileName(CLI::Option* option);
 
+// A value that must be one of `names`, shown as `type_name` in the usage;
+// any other is a usage error that lists them.
+void CheckOneOf(CLI::Option* option, const std::string& type_name, std::vector<std::string> names);
+
 // --format (text, json, csv) and --exact of a command that prints one answer.
 void AddAnswerFormat(CLI::App* command, std::string* format, bool* exact);
 AnswerFormat FormatNamed(const std::string& name);
 
-}  // namespace cli
+}  // namespace dorvel_internal::cli

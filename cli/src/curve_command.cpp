@@ -13,11 +13,13 @@
 #include "dorvel/dorvel.h"
 #include "escape.h"
 #include "exit_codes.h"
+#include "hints.h"
+#include "layers.h"
 #include "numbers.h"
 #include "platform.h"
 #include "plot.h"
 
-namespace cli {
+namespace dorvel_internal::cli {
 namespace {
 
 // The curve's inputs as typed, and the target to mark.
@@ -96,9 +98,9 @@ bool ReadRange(const CurveOptions& options, const CurveInputs& in, double* from,
 
 // The picture's inputs: the target's limit marked, the console program's
 // answer beside it; *status is the limit's (DORVEL_OK without a target).
-dorvel_plot::Inputs PictureInputs(const CurveInputs& in, std::optional<double> axis_end,
-                                  int32_t* status) {
-  dorvel_plot::Inputs picture;
+dorvel_internal::plot::Inputs PictureInputs(const CurveInputs& in, std::optional<double> axis_end,
+                                            int32_t* status) {
+  dorvel_internal::plot::Inputs picture;
   picture.circles = in.circles;
   picture.w300 = in.w300;
   picture.w100 = in.w100;
@@ -110,7 +112,7 @@ dorvel_plot::Inputs PictureInputs(const CurveInputs& in, std::optional<double> a
   double limit, x;
   *status = dorvel_limit(*in.target, in.circles, in.w300, in.w100, in.w50, &limit);
   if (*status == DORVEL_OK && std::isfinite(limit)) {
-    picture.mark = dorvel_plot::Mark::kLimit;
+    picture.mark = dorvel_internal::plot::Mark::kLimit;
     picture.deviation = limit;
     if (dorvel_solve(*in.target, in.circles, in.w300, in.w100, in.w50, &x) == DORVEL_OK) {
       picture.classic_x = x;
@@ -119,7 +121,7 @@ dorvel_plot::Inputs PictureInputs(const CurveInputs& in, std::optional<double> a
     *status = DORVEL_STATUS_EVERY_DEVIATION;  // a limit of +inf: nothing to mark
   }
   if (*status != DORVEL_OK) {
-    picture.failure = dorvel_plot::StatusWords(*status);
+    picture.failure = dorvel_internal::plot::StatusWords(*status);
   }
   return picture;
 }
@@ -146,9 +148,45 @@ bool WritePicture(const std::string& path, const std::string& svg, std::FILE* er
     written = file.Commit(&error);  // which names a failed write
   }
   // The file's name shown with its control bytes escaped, as in every message.
-  if (!note.empty()) std::fprintf(err, "dorvel-cli: %s\n", dorvel_text::Shown(note).c_str());
-  if (!written) std::fprintf(err, "dorvel-cli: %s\n", dorvel_text::Shown(error).c_str());
+  if (!note.empty())
+    std::fprintf(err, "dorvel-cli: %s\n", dorvel_internal::text::Shown(note).c_str());
+  if (!written) std::fprintf(err, "dorvel-cli: %s\n", dorvel_internal::text::Shown(error).c_str());
   return written;
+}
+
+// A failed step's words, and the "95% is 0.95" hint for a target above 1.
+int Failed(const char* what, int32_t status, const std::optional<double>& target, std::FILE* err) {
+  std::fprintf(err, "dorvel-cli: %s: status %d (%s)\n", what, static_cast<int>(status),
+               dorvel_status_text(status));
+  if (target && *target > 1.0) {
+    std::fprintf(err, "dorvel-cli: %s\n",
+                 dorvel_internal::text::TargetAboveOneHint(*target).c_str());
+  }
+  return kExitFailed;
+}
+
+// How much a text looks like a target accuracy: 2 for a fraction from 0
+// to 1 ("0.95", "95%"), 1 for a percentage without its sign ("95"), 0 for
+// anything else.
+int TargetLikeness(const std::string& text, double* value) {
+  if (ReadNumberText(text, {.percent_sign = true}, value) != NumberFault::kNone) return 0;
+  if (*value >= 0.0 && *value <= 1.0) return 2;
+  return dorvel_internal::text::LooksLikePercentage(*value) ? 1 : 0;
+}
+
+// `curve 0.95 1000 30 80 130` or `curve 1000 30 80 130 95%`: the one of
+// the first and the last that looks more like a target (the first on a
+// tie), as the text that --accuracy takes: a percentage without its sign
+// as its fraction.
+std::string TargetAsOption(const std::string& first, const std::string& last) {
+  double first_value = 0.0, last_value = 0.0;
+  const int first_likeness = TargetLikeness(first, &first_value);
+  const int last_likeness = TargetLikeness(last, &last_value);
+  const bool is_last = last_likeness > first_likeness;
+  const int likeness = is_last ? last_likeness : first_likeness;
+  if (likeness == 1)
+    return dorvel_internal::text::PercentAsFraction(is_last ? last_value : first_value);
+  return is_last ? last : first;
 }
 
 }  // namespace
@@ -168,13 +206,10 @@ int RunCurveCommand(const CurveOptions& options, std::FILE* out, std::FILE* err)
       axis_end = to;
     }
     int32_t status;
-    const dorvel_plot::Inputs picture = PictureInputs(in, axis_end, &status);
-    if (!WritePicture(options.svg, dorvel_plot::Picture(picture, {}), err)) return kExitInputOutput;
-    if (status != DORVEL_OK) {
-      std::fprintf(err, "dorvel-cli: the limit failed: status %d (%s)\n", static_cast<int>(status),
-                   dorvel_status_text(status));
-      return kExitFailed;
-    }
+    const dorvel_internal::plot::Inputs picture = PictureInputs(in, axis_end, &status);
+    if (!WritePicture(options.svg, dorvel_internal::plot::Picture(picture, {}), err))
+      return kExitInputOutput;
+    if (status != DORVEL_OK) return Failed("the limit failed", status, in.target, err);
     return kExitSuccess;
   }
   if (options.points < 2 || options.points > 1000000) {
@@ -189,11 +224,7 @@ int RunCurveCommand(const CurveOptions& options, std::FILE* out, std::FILE* err)
   if (in.target) {
     double x;
     const int32_t status = dorvel_solve(*in.target, in.circles, in.w300, in.w100, in.w50, &x);
-    if (status != DORVEL_OK) {
-      std::fprintf(err, "dorvel-cli: the solve failed: status %d (%s)\n", static_cast<int>(status),
-                   dorvel_status_text(status));
-      return kExitFailed;
-    }
+    if (status != DORVEL_OK) return Failed("the solve failed", status, in.target, err);
   }
   return kExitSuccess;
 }
@@ -236,7 +267,7 @@ Command AddCurveCommand(CLI::App& app) {
     return RunCurveCommand(p.options, out, err);
   };
   // `curve 0.95 1000 30 80 130`: one number more than the four, and not an
-  // option: the target goes to --accuracy.
+  // option: the target, first or last, goes to --accuracy.
   auto explain = [parsed, command](const CLI::ParseError& error,
                                    std::FILE* err) -> std::optional<int> {
     const std::vector<std::string> extras = command->remaining();
@@ -248,10 +279,10 @@ Command AddCurveCommand(CLI::App& app) {
     std::fprintf(err,
                  "dorvel-cli: curve takes four numbers, CIRCLES W300 W100 W50; to mark a target, "
                  "give it as --accuracy %s\n",
-                 ShownParserMessage(parsed->options.circles).c_str());
+                 ShownParserMessage(TargetAsOption(parsed->options.circles, extras[0])).c_str());
     return kExitUsage;
   };
   return {command, run, explain};
 }
 
-}  // namespace cli
+}  // namespace dorvel_internal::cli

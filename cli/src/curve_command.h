@@ -6,7 +6,9 @@
 #include <optional>
 #include <string>
 
-namespace cli {
+#include "layers.h"
+
+namespace dorvel_internal::cli {
 
 struct CurveOptions {
   std::string circles, w300, w100, w50;  // as typed
@@ -19,4 +21,4 @@ struct CurveOptions {
 
 int RunCurveCommand(const CurveOptions& options, std::FILE* out, std::FILE* err);
 
-}  // namespace cli
+}  // namespace dorvel_internal::cli

@@ -1,5 +1,6 @@
 // dorvel-cli: the deviation that an accuracy corresponds to, from the
-// command line: one answer (solve), the estimate of a play's judgement
+// command line: one answer (solve), the 99% upper limit of the deviation
+// (limit), the estimate of a play's judgement
 // counts (estimate), every row of a table of plays (table), and the
 // model's curve as CSV or as a picture (curve). Each command's file sets up
 // its options and runs it; this one picks the command.
@@ -25,13 +26,14 @@ constexpr const char* kNumbers =
 // The subcommands, in the order the usage lists them.
 struct Subcommand {
   const char* name;
-  cli::Command (*add)(CLI::App& app);
+  dorvel_internal::cli::Command (*add)(CLI::App& app);
 };
 constexpr Subcommand kSubcommands[] = {
-    {"solve", cli::AddSolveCommand},
-    {"estimate", cli::AddEstimateCommand},
-    {"table", cli::AddTableCommand},
-    {"curve", cli::AddCurveCommand},
+    {"solve", dorvel_internal::cli::AddSolveCommand},
+    {"limit", dorvel_internal::cli::AddLimitCommand},
+    {"estimate", dorvel_internal::cli::AddEstimateCommand},
+    {"table", dorvel_internal::cli::AddTableCommand},
+    {"curve", dorvel_internal::cli::AddCurveCommand},
 };
 
 // The subcommand the first argument names, if it names one. Only that one
@@ -52,25 +54,27 @@ std::string_view NamedSubcommand(int argc, char** argv) {
 int CheckSubcommand(CLI::App& app, int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "%s", app.help().c_str());
-    return cli::kExitUsage;
+    return dorvel_internal::cli::kExitUsage;
   }
   const std::string typed = argv[1];
-  if (typed.empty() || typed.front() == '-') return cli::kExitSuccess;
+  if (typed.empty() || typed.front() == '-') return dorvel_internal::cli::kExitSuccess;
   std::vector<std::string> names;
   for (const CLI::App* subcommand : app.get_subcommands([](CLI::App*) { return true; })) {
-    if (subcommand->get_name() == typed) return cli::kExitSuccess;
+    if (subcommand->get_name() == typed) return dorvel_internal::cli::kExitSuccess;
     names.push_back(subcommand->get_name());
   }
-  std::fprintf(stderr, "dorvel-cli: %s\n", cli::UnknownSubcommandMessage(typed, names).c_str());
-  return cli::kExitUsage;
+  std::fprintf(stderr, "dorvel-cli: %s\n",
+               dorvel_internal::cli::UnknownSubcommandMessage(typed, names).c_str());
+  return dorvel_internal::cli::kExitUsage;
 }
 
 // --help and --version, written as every output is: a failed write fails.
 int WriteHelpOrVersion(CLI::App& app, const CLI::ParseError& request) {
   std::ostringstream out, err;
   app.exit(request, out, err);
-  return cli::WriteStandardOutput(out.str(), stdout, stderr) ? cli::kExitSuccess
-                                                             : cli::kExitInputOutput;
+  return dorvel_internal::cli::WriteStandardOutput(out.str(), stdout, stderr)
+             ? dorvel_internal::cli::kExitSuccess
+             : dorvel_internal::cli::kExitInputOutput;
 }
 
 int Main(int argc, char** argv) {
@@ -88,34 +92,36 @@ int Main(int argc, char** argv) {
   if (named.empty()) {
     app.set_version_flag("--version", std::string("dorvel-cli ") + dorvel_version());
   }
-  std::vector<cli::Command> commands;
+  std::vector<dorvel_internal::cli::Command> commands;
   for (const Subcommand& subcommand : kSubcommands) {
     if (named.empty() || named == subcommand.name) commands.push_back(subcommand.add(app));
   }
 
-  if (const int usage = CheckSubcommand(app, argc, argv); usage != cli::kExitSuccess) {
+  if (const int usage = CheckSubcommand(app, argc, argv);
+      usage != dorvel_internal::cli::kExitSuccess) {
     return usage;
   }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
     if (error.get_exit_code() == 0) return WriteHelpOrVersion(app, error);
-    for (const cli::Command& command : commands) {
+    for (const dorvel_internal::cli::Command& command : commands) {
       if (!command.explain || !command.parser->parsed()) continue;
       if (const std::optional<int> status = command.explain(error, stderr)) return *status;
     }
-    std::fprintf(stderr, "dorvel-cli: %s\n", cli::ShownParserMessage(error.what()).c_str());
-    return cli::kExitUsage;
+    std::fprintf(stderr, "dorvel-cli: %s\n",
+                 dorvel_internal::cli::ShownParserMessage(error.what()).c_str());
+    return dorvel_internal::cli::kExitUsage;
   }
-  for (const cli::Command& command : commands) {
+  for (const dorvel_internal::cli::Command& command : commands) {
     if (command.parser->parsed()) return command.run(stdout, stderr);
   }
-  return cli::kExitUsage;  // not reached: the parser requires one subcommand
+  return dorvel_internal::cli::kExitUsage;  // not reached: the parser requires one subcommand
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  cli::ReserveClosedStandardDescriptors();
+  dorvel_internal::cli::ReserveClosedStandardDescriptors();
   return Main(argc, argv);
 }

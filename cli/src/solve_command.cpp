@@ -1,6 +1,7 @@
 #include "solve_command.h"
 
 #include <CLI/CLI.hpp>
+#include <cmath>
 #include <memory>
 
 #include "arguments.h"
@@ -8,8 +9,9 @@
 #include "dorvel/dorvel.h"
 #include "exit_codes.h"
 #include "hints.h"
+#include "layers.h"
 
-namespace cli {
+namespace dorvel_internal::cli {
 namespace {
 
 // With --counts: the accuracy and circles that the counts make, and the
@@ -33,30 +35,21 @@ bool ReadInputs(const SolveOptions& options, double in[5], int32_t* status, std:
          ReadArgument(options.w50, "W50", false, &in[4], err);
 }
 
-}  // namespace
-
-int RunSolveCommand(const SolveOptions& options, std::FILE* out, std::FILE* err) {
-  double in[5];
-  int32_t status;
-  if (!ReadInputs(options, in, &status, err)) return kExitUsage;
-  double x = 0.0;
-  if (status == DORVEL_OK) status = dorvel_solve(in[0], in[1], in[2], in[3], in[4], &x);
-
-  const std::string answer = FormatAnswer({{"x", "a", x}, {"deviation", "s", 1.0 / x}}, status,
-                                          options.format, options.exact);
-  if (!WriteStandardOutput(answer, out, err)) return kExitInputOutput;
-  if (status != DORVEL_OK) {
-    std::fprintf(err, "dorvel-cli: the solve failed: status %d (%s)\n", static_cast<int>(status),
-                 dorvel_status_text(status));
-    if (in[0] > 1.0) {
-      std::fprintf(err, "dorvel-cli: %s\n", dorvel_text::TargetAboveOneHint(in[0]).c_str());
-    }
-    return kExitFailed;
+// A failed step's words, and the "95% is 0.95" hint for a target above 1.
+int Failed(const char* what, int32_t status, double target, std::FILE* err) {
+  std::fprintf(err, "dorvel-cli: %s: status %d (%s)\n", what, static_cast<int>(status),
+               dorvel_status_text(status));
+  if (target > 1.0) {
+    std::fprintf(err, "dorvel-cli: %s\n",
+                 dorvel_internal::text::TargetAboveOneHint(target).c_str());
   }
-  return kExitSuccess;
+  return kExitFailed;
 }
 
-Command AddSolveCommand(CLI::App& app) {
+// The options that solve and limit share: the five numbers or --counts,
+// --format and --exact. `run` gets them once they are checked.
+Command AddAnswerCommand(CLI::App& app, const char* name, const char* description,
+                         int (*run)(const SolveOptions&, std::FILE*, std::FILE*)) {
   struct Parsed {
     SolveOptions options;
     std::string format = "text";
@@ -65,8 +58,7 @@ Command AddSolveCommand(CLI::App& app) {
   };
   auto parsed = std::make_shared<Parsed>();
   SolveOptions& solve = parsed->options;
-  CLI::App* command = app.add_subcommand(
-      "solve", "Prints x and the deviation 1/x for one accuracy (a: and s:, six decimals).");
+  CLI::App* command = app.add_subcommand(name, description);
   parsed->inputs = {command->add_option("ACCURACY", solve.accuracy, "target accuracy, 0.95 or 95%"),
                     command->add_option("CIRCLES", solve.circles, "number of circles"),
                     command->add_option("W300", solve.w300, "300 window (ms)"),
@@ -80,7 +72,7 @@ Command AddSolveCommand(CLI::App& app) {
       ->allow_extra_args(false);
   AddAnswerFormat(command, &parsed->format, &solve.exact);
   // The five numbers, or --counts in their place: one or the other.
-  auto run = [parsed](std::FILE* out, std::FILE* err) {
+  auto checked_run = [parsed, run](std::FILE* out, std::FILE* err) {
     SolveOptions& solve = parsed->options;
     for (const CLI::Option* input : parsed->inputs) {
       if (solve.counts.empty() && input->count() == 0) {
@@ -93,9 +85,55 @@ Command AddSolveCommand(CLI::App& app) {
       }
     }
     solve.format = FormatNamed(parsed->format);
-    return RunSolveCommand(solve, out, err);
+    return run(solve, out, err);
   };
-  return {command, run, nullptr};
+  return {command, checked_run, nullptr};
 }
 
-}  // namespace cli
+}  // namespace
+
+int RunSolveCommand(const SolveOptions& options, std::FILE* out, std::FILE* err) {
+  double in[5];
+  int32_t status;
+  if (!ReadInputs(options, in, &status, err)) return kExitUsage;
+  double x = 0.0;
+  if (status == DORVEL_OK) status = dorvel_solve(in[0], in[1], in[2], in[3], in[4], &x);
+
+  const std::string answer = FormatAnswer({{"x", "a", x}, {"deviation", "s", 1.0 / x}}, status,
+                                          options.format, options.exact);
+  if (!WriteStandardOutput(answer, out, err)) return kExitInputOutput;
+  if (status != DORVEL_OK) return Failed("the solve failed", status, in[0], err);
+  return kExitSuccess;
+}
+
+int RunLimitCommand(const SolveOptions& options, std::FILE* out, std::FILE* err) {
+  double in[5];
+  int32_t status;
+  if (!ReadInputs(options, in, &status, err)) return kExitUsage;
+  double limit = NAN;
+  if (status == DORVEL_OK) status = dorvel_limit(in[0], in[1], in[2], in[3], in[4], &limit);
+  // +inf (a target of 0, which every deviation meets) is null in JSON.
+  const std::string answer =
+      FormatAnswer({{"limit", "limit", limit}}, status, options.format, options.exact);
+  if (!WriteStandardOutput(answer, out, err)) return kExitInputOutput;
+  if (status != DORVEL_OK) return Failed("no limit", status, in[0], err);
+  return kExitSuccess;
+}
+
+Command AddSolveCommand(CLI::App& app) {
+  return AddAnswerCommand(
+      app, "solve", "Prints x and the deviation 1/x for one accuracy (a: and s:, six decimals).",
+      RunSolveCommand);
+}
+
+Command AddLimitCommand(CLI::App& app) {
+  return AddAnswerCommand(
+      app, "limit",
+      "Prints the 99% upper limit of the deviation (ms) for one accuracy over a whole number of "
+      "circles (limit:, six decimals): with normal hit errors, the largest deviation under which "
+      "a score of at least ACCURACY still comes in 1 play of 100. CIRCLES inf gives the deviation "
+      "that averages ACCURACY.",
+      RunLimitCommand);
+}
+
+}  // namespace dorvel_internal::cli

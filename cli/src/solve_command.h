@@ -1,4 +1,5 @@
-// dorvel-cli solve: one answer, as text, JSON or CSV.
+// dorvel-cli solve and limit: one answer for one accuracy (or the counts
+// that make it), as text, JSON or CSV.
 #pragma once
 
 #include <cstdio>
@@ -6,8 +7,10 @@
 #include <vector>
 
 #include "answer_format.h"
+#include "command.h"
+#include "layers.h"
 
-namespace cli {
+namespace dorvel_internal::cli {
 
 struct SolveOptions {
   std::string accuracy, circles, w300, w100, w50;  // as typed
@@ -19,4 +22,7 @@ struct SolveOptions {
 
 int RunSolveCommand(const SolveOptions& options, std::FILE* out, std::FILE* err);
 
-}  // namespace cli
+// The 99% upper limit of the deviation for the same inputs (limit:).
+int RunLimitCommand(const SolveOptions& options, std::FILE* out, std::FILE* err);
+
+}  // namespace dorvel_internal::cli

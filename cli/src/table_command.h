@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "layers.h"
 #include "table_inputs.h"
 
-namespace cli {
+namespace dorvel_internal::cli {
 
 // The engine's reading (--separator, --tsv, --csv, --no-header,
 // --decimal-comma, --decimal-point, --percent, --exact, --estimate,
@@ -23,4 +24,4 @@ struct TableOptions : TableReading {
 // error, 3 an input or output error.
 int RunTableCommand(const TableOptions& options, std::FILE* out, std::FILE* err);
 
-}  // namespace cli
+}  // namespace dorvel_internal::cli

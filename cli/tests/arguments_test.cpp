@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace cli {
+namespace dorvel_internal::cli {
 namespace {
 
 TEST(NearestName, OneOrTwoSlipsAwayButNotAGuess) {
@@ -21,4 +21,4 @@ TEST(NearestName, OneOrTwoSlipsAwayButNotAGuess) {
 }
 
 }  // namespace
-}  // namespace cli
+}  // namespace dorvel_internal::cli

@@ -41,13 +41,13 @@ bool fold_crlf = false;
 
 // Runs the program with these arguments; text output is compared with
 // CR LF folded, as the Windows C runtime writes a text stream's newlines.
-e2e::Finished RunCli(const std::vector<std::string>& args, const std::string& input = "",
-                     bool fold = true) {
+dorvel_internal::e2e::Finished RunCli(const std::vector<std::string>& args,
+                                      const std::string& input = "", bool fold = true) {
   std::vector<std::string> full = command;
   full.insert(full.end(), args.begin(), args.end());
-  e2e::Finished finished = e2e::RunWithInput(full, input);
-  if (fold_crlf && fold) finished.out = e2e::FoldCrLf(finished.out);
-  if (fold_crlf) finished.err = e2e::FoldCrLf(finished.err);
+  dorvel_internal::e2e::Finished finished = dorvel_internal::e2e::RunWithInput(full, input);
+  if (fold_crlf && fold) finished.out = dorvel_internal::e2e::FoldCrLf(finished.out);
+  if (fold_crlf) finished.err = dorvel_internal::e2e::FoldCrLf(finished.err);
   return finished;
 }
 
@@ -70,7 +70,7 @@ std::vector<std::string> Words(const std::string& text) {
 }
 
 TEST(Solve, PrintsAsTheDialogueLabelsIt) {
-  const e2e::Finished got = RunCli({"solve", "0.95", "1000", "30", "80", "130"});
+  const dorvel_internal::e2e::Finished got = RunCli({"solve", "0.95", "1000", "30", "80", "130"});
   EXPECT_EQ(got.out, "a:0.055840\ns:17.908436\n");
   EXPECT_EQ(got.err, "");
   EXPECT_EQ(got.status, 0);
@@ -87,12 +87,61 @@ TEST(Solve, JsonAndCsvForPrograms) {
             "{\"x\": 0.055840, \"deviation\": 17.908436, \"status\": 0}\n");
   EXPECT_EQ(RunCli({"solve", "0.95", "1000", "30", "80", "130", "--format", "csv", "--exact"}).out,
             "x,deviation,status,message\n0.05583960591663185,17.90843584198988,0,\n");
-  const e2e::Finished failed =
+  const dorvel_internal::e2e::Finished failed =
       RunCli({"solve", "-0.5", "1000", "30", "80", "130", "--format", "json"});
   EXPECT_EQ(failed.out,
             "{\"x\": null, \"deviation\": null, \"status\": 21, \"message\": \"no timing "
             "deviation, however large, brings the average score down to the target\"}\n");
   EXPECT_EQ(failed.status, 1);
+}
+
+// The limit takes solve's inputs and formats; unlimited circles give the
+// deviation that averages the target, a target of 0 every deviation.
+TEST(Limit, TheUpperLimitAndItsEdges) {
+  const struct {
+    std::vector<std::string> args;
+    const char* out;
+    const char* err;
+    int status;
+  } cases[] = {
+      {{"0.95", "1000", "30", "80", "130"}, "limit:18.055656\n", "", 0},
+      {{"95%", "1000", "30", "80", "130", "--format", "json"},
+       "{\"limit\": 18.055656, \"status\": 0}\n",
+       "",
+       0},
+      {{"--counts", "950", "40", "5", "5", "30", "80", "130", "--format", "csv"},
+       "limit,status,message\n16.665202,0,\n",
+       "",
+       0},
+      {{"0.95", "inf", "30", "80", "130"}, "limit:16.849507\n", "", 0},
+      {{"0", "1000", "30", "80", "130", "--format", "json"},
+       "{\"limit\": null, \"status\": 0}\n",
+       "",
+       0},
+      {{"0.95", "1000.5", "30", "80", "130"},
+       "",
+       "dorvel-cli: no limit: status 31 (the limit needs a whole number of circles (or unlimited "
+       "circles for the average))\n",
+       1},
+      {{"95", "1000", "30", "80", "130"},
+       "",
+       "dorvel-cli: no limit: status 23 (the computation gave no number: an input is not a "
+       "number, the number of circles is not above 0, or the target lies out of reach)\n"
+       "dorvel-cli: the target accuracy is a fraction between 0 and 1: 95% is 0.95\n",
+       1},
+      {{"0,95", "1000", "30", "80", "130"},
+       "",
+       "dorvel-cli: ACCURACY: \"0,95\" is not a number: decimals take a point (0.95)\n",
+       2},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"limit"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const dorvel_internal::e2e::Finished got = RunCli(args);
+    EXPECT_EQ(got.out, c.out) << args[1];
+    EXPECT_EQ(got.err, c.err) << args[1];
+    EXPECT_EQ(got.status, c.status) << args[1];
+  }
 }
 
 // Counts give the very double of their accuracy typed in; the estimate
@@ -101,7 +150,8 @@ TEST(Solve, JsonAndCsvForPrograms) {
 TEST(Counts, SolveAndEstimate) {
   EXPECT_EQ(RunCli({"solve", "--counts", "950", "40", "5", "5", "30", "80", "130", "--exact"}).out,
             RunCli({"solve", "0.9641666666666666", "1000", "30", "80", "130", "--exact"}).out);
-  const e2e::Finished got = RunCli({"estimate", "950", "40", "5", "5", "30", "80", "130"});
+  const dorvel_internal::e2e::Finished got =
+      RunCli({"estimate", "950", "40", "5", "5", "30", "80", "130"});
   EXPECT_EQ(got.out, "deviation:16.495334\nlow:15.343998\nhigh:17.751134\n");
   EXPECT_EQ(got.status, 0);
   EXPECT_EQ(RunCli({"estimate", "950", "40", "5", "5", "30", "80", "130", "--count-misses",
@@ -116,17 +166,53 @@ TEST(Counts, SolveAndEstimate) {
             "{\"deviation\": null, \"low\": 199.694850, \"high\": null, \"status\": 0}\n");
 }
 
+// --fit adds the core estimate and the fit check, and says in words what
+// a failed check means; without it the answer is as it always was.
+TEST(Counts, EstimateWithItsFitCheck) {
+  const struct {
+    std::vector<std::string> args;
+    const char* out;
+    const char* err;
+  } cases[] = {
+      {{"950", "40", "5", "5", "30", "80", "130"},
+       "deviation:16.495334\nlow:15.343998\nhigh:17.751134\ncore:14.637047\ncore_low:13.502127\n"
+       "core_high:15.863631\nfit_p:7.37753e-21\n",
+       "dorvel-cli: the counts do not fit normal hit errors (p = 7.4e-21): a few hits far off: the "
+       "bulk of the hits is timed at 14.64 ms; those few widen the overall figure to 16.50 ms\n"},
+      {{"960", "40", "0", "0", "30", "80", "130", "--format", "json"},
+       "{\"deviation\": 14.607417, \"low\": 13.478252, \"high\": 15.826999, \"core\": 14.607436, "
+       "\"core_low\": 13.478258, \"core_high\": 15.827074, \"fit_p\": 0.992572, \"status\": 0}\n",
+       ""},
+      {{"1000", "0", "0", "0", "30", "80", "130", "--format", "csv"},
+       "deviation,low,high,core,core_low,core_high,fit_p,status,message\n"
+       "0.000000,0.000000,10.213824,0.000000,0.000000,10.213824,nan,0,\n",
+       ""},
+      {{"0", "0", "5", "5", "30", "80", "130", "--format", "json"},
+       "{\"deviation\": null, \"low\": 68.889674, \"high\": null, \"core\": null, \"core_low\": "
+       "null, \"core_high\": null, \"fit_p\": null, \"status\": 0}\n",
+       "dorvel-cli: no core estimate: the counts have no 300s or 100s\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"estimate", "--fit"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const dorvel_internal::e2e::Finished got = RunCli(args);
+    EXPECT_EQ(got.out, c.out) << args[2];
+    EXPECT_EQ(got.err, c.err) << args[2];
+    EXPECT_EQ(got.status, 0) << args[2];
+  }
+}
+
 // The inputs of the console program's cases give its digits, through
 // solve and through table alike; its failed solves fail with its status.
 TEST(ConsoleDigits, SolveAndTableGiveTheDialoguesNumbers) {
   std::string table = "accuracy,circles,w300,w100,w50\n";
   std::string expected_table = "accuracy,circles,w300,w100,w50,x,deviation,status,message\n";
-  for (const e2e::Case& c : e2e::kCases) {
+  for (const dorvel_internal::e2e::Case& c : dorvel_internal::e2e::kCases) {
     const std::vector<std::string> numbers = Words(c.input);
     if (numbers.size() != 5 || std::strstr(c.err_piece, "could not read") != nullptr) continue;
     std::vector<std::string> args = {"solve"};
     args.insert(args.end(), numbers.begin(), numbers.end());
-    const e2e::Finished got = RunCli(args);
+    const dorvel_internal::e2e::Finished got = RunCli(args);
     const std::string transcript = c.out;
     const std::string results = transcript.substr(transcript.find("\na:") + 1);
     // The console's fixed 10 of a target met at every deviation is status
@@ -158,7 +244,7 @@ TEST(ConsoleDigits, SolveAndTableGiveTheDialoguesNumbers) {
                 "number of circles is not above 0, or the target lies out of reach\"\n";
     }
   }
-  const e2e::Finished got = RunCli({"table"}, table, false);
+  const dorvel_internal::e2e::Finished got = RunCli({"table"}, table, false);
   EXPECT_EQ(got.out, expected_table);
   EXPECT_EQ(got.status, 1);
 }
@@ -173,7 +259,7 @@ TEST(Table, FileToFileAndStandardStreams) {
       "\"Ann, B.\",95.5%,1000,30,80,130,0.057341,17.439472,0,\r\n"
       "Cy,0.9,500,30,80,x,,,30,\"line 3, column 6 (w50): not a number\"\r\n";
   WriteFile("cli_e2e_out.csv", "old");
-  const e2e::Finished to_file =
+  const dorvel_internal::e2e::Finished to_file =
       RunCli({"table", "cli_e2e_plays.csv", "-o", "cli_e2e_out.csv", "--threads", "2"});
   EXPECT_EQ(to_file.out, "");
   EXPECT_EQ(to_file.err, "dorvel-cli: 1 of 2 rows failed\n");
@@ -197,20 +283,21 @@ TEST(Table, ReadingOptionsLeaveTheFileAlone) {
            {"table", "--columns", "accuracy=Acc", "--columns", "circles=Notes",
             "cli_e2e_export.csv", "--separator", ";"},
            {"table", "--columns=accuracy=Acc,circles=Notes", "cli_e2e_export.csv"}}) {
-    const e2e::Finished got = RunCli(args);
+    const dorvel_internal::e2e::Finished got = RunCli(args);
     EXPECT_EQ(got.out, expected) << args[2];
     EXPECT_EQ(got.err, "") << args[2];
     EXPECT_EQ(got.status, 0) << args[2];
   }
-  const e2e::Finished tab = RunCli({"table", "--separator", "tab"}, "a\tb\n");
+  const dorvel_internal::e2e::Finished tab = RunCli({"table", "--separator", "tab"}, "a\tb\n");
   EXPECT_EQ(tab.status, 2);
 }
 
 TEST(Curve, CsvAndPicture) {
   // Evenly spaced from --from to --to; at the deviation that solve gives
   // for 95%, the model is at 95% (to the solver's tolerance).
-  const e2e::Finished csv = RunCli({"curve", "1000", "30", "80", "130", "--from", "17.908436",
-                                    "--to", "37.908436", "--points", "3"});
+  const dorvel_internal::e2e::Finished csv =
+      RunCli({"curve", "1000", "30", "80", "130", "--from", "17.908436", "--to", "37.908436",
+              "--points", "3"});
   EXPECT_EQ(csv.status, 0);
   ASSERT_EQ(csv.out.rfind("deviation,accuracy\n17.908436,0.9499", 0), 0u) << csv.out;
   EXPECT_NE(csv.out.find("\n27.908436,"), std::string::npos) << csv.out;
@@ -219,7 +306,7 @@ TEST(Curve, CsvAndPicture) {
   // The picture marks the limit, with the console program's answer beside
   // it (the picture's geometry is plot/'s tests).
   std::remove("cli_e2e_curve.svg");
-  const e2e::Finished svg = RunCli(
+  const dorvel_internal::e2e::Finished svg = RunCli(
       {"curve", "1000", "30", "80", "130", "--accuracy", "95%", "--svg", "cli_e2e_curve.svg"});
   EXPECT_EQ(svg.out, "");
   EXPECT_EQ(svg.status, 0);
@@ -231,16 +318,21 @@ TEST(Curve, CsvAndPicture) {
 }
 
 // A target with no limit to mark says why in the picture and in the exit
-// status, and draws no accuracy's line.
+// status, and draws no accuracy's line; one above 1 gets the hint as solve.
 TEST(Curve, PictureFailuresSaid) {
-  const std::vector<std::pair<std::string, std::string>> failed = {
-      {"95", "No figure for an accuracy of 9500%: status 23, "},
-      {"0", "No figure for an accuracy of 0%: status 24, "},
+  const struct {
+    std::string target, says, hint;  // the picture's words and standard error's hint
+  } failed[] = {
+      {"95", "No figure for an accuracy of 9500%: status 23, ",
+       "dorvel-cli: the target accuracy is a fraction between 0 and 1: 95% is 0.95\n"},
+      {"0", "No figure for an accuracy of 0%: status 24, ", ""},
   };
-  for (const auto& [target, says] : failed) {
-    const e2e::Finished run = RunCli(
+  for (const auto& [target, says, hint] : failed) {
+    const dorvel_internal::e2e::Finished run = RunCli(
         {"curve", "1000", "30", "80", "130", "--accuracy", target, "--svg", "cli_e2e_failed.svg"});
     EXPECT_EQ(run.status, 1) << target;
+    EXPECT_EQ(run.err.ends_with(hint), true) << run.err;
+    EXPECT_EQ(run.err.find("is a fraction") == std::string::npos, hint.empty()) << run.err;
     const std::string svg = ReadFile("cli_e2e_failed.svg");
     EXPECT_NE(svg.find(says), std::string::npos) << svg;
     EXPECT_EQ(svg.find("id=\"plot-marker\""), std::string::npos) << target;
@@ -318,8 +410,8 @@ TEST(Table, OutputThroughALinkKeepsTheFilesMode) {
   chmod("cli_e2e_private.csv", 0600);
   std::remove("cli_e2e_link.csv");
   ASSERT_EQ(symlink("cli_e2e_private.csv", "cli_e2e_link.csv"), 0);
-  const e2e::Finished got = RunCli({"table", "-o", "cli_e2e_link.csv"},
-                                   "accuracy,circles,w300,w100,w50\n0.95,1000,30,80,130\n");
+  const dorvel_internal::e2e::Finished got = RunCli(
+      {"table", "-o", "cli_e2e_link.csv"}, "accuracy,circles,w300,w100,w50\n0.95,1000,30,80,130\n");
   EXPECT_EQ(got.err, "");
   EXPECT_EQ(got.status, 0);
   EXPECT_EQ(ReadFile("cli_e2e_private.csv"),
@@ -337,7 +429,7 @@ TEST(Table, OutputThroughALinkKeepsTheFilesMode) {
 TEST(Table, OutputToTheWindowsNullDevice) {
   if (!fold_crlf) GTEST_SKIP() << "NUL is a device only on Windows";
   const std::string before = FolderNames();
-  const e2e::Finished got =
+  const dorvel_internal::e2e::Finished got =
       RunCli({"table", "-o", "NUL"}, "accuracy,circles,w300,w100,w50\n0.95,1000,30,80,130\n");
   EXPECT_EQ(got.err, "");
   EXPECT_EQ(got.status, 0);
@@ -358,13 +450,13 @@ TEST(BadInvocation, ExactMessageAndStatus) {
        {"solv", "0.95", "1000", "30", "80", "130"},
        "",
        "dorvel-cli: unknown subcommand \"solv\": did you mean \"solve\"? (the subcommands: solve, "
-       "estimate, table, curve)\n",
+       "limit, estimate, table, curve)\n",
        2},
       {"UnknownSubcommandShownEscaped",
        {"x\x1b[2J"},
        "",
-       "dorvel-cli: unknown subcommand \"x\\x1b[2J\" (the subcommands: solve, estimate, table, "
-       "curve)\n",
+       "dorvel-cli: unknown subcommand \"x\\x1b[2J\" (the subcommands: solve, limit, estimate, "
+       "table, curve)\n",
        2},
       {"ParserMessageShownEscaped",
        {"solve", "0.95", "1000", "30", "80", "130", "--bogus\x01"},
@@ -373,6 +465,18 @@ TEST(BadInvocation, ExactMessageAndStatus) {
        2},
       {"CurveAccuracyAsPosition",
        {"curve", "0.95", "1000", "30", "80", "130"},
+       "",
+       "dorvel-cli: curve takes four numbers, CIRCLES W300 W100 W50; to mark a target, give it as "
+       "--accuracy 0.95\n",
+       2},
+      {"CurveAccuracyAsLastPosition",
+       {"curve", "1000", "30", "80", "130", "95%"},
+       "",
+       "dorvel-cli: curve takes four numbers, CIRCLES W300 W100 W50; to mark a target, give it as "
+       "--accuracy 95%\n",
+       2},
+      {"CurvePercentageAsPosition",
+       {"curve", "95", "1000", "30", "80", "130"},
        "",
        "dorvel-cli: curve takes four numbers, CIRCLES W300 W100 W50; to mark a target, give it as "
        "--accuracy 0.95\n",
@@ -418,7 +522,7 @@ TEST(BadInvocation, ExactMessageAndStatus) {
       {"UnknownFormat",
        {"solve", "0.95", "1000", "30", "80", "130", "--format", "xml"},
        "",
-       "dorvel-cli: --format: xml not in {text,json,csv}\n",
+       "dorvel-cli: --format: \"xml\" is not one of: text json csv\n",
        2},
       {"FailedSolve",
        {"solve", "1.5", "1000", "10", "20", "30"},
@@ -573,7 +677,7 @@ TEST(BadInvocation, ExactMessageAndStatus) {
        3},
   };
   for (const BadInvocation& c : cases) {
-    const e2e::Finished got = RunCli(c.args, c.input);
+    const dorvel_internal::e2e::Finished got = RunCli(c.args, c.input);
     EXPECT_EQ(got.err, c.err) << c.name;
     EXPECT_EQ(got.status, c.status) << c.name;
     EXPECT_EQ(got.out, "") << c.name;
@@ -583,14 +687,14 @@ TEST(BadInvocation, ExactMessageAndStatus) {
 // CLI11 on Windows would take "/x" for an option; a file named from the
 // root must reach the table as a file (here one that does not exist).
 TEST(BadInvocation, AFileFromTheRootIsAFileOnEverySystem) {
-  const e2e::Finished got = RunCli({"table", "/cli_e2e_no_such_file.csv"});
+  const dorvel_internal::e2e::Finished got = RunCli({"table", "/cli_e2e_no_such_file.csv"});
   EXPECT_EQ(got.status, 3) << got.err;
   EXPECT_NE(got.err.find("/cli_e2e_no_such_file.csv: cannot be opened"), std::string::npos)
       << got.err;
 }
 
 TEST(Help, NoArgumentsGiveTheUsageAsAnError) {
-  const e2e::Finished got = RunCli({});
+  const dorvel_internal::e2e::Finished got = RunCli({});
   EXPECT_NE(got.err.find("Usage: dorvel-cli [OPTIONS] SUBCOMMAND"), std::string::npos) << got.err;
   EXPECT_NE(got.err.find("solve"), std::string::npos);
   EXPECT_EQ(got.out, "");
@@ -640,6 +744,7 @@ const std::vector<std::vector<std::string>> kStandardOutputWriters = {
     {"solve", "--help"},
     {"curve", "--help"},
     {"solve", "0.95", "1000", "30", "80", "130"},
+    {"limit", "0.95", "1000", "30", "80", "130"},
     {"estimate", "950", "40", "5", "5", "30", "80", "130"},
     {"curve", "1000", "30", "80", "130"}};
 
@@ -657,7 +762,7 @@ TEST(Help, AWriteThatFailsOnAClosedPipeFails) {
     const int status = RunWithOutputOn(args, out[1], &err);
     sigaction(SIGPIPE, &old, nullptr);
     close(out[1]);
-    if (fold_crlf) err = e2e::FoldCrLf(err);
+    if (fold_crlf) err = dorvel_internal::e2e::FoldCrLf(err);
     EXPECT_EQ(status, 3) << args[0];
     EXPECT_EQ(err, "dorvel-cli: could not write to standard output\n") << args[0];
   }
@@ -701,7 +806,7 @@ TEST(Help, AWriteThatFailsOnAFullDeviceFails) {
     std::string err;
     const int status = RunWithOutputOn(args, out, &err);
     close(out);
-    if (fold_crlf) err = e2e::FoldCrLf(err);
+    if (fold_crlf) err = dorvel_internal::e2e::FoldCrLf(err);
     EXPECT_EQ(status, 3) << args[0];
     EXPECT_EQ(err, "dorvel-cli: could not write to standard output\n") << args[0];
   }
@@ -710,15 +815,21 @@ TEST(Help, AWriteThatFailsOnAFullDeviceFails) {
 }
 
 TEST(Help, EachSubcommandAndVersion) {
-  const e2e::Finished version = RunCli({"--version"});
+  const dorvel_internal::e2e::Finished version = RunCli({"--version"});
   EXPECT_EQ(version.out, "dorvel-cli 1.2.0\n");
   EXPECT_EQ(version.status, 0);
-  for (const char* subcommand : {"solve", "estimate", "table", "curve"}) {
-    const e2e::Finished help = RunCli({subcommand, "--help"});
+  for (const char* subcommand : {"solve", "limit", "estimate", "table", "curve"}) {
+    const dorvel_internal::e2e::Finished help = RunCli({subcommand, "--help"});
     EXPECT_NE(help.out.find(std::string("dorvel-cli ") + subcommand), std::string::npos)
         << help.out;
     EXPECT_EQ(help.status, 0);
+    // Each option's value named in words, not as a parser's list ({,,;,tab,|}).
+    EXPECT_EQ(help.out.find(":{"), std::string::npos) << help.out;
   }
+  EXPECT_NE(RunCli({"table", "--help"}).out.find("--separator SEP "), std::string::npos);
+  const dorvel_internal::e2e::Finished bad = RunCli({"table", "--separator", "x"});
+  EXPECT_EQ(bad.err, "dorvel-cli: --separator: \"x\" is not one of: , ; tab |\n");
+  EXPECT_EQ(bad.status, 2);
 }
 
 }  // namespace

@@ -4,15 +4,20 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "dorvel/dorvel.h"
+#include "numbers.h"
 #include "table_command.h"
 
-namespace cli {
+namespace dorvel_internal::cli {
 namespace {
 
 namespace fs = std::filesystem;
@@ -127,7 +132,7 @@ TEST_F(TableTest, EveryRowComesBackWithItsStatusAndMessage) {
           "after it,0.95,1000,30,80,abc,,,30,\"line 14, column 6 (w50): not a number\"\n"
           "unclosed,0.95,1000,30,80,\"130\",,,30,\"unclosed quote opened at line 15, column "
           "6\"\n");
-  EXPECT_EQ(got.err, "dorvel-cli: 8 of 12 rows failed; 1 blank line copied as empty lines\n");
+  EXPECT_EQ(got.err, "dorvel-cli: 8 of 12 rows failed; 1 blank line copied as an empty line\n");
   EXPECT_EQ(got.status, 1);
 }
 
@@ -148,6 +153,53 @@ TEST_F(TableTest, ColumnsByOtherNamesOrByPosition) {
   EXPECT_EQ(by_position.out,
             "a,0.95,1000,30,80,130,0.05583960591663185,17.90843584198988,0,\r\n"
             "b,0.95,1000,30,80,x,,,30,\"line 2, column 6 (w50): not a number\"\r\n");
+}
+
+// Two inputs on one column would answer from the wrong field with status
+// 0 (0.015797 for w300=w50 where x is 0.055840): a usage error naming both.
+TEST_F(TableTest, TwoInputsOnOneColumnAreAUsageError) {
+  const std::string plain = "accuracy,circles,w300,w100,w50,Acc\n0.95,1000,30,80,130,0.9\n";
+  const std::string counts = "n300,n100,n50,nmiss,w300,w100,w50\n950,40,5,5,30,80,130\n";
+  const struct {
+    std::string table;
+    std::vector<std::string> columns;
+    bool no_header;
+    const char* says;  // after the file's name; "" where the columns are distinct
+  } cases[] = {
+      {plain,
+       {"w300=w50"},
+       false,
+       "--columns: w300 and w50 would both be read from column \"w50\""},
+      {plain,
+       {"accuracy=Acc,circles=Acc"},
+       false,
+       "--columns: accuracy and circles would both be read from column \"Acc\""},
+      {plain,
+       {"circles=ACCURACY"},
+       false,
+       "--columns: accuracy and circles would both be read from column \"accuracy\""},
+      {counts, {"n50=W50"}, false, "--columns: n50 and w50 would both be read from column \"w50\""},
+      {plain, {"w100=5"}, true, "--columns: w100 and w50 would both be read from column 5"},
+      // Accuracy and circles are not read beside counts: no clash.
+      {counts, {"n300=n300", "w300=w300"}, false, ""},
+      {"n300,n100,n50,nmiss,w300,w100,w50,accuracy\n950,40,5,5,30,80,130,x\n",
+       {"nmiss=nmiss", "circles=accuracy"},
+       false,
+       ""},
+  };
+  for (const auto& c : cases) {
+    TableOptions options;
+    options.columns = c.columns;
+    options.no_header = c.no_header;
+    const Outcome got = Run(c.table, options);
+    if (*c.says == '\0') {
+      EXPECT_EQ(got.status, 0) << got.err;
+      continue;
+    }
+    EXPECT_EQ(got.err, "dorvel-cli: " + (dir_ / "in.csv").string() + ": " + c.says + "\n");
+    EXPECT_EQ(got.status, 2);
+    EXPECT_EQ(got.out, "");
+  }
 }
 
 // Judgement counts stand in for accuracy and circles: the same answer as
@@ -202,6 +254,36 @@ TEST_F(TableTest, JudgementCountsInPlaceOfAccuracyAndCircles) {
   by_position.columns = {"nmiss=1,n300=2", "n100=3", "n50=4"};
   EXPECT_EQ(Run("5,950,40,5,30,80,130\n", by_position).out,
             "5,950,40,5,30,80,130,0.060480,16.534257,19.875191,18.618703,21.254511,0,\n");
+}
+
+// --limit and --fit as columns: the fit check's p in six significant
+// digits (six decimals would read 0,000000), with the table's decimal
+// comma; --fit needs the counts as --estimate does.
+TEST_F(TableTest, TheLimitAndTheFitCheckAsColumns) {
+  TableOptions both;
+  both.limit = true;
+  both.fit = true;
+  EXPECT_EQ(
+      Run("n300;n100;n50;nmiss;w300;w100;w50\n950;40;5;5;30;80;130\n0;0;0;5;30;80;130\n", both).out,
+      "n300;n100;n50;nmiss;w300;w100;w50;x;deviation;limit;estimate;low;high;core;core_low;"
+      "core_high;fit_p;status;message\n"
+      "950;40;5;5;30;80;130;0,060480;16,534257;16,665202;16,495334;15,343998;17,751134;"
+      "14,637047;13,502127;15,863631;7,37753e-21;0;\n"
+      "0;0;0;5;30;80;130;;;inf;;;;;;;;24;every deviation meets this target\n");
+  TableOptions limit;
+  limit.limit = true;
+  EXPECT_EQ(
+      Run("accuracy,circles,w300,w100,w50\n0.95,1000,30,80,130\nx,1000,30,80,130\n", limit).out,
+      "accuracy,circles,w300,w100,w50,x,deviation,limit,status,message\n"
+      "0.95,1000,30,80,130,0.055840,17.908436,18.055656,0,\n"
+      "x,1000,30,80,130,,,,30,\"line 3, column 1 (accuracy): not a number\"\n");
+  TableOptions fit;
+  fit.fit = true;
+  const Outcome no_counts = Run("accuracy,circles,w300,w100,w50\n0.95,1000,30,80,130\n", fit);
+  EXPECT_EQ(no_counts.err, "dorvel-cli: " + (dir_ / "in.csv").string() +
+                               ": --fit needs the columns n300, n100, n50 and nmiss (see "
+                               "--columns)\n");
+  EXPECT_EQ(no_counts.status, 2);
 }
 
 TEST_F(TableTest, CountsColumnsThatAreMissingOrNotAsked) {
@@ -310,6 +392,60 @@ TEST_F(TableTest, SeveralFilesMakeOneTable) {
   EXPECT_EQ(mismatch.out, "");
 }
 
+// A later file is held to what the first one is held to: a header, and
+// the first one's separator, which the message names.
+TEST_F(TableTest, EachFileOfABatchIsReadAsOnItsOwn) {
+  const std::string first = Write("a.csv", "accuracy,circles,w300,w100,w50\n0.95,1000,30,80,130\n");
+  const struct {
+    const char* name;
+    const char* text;
+    const char* says;  // after the later file's name
+    int status;
+  } cases[] = {
+      {"semicolons.csv", "accuracy;circles;w300;w100;w50\n0,95;1000;30;80;130\n",
+       ": its separator is ';' where FIRST's is ',': one table has one separator (read them one "
+       "at a time)",
+       2},
+      {"empty.csv", "", ": empty, so there is no header", 3},
+      {"blank.csv", "\n \t\r\n", ": only blank lines, so there is no header", 3},
+  };
+  for (const auto& c : cases) {
+    TableOptions options;
+    options.files = {first, Write(c.name, c.text)};
+    const Outcome got = RunFiles(options);
+    std::string says = c.says;
+    if (const std::size_t at = says.find("FIRST"); at != std::string::npos) {
+      says.replace(at, 5, first);
+    }
+    EXPECT_EQ(got.err, "dorvel-cli: " + options.files[1] + says + "\n") << c.name;
+    EXPECT_EQ(got.status, c.status) << c.name;
+    EXPECT_EQ(got.out, "") << c.name;
+  }
+}
+
+// Excel's first line "sep=;" names the separator and is skipped; the
+// lines are counted as the file has them.
+TEST_F(TableTest, ExcelsSeparatorLineIsHonouredAndSkipped) {
+  const Outcome got = Run(
+      "sep=;\r\naccuracy;circles;w300;w100;w50\r\n0,95;1000;30;80;130\r\n0,95;1000;30;80;x\r\n");
+  EXPECT_EQ(got.out,
+            "accuracy;circles;w300;w100;w50;x;deviation;status;message\r\n"
+            "0,95;1000;30;80;130;0,055840;17,908436;0;\r\n"
+            "0,95;1000;30;80;x;;;30;line 4, column 5 (w50): not a number\r\n");
+  const Outcome tabs =
+      Run("\xEF\xBB\xBFsep=\t\naccuracy\tcircles\tw300\tw100\tw50\n0.95\t1000\t30\t80\t130\n");
+  EXPECT_EQ(tabs.out,
+            "\xEF\xBB\xBF"
+            "accuracy\tcircles\tw300\tw100\tw50\tx\tdeviation\tstatus\tmessage\n"
+            "0.95\t1000\t30\t80\t130\t0.055840\t17.908436\t0\t\n");
+  // Not a separator line: "sep=;x", or a separator no table has, is the header.
+  for (const char* header : {"sep=;x", "sep=:"}) {
+    const Outcome other = Run(std::string(header) + "\n0.95,1000,30,80,130\n");
+    EXPECT_EQ(other.status, 2) << header;
+    EXPECT_NE(other.err.find("the header has no column"), std::string::npos) << other.err;
+  }
+}
+
 // -o replaces its file only when the run has finished; a failed read
 // leaves the old file as it was, and no temporary file behind.
 TEST_F(TableTest, OutputFileIsReplacedOnlyAtTheEnd) {
@@ -334,10 +470,35 @@ TEST_F(TableTest, OutputFileIsReplacedOnlyAtTheEnd) {
 }
 
 }  // namespace
-}  // namespace cli
+}  // namespace dorvel_internal::cli
 
-namespace cli {
+namespace dorvel_internal::cli {
 namespace {
+
+// UTF-16 that is no character still reads as U+FFFD, and is said with
+// the line of the first: a lone high surrogate, then a lone low one.
+TEST_F(TableTest, LoneSurrogatesInUtf16AreSaid) {
+  const auto le = [](std::string_view ascii) {
+    std::string bytes;
+    for (const char c : ascii) bytes += std::string(1, c) + '\0';
+    return bytes;
+  };
+  const std::string high("\x00\xD8", 2), low("\x00\xDC", 2);
+  const std::string table = "\xFF\xFE" + le("player\taccuracy\tcircles\tw300\tw100\tw50\r\n") +
+                            le("Ann\t0.95\t1000\t30\t80\t130\r\n") + high +
+                            le("\t0.95\t1000\t30\t80\t130\r\nB") + low +
+                            le("\t0.95\t1000\t30\t80\t130\r\n");
+  const Outcome got = Run(table);
+  const std::string answer = "0.95\t1000\t30\t80\t130\t0.055840\t17.908436\t0\t\r\n";
+  EXPECT_EQ(got.out,
+            "\xEF\xBB\xBFplayer\taccuracy\tcircles\tw300\tw100\tw50\tx\tdeviation\tstatus\t"
+            "message\r\nAnn\t" +
+                answer + "\xEF\xBF\xBD\t" + answer + "B\xEF\xBF\xBD\t" + answer);
+  EXPECT_EQ(got.err, "dorvel-cli: " + (dir_ / "in.csv").string() +
+                         ": 2 characters that are not UTF-16 (a lone surrogate or an odd last "
+                         "byte) read as U+FFFD, the first on line 3\n");
+  EXPECT_EQ(got.status, 0);
+}
 
 // What spreadsheets and databases write, each read as it stands.
 TEST_F(TableTest, ReadsRealExports) {
@@ -431,6 +592,26 @@ TEST_F(TableTest, ReadsRealExports) {
        "take a point (0.95), or --decimal-comma\"\n",
        "dorvel-cli: 1 of 1 rows failed\n",
        1},
+      {"a percentage with a decimal comma: told the fraction that works",
+       "accuracy,circles,w300,w100,w50\n\"95,5\",1000,30,80,130\n",
+       {},
+       "accuracy,circles,w300,w100,w50,x,deviation,status,message\n"
+       "\"95,5\",1000,30,80,130,,,30,\"line 2, column 1 (accuracy): not a number: decimals "
+       "take a point, and an accuracy is a fraction: 0.955 (or 95.5%), or --decimal-comma with "
+       "--percent\"\n",
+       "dorvel-cli: 1 of 1 rows failed\n",
+       1},
+      {"a French export: no-break spaces before the % and between thousands",
+       "accuracy;circles;w300;w100;w50\n95,50\xC2\xA0%;1\xE2\x80\xAF"
+       "000;30;80;130\n"
+       "95,50 %;1 000;30;80;130\n",
+       {},
+       "accuracy;circles;w300;w100;w50;x;deviation;status;message\n"
+       "95,50\xC2\xA0%;1\xE2\x80\xAF"
+       "000;30;80;130;0,057341;17,439472;0;\n"
+       "95,50 %;1 000;30;80;130;0,057341;17,439472;0;\n",
+       "",
+       0},
       {"a decimal point where semicolons mean decimal commas",
        "accuracy;circles;w300;w100;w50\n0.95;1000;30;80;130\n",
        {},
@@ -497,9 +678,9 @@ TEST_F(TableTest, ReadsRealExports) {
 }
 
 }  // namespace
-}  // namespace cli
+}  // namespace dorvel_internal::cli
 
-namespace cli {
+namespace dorvel_internal::cli {
 namespace {
 
 constexpr const char* kSolved = ",0.055840,17.908436,0,";
@@ -600,7 +781,7 @@ TEST_F(TableTest, LinesBeforeTheFirstRowSayNothingOfTheTable) {
        3},
       {"--no-header, a blank first line", "\nA,0.95,1000,30,80,130,note\n", no_header,
        "\nA,0.95,1000,30,80,130,note,0.055840,17.908436,0,\n",
-       "dorvel-cli: 1 blank line copied as empty lines\n", 0},
+       "dorvel-cli: 1 blank line copied as an empty line\n", 0},
       {"--no-header, a first row too long to read", unread + "A,0.95,1000,30,80,130,note\n",
        no_header,
        ",,,,,,,,,30,\"line 1: longer than 1048676 bytes, not read\"\n"
@@ -610,5 +791,193 @@ TEST_F(TableTest, LinesBeforeTheFirstRowSayNothingOfTheTable) {
   for (const ExportCase& c : cases) Expect(c);
 }
 
+// A group's row: its key's fields, then plays, circles and the rest, as
+// written (with --exact).
+std::string GroupLine(const std::string& out, const std::string& key) {
+  const std::size_t at = out.find("\n" + key + ",");
+  return at == std::string::npos ? "" : out.substr(at + 1, out.find('\n', at + 1) - at - 1);
+}
+
+// One row a group in order of first appearance; a group's estimate is
+// that of all its plays pooled, the very double of one play of the summed
+// counts where they share their windows; a row that cannot be read, or a
+// play the estimate refuses, fails its group and no other.
+TEST_F(TableTest, GroupsPoolTheirPlaysInOrderOfFirstAppearance) {
+  TableOptions groups;
+  groups.group_by = {"player", "Mods"};
+  groups.exact = true;
+  const Outcome got =
+      Run("player,mods,n300,n100,n50,nmiss,w300,w100,w50\n"
+          "Ann,HR,950,40,5,5,30,80,130\n"
+          "Bo,,1000,0,0,0,30,80,130\n"
+          "Ann,HR,950,40,5,5,30,80,130\n"
+          "\"Cy, Jr\",HR,950,x,5,5,30,80,130\n"
+          "Ann,,900,80,15,5,30,80,130\n"
+          "Di,HR,950,4.5,5,5,30,80,130\n"
+          "Cy,HR,950,40,5,5,30,80,130\n"
+          "\n"
+          "\"Cy, Jr\",HR,900,80,15,5,30,80,130\n",
+          groups);
+  double deviation, low, high;
+  ASSERT_EQ(dorvel_estimate(1900, 80, 10, 10, 30, 80, 130, 0, &deviation, &low, &high), 0);
+  std::string pooled;
+  for (const double figure : {deviation, low, high}) {
+    pooled += ',';
+    AppendNumber(pooled, figure, true);
+  }
+  EXPECT_EQ(got.out,
+            "player,mods,plays,circles,estimate,low,high,status,message\n"
+            "Ann,HR,2,2000" +
+                pooled + ",0,\n" + GroupLine(got.out, "Bo") + "\n" +
+                "\"Cy, Jr\",HR,1,1000,,,,30,\"line 5, column 4 (n100): not a number\"\n" +
+                GroupLine(got.out, "Ann,") + "\n" +
+                "Di,HR,0,0,,,,25,the judgement counts must be whole numbers of 0 or more\n" +
+                GroupLine(got.out, "Cy,HR") + "\n");
+  EXPECT_TRUE(GroupLine(got.out, "Bo").starts_with("Bo,,1,1000,0,0,")) << got.out;
+  EXPECT_EQ(got.err, "dorvel-cli: 2 of 6 groups failed; 1 blank line skipped\n");
+  EXPECT_EQ(got.status, 1);
+}
+
+// The groups' bits depend on the plays alone: the rows in another order,
+// cut into other stretches and taken by other threads give each group the
+// same row.
+TEST_F(TableTest, AGroupsAnswerDoesNotDependOnTheOrderOrTheThreads) {
+  std::vector<std::string> rows;
+  for (int i = 0; i < 600; ++i) {
+    const int windows[][3] = {{30, 80, 130}, {14, 52, 90}, {80, 140, 200}};
+    const int* w = windows[(i * 7) % 3];
+    rows.push_back("p" + std::to_string(i % 23) + "," + std::to_string(900 + i % 50) + "," +
+                   std::to_string(30 + i % 40) + "," + std::to_string(i % 9) + "," +
+                   std::to_string(i % 4) + "," + std::to_string(w[0]) + "," + std::to_string(w[1]) +
+                   "," + std::to_string(w[2]) + "\n");
+  }
+  const auto run = [&](const std::vector<std::string>& order, unsigned threads,
+                       std::size_t stretch) {
+    TableOptions options;
+    options.group_by = {"player"};
+    options.count_misses = true;
+    options.exact = true;
+    options.threads = threads;
+    options.stretch_bytes = stretch;
+    std::string table = "player,n300,n100,n50,nmiss,w300,w100,w50\n";
+    for (const std::string& row : order) table += row;
+    std::vector<std::string> lines;
+    std::istringstream out(Run(table, options).out);
+    for (std::string line; std::getline(out, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  };
+  const std::vector<std::string> reference = run(rows, 1, 1 << 20);
+  ASSERT_EQ(reference.size(), 24u);  // 23 groups and the header
+  std::vector<std::string> shuffled = rows;
+  std::mt19937 random(7);
+  std::shuffle(shuffled.begin(), shuffled.end(), random);
+  EXPECT_EQ(run(shuffled, 5, 256), reference);
+  EXPECT_EQ(run(rows, 3, 100), reference);
+}
+
+TEST_F(TableTest, GroupsThatCannotBeFormed) {
+  const std::string table = "player,n300,n100,n50,nmiss,w300,w100,w50\nAnn,950,40,5,5,30,80,130\n";
+  const struct {
+    std::vector<std::string> group_by;
+    bool bound, no_header;
+    const char* says;  // after "dorvel-cli: "
+  } cases[] = {
+      {{"name"}, false, false, "IN: --group-by: the header has no column \"name\""},
+      {{"player"},
+       true,
+       false,
+       "--group-by writes one row a group: --bound and --limit are figures of a row"},
+      {{"first"},
+       false,
+       true,
+       "IN: --group-by: \"first\": with --no-header a column is a position from 1"},
+  };
+  for (const auto& c : cases) {
+    TableOptions options;
+    options.group_by = c.group_by;
+    options.bound = c.bound;
+    options.no_header = c.no_header;
+    if (c.no_header) options.columns = {"n300=2,n100=3,n50=4,nmiss=5,w300=6,w100=7,w50=8"};
+    const Outcome got = Run(table, options);
+    std::string says = c.says;
+    if (says.starts_with("IN")) says.replace(0, 2, (dir_ / "in.csv").string());
+    EXPECT_EQ(got.err, "dorvel-cli: " + says + "\n");
+    EXPECT_EQ(got.status, 2);
+  }
+  // Without counts there is nothing to pool: the option that asked is named.
+  for (const bool rolling : {false, true}) {
+    TableOptions options;
+    options.group_by = {"player"};
+    options.rolling = rolling ? 3 : 0;
+    const Outcome got =
+        Run("player,accuracy,circles,w300,w100,w50\nA,0.95,1000,30,80,130\n", options);
+    EXPECT_EQ(got.err, "dorvel-cli: " + (dir_ / "in.csv").string() + ": " +
+                           (rolling ? "--rolling" : "--group-by") +
+                           " needs the columns n300, n100, n50 and nmiss (see --columns)\n");
+    EXPECT_EQ(got.status, 2);
+  }
+  // A row too long to read has no key: it belongs to no group, and says so.
+  TableOptions options;
+  options.group_by = {"player"};
+  options.max_row_bytes = 60;
+  const Outcome got = Run(table + "Bo," + std::string(80, '9') + ",0,0,0,30,80,130\n", options);
+  EXPECT_EQ(got.out,
+            "player,plays,circles,estimate,low,high,status,message\n"
+            "Ann,1,1000,16.495334,15.343998,17.751134,0,\n");
+  EXPECT_EQ(got.err,
+            "dorvel-cli: 1 row belongs to no group (line 3: longer than 60 bytes, not read)\n");
+  EXPECT_EQ(got.status, 1);
+}
+
+// --rolling N: each row gets its group's last N plays pooled, in file
+// order: the very double of one play of their summed counts where they
+// share their windows; a row that cannot be read holds its group's window
+// at status 30 until it has left it. Threads and stretches change nothing.
+TEST_F(TableTest, RollingWindowsPoolEachGroupsLastPlays) {
+  const std::string table =
+      "player,n300,n100,n50,nmiss,w300,w100,w50\n"
+      "A,950,40,5,5,30,80,130\n"
+      "B,900,80,15,5,30,80,130\n"
+      "A,960,30,5,5,30,80,130\n"
+      "A,940,x,5,5,30,80,130\n"
+      "A,970,20,5,5,30,80,130\n"
+      "A,930,60,5,5,30,80,130\n";
+  TableOptions options;
+  options.rolling = 2;
+  options.group_by = {"player"};
+  options.exact = true;
+  const Outcome got = Run(table, options);
+  std::vector<std::string> rolling;  // each row's columns after its message
+  std::istringstream lines(got.out);
+  for (std::string line; std::getline(lines, line);) {
+    std::size_t at = std::string::npos;
+    for (int i = 0; i < 5; ++i) at = line.rfind(',', at - 1);
+    rolling.push_back(line.substr(at + 1));
+  }
+  const auto pooled = [](double n300, double n100) {
+    double deviation, low, high;
+    EXPECT_EQ(dorvel_estimate(n300, n100, 10, 10, 30, 80, 130, 0, &deviation, &low, &high), 0);
+    std::string text = "2";
+    for (const double figure : {deviation, low, high}) {
+      text += ',';
+      AppendNumber(text, figure, true);
+    }
+    return text + ",0";
+  };
+  ASSERT_EQ(rolling.size(), 7u);
+  EXPECT_EQ(rolling[0], "rolling_plays,rolling_estimate,rolling_low,rolling_high,rolling_status");
+  EXPECT_EQ(rolling[3], pooled(1910, 70));
+  EXPECT_EQ(rolling[4], "2,,,,30");
+  EXPECT_EQ(rolling[5], "2,,,,30");
+  EXPECT_EQ(rolling[6], pooled(1900, 80));
+  EXPECT_TRUE(rolling[2].starts_with("1,")) << rolling[2];  // B's first play
+  for (const unsigned threads : {2u, 5u}) {
+    options.threads = threads;
+    options.stretch_bytes = 40;
+    EXPECT_EQ(Run(table, options).out, got.out) << threads;
+  }
+}
+
 }  // namespace
-}  // namespace cli
+}  // namespace dorvel_internal::cli

@@ -9,7 +9,7 @@
 namespace dorvel_internal::console {
 namespace {
 
-using dorvel_text::TargetAboveOneHint;
+using dorvel_internal::text::TargetAboveOneHint;
 
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';

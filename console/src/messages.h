@@ -13,7 +13,7 @@
 namespace dorvel_internal::console {
 
 // A double in the fewest digits that read back as the same value.
-using dorvel_text::ShownNumber;
+using dorvel_internal::text::ShownNumber;
 
 // The line for the value at `index` (see InputIndex) that could not be
 // read; `values` holds the values read before it.

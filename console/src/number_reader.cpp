@@ -44,7 +44,7 @@ std::string ShownWord(std::FILE* in, int first) {
   }
   // Every byte above 127 escaped too: the cut may split a character.
   std::string shown;
-  dorvel_text::AppendEscaped(&shown, word, '\'', true);
+  dorvel_internal::text::AppendEscaped(&shown, word, '\'', true);
   return cut ? shown + "..." : shown;
 }
 
@@ -79,8 +79,8 @@ bool ReadNumber(std::FILE* in, double* value, ReadFailure* failure) {
   if (CanBeginNumber(first)) {
     failure->cause = ReadFailure::Cause::kNumberBrokeOff;
     failure->found.clear();
-    dorvel_text::AppendEscaped(&failure->found, std::string(1, static_cast<char>(first)), '\'',
-                               true);
+    dorvel_internal::text::AppendEscaped(&failure->found, std::string(1, static_cast<char>(first)),
+                                         '\'', true);
   } else {
     // scanf gave back the one character it looked at: the stream still
     // starts with it.

@@ -17,7 +17,7 @@
 #include "e2e_cases.h"
 #include "message_cases.h"
 
-namespace e2e {
+namespace dorvel_internal::e2e {
 namespace {
 
 std::vector<std::string> command;
@@ -141,21 +141,21 @@ TEST(Terminal, FiveNumbersOnOneLineGiveAllPromptsThenTheResult) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace dorvel_internal::e2e
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   int i = 1;
   for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
     if (std::strcmp(argv[i], "--fold-crlf") == 0) {
-      e2e::fold_crlf = true;
+      dorvel_internal::e2e::fold_crlf = true;
     } else {
       std::fprintf(stderr, "dorvel_e2e: unknown option %s\n", argv[i]);
       return 2;
     }
   }
-  for (++i; i < argc; ++i) e2e::command.push_back(argv[i]);
-  if (e2e::command.empty()) {
+  for (++i; i < argc; ++i) dorvel_internal::e2e::command.push_back(argv[i]);
+  if (dorvel_internal::e2e::command.empty()) {
     std::fprintf(stderr, "usage: dorvel_e2e [gtest options] [--fold-crlf] -- COMMAND...\n");
     return 2;
   }

@@ -5,7 +5,7 @@
 #ifndef DORVEL_DRIVER_TESTS_MESSAGE_CASES_H
 #define DORVEL_DRIVER_TESTS_MESSAGE_CASES_H
 
-namespace e2e {
+namespace dorvel_internal::e2e {
 
 struct MessageCase {
   const char* name;
@@ -120,6 +120,6 @@ inline constexpr MessageCase kMessageCases[] = {
 #undef NO_NUMBER_STATUS
 #undef NO_COMMAS
 
-}  // namespace e2e
+}  // namespace dorvel_internal::e2e
 
 #endif  // DORVEL_DRIVER_TESTS_MESSAGE_CASES_H

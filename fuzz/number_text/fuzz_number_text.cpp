@@ -13,8 +13,8 @@
 
 namespace {
 
-using dorvel_text::NumberFault;
-using dorvel_text::ReadNumberText;
+using dorvel_internal::text::NumberFault;
+using dorvel_internal::text::ReadNumberText;
 
 bool SameDouble(double a, double b) {
   return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
@@ -34,7 +34,7 @@ void CheckAgainstStrtod(std::string_view text) {
   double value = kUntouched;
   const NumberFault fault = ReadNumberText(text, {}, &value);
   double expected = 0.0;
-  const bool whole = StrtodReadsWhole(dorvel_text::TrimBlanks(text), &expected);
+  const bool whole = StrtodReadsWhole(dorvel_internal::text::TrimBlanks(text), &expected);
   FUZZ_CHECK((fault == NumberFault::kNone) == whole);
   if (whole) {
     FUZZ_CHECK(SameDouble(value, expected));
@@ -46,14 +46,14 @@ void CheckAgainstStrtod(std::string_view text) {
 // The spaces that may stand between thousands with decimal commas, in
 // UTF-8: a space, a no-break space and a narrow no-break space.
 bool HasInnerSpace(std::string_view text) {
-  text = dorvel_text::TrimBlanks(text);
+  text = dorvel_internal::text::TrimBlanks(text);
   return text.find(' ') != std::string_view::npos ||
          text.find("\xC2\xA0") != std::string_view::npos ||
          text.find("\xE2\x80\xAF") != std::string_view::npos;
 }
 
 std::string WithoutSpaces(std::string_view text) {
-  std::string without(dorvel_text::TrimBlanks(text));
+  std::string without(dorvel_internal::text::TrimBlanks(text));
   for (const std::string_view space : {"\xC2\xA0", "\xE2\x80\xAF", " "}) {
     for (std::size_t at; (at = without.find(space)) != std::string::npos;) {
       without.erase(at, space.size());
@@ -104,11 +104,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   double scaled = 0.0, signed_percent = 0.0;
   const bool scaled_read =
       ReadNumberText(text, {.percent_scale = true}, &scaled) == NumberFault::kNone;
-  const std::string with_sign = std::string(dorvel_text::TrimBlanks(text)) + "%";
+  const std::string with_sign = std::string(dorvel_internal::text::TrimBlanks(text)) + "%";
   const bool percent_read =
       ReadNumberText(with_sign, {.percent_sign = true}, &signed_percent) == NumberFault::kNone;
   // (A no-break space is taken before a "%" only.)
-  const std::string_view trimmed = dorvel_text::TrimBlanks(text);
+  const std::string_view trimmed = dorvel_internal::text::TrimBlanks(text);
   const bool no_break_last = trimmed.ends_with("\xC2\xA0") || trimmed.ends_with("\xE2\x80\xAF");
   if (text.find('%') == std::string_view::npos && !no_break_last) {
     FUZZ_CHECK(scaled_read == percent_read);

@@ -23,7 +23,7 @@
 
 namespace {
 
-class Collect : public cli::ByteSink {
+class Collect : public dorvel_internal::table::ByteSink {
  public:
   bool Write(const char* data, std::size_t size) override {
     text.append(data, size);
@@ -34,8 +34,8 @@ class Collect : public cli::ByteSink {
 
 // The whole text decoded, as the streaming reader sees it.
 std::string Decoded(std::string_view text) {
-  cli::ShortReads raw(text, text.size() + 1);
-  cli::TextSource source(&raw);
+  dorvel_internal::table::ShortReads raw(text, text.size() + 1);
+  dorvel_internal::table::TextSource source(&raw);
   std::string decoded;
   char buffer[4096];
   for (std::ptrdiff_t got; (got = source.Read(buffer, sizeof buffer)) > 0;) {
@@ -55,8 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data) + 4, size - 4);
 
   constexpr char kSeparators[] = {',', ';', '\t', '|'};
-  const cli::Tokenizer tokenizer(cli::DialectOf(kSeparators[flags & 3]), max_row_bytes);
-  cli::TableLayout layout;
+  const dorvel_internal::table::Tokenizer tokenizer(
+      dorvel_internal::table::DialectOf(kSeparators[flags & 3]), max_row_bytes);
+  dorvel_internal::table::TableLayout layout;
   layout.dialect = tokenizer.dialect();
   layout.exact = (flags & 4) != 0;
   layout.decimal_comma = (flags & 8) != 0;
@@ -66,34 +67,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   layout.columns = {0, 1, 2, 3, 4};
   std::string body = Decoded(text);
   if (body.compare(0, 3, "\xEF\xBB\xBF") == 0) body.erase(0, 3);
-  cli::Tokens tokens;
-  cli::TokenizeAll(tokenizer, body, 1, &tokens);
+  dorvel_internal::table::Tokens tokens;
+  dorvel_internal::table::TokenizeAll(tokenizer, body, 1, &tokens);
   layout.width = tokens.rows.empty() ? 5 : std::max<std::size_t>(tokens.rows[0].field_count, 5);
 
   // The whole text at once.
-  cli::RowScratch scratch;
+  dorvel_internal::table::RowScratch scratch;
   std::string whole;
-  const cli::RowCounts counts = cli::ProcessRows(layout, body, tokens, &scratch, &whole);
+  const dorvel_internal::table::RowCounts counts =
+      dorvel_internal::table::ProcessRows(layout, body, tokens, &scratch, &whole);
 
   // The same text streamed.
-  cli::ShortReads raw(text, read_bytes);
-  cli::TextSource source(&raw);
-  cli::RowChunker chunker(&source, stretch_bytes);
+  dorvel_internal::table::ShortReads raw(text, read_bytes);
+  dorvel_internal::table::TextSource source(&raw);
+  dorvel_internal::table::RowChunker chunker(&source, stretch_bytes);
   chunker.SetTokenizer(tokenizer);
   Collect sink;
   std::uint64_t rows_streamed = 0;
-  auto next = [&](cli::Stretch* stretch) {
-    const cli::RowChunker::Next got =
+  auto next = [&](dorvel_internal::table::Stretch* stretch) {
+    const dorvel_internal::table::RowChunker::Next got =
         chunker.NextRows(&stretch->input, &stretch->first_line, &stretch->too_long);
-    FUZZ_CHECK(got == cli::RowChunker::Next::kRows || got == cli::RowChunker::Next::kEnd);
-    stretch->kind = cli::Stretch::Kind::kRows;
+    FUZZ_CHECK(got == dorvel_internal::table::RowChunker::Next::kRows ||
+               got == dorvel_internal::table::RowChunker::Next::kEnd);
+    stretch->kind = dorvel_internal::table::Stretch::Kind::kRows;
     stretch->layout = &layout;
     stretch->tokenizer = &tokenizer;
-    return got == cli::RowChunker::Next::kRows;
+    return got == dorvel_internal::table::RowChunker::Next::kRows;
   };
-  const cli::TableTotals totals = cli::RunTable(
-      next, &sink, 1,
-      [&](const cli::TableTotals& so_far) { rows_streamed = so_far.rows + so_far.blank; });
+  const dorvel_internal::table::TableTotals totals = dorvel_internal::table::RunTable(
+      next, &sink, 1, [&](const dorvel_internal::table::TableTotals& so_far) {
+        rows_streamed = so_far.rows + so_far.blank;
+      });
   FUZZ_CHECK(sink.text == whole);
   FUZZ_CHECK(totals.rows == counts.rows);
   FUZZ_CHECK(totals.failed == counts.failed);
@@ -106,17 +110,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (std::size_t i = 1; i < tokens.rows.size(); ++i) {
     FUZZ_CHECK(tokens.rows[i].line > tokens.rows[i - 1].line);
   }
-  cli::Tokens written;
-  cli::TokenizeAll(cli::Tokenizer(layout.dialect, whole.size() + 1), whole, 1, &written);
+  dorvel_internal::table::Tokens written;
+  dorvel_internal::table::TokenizeAll(
+      dorvel_internal::table::Tokenizer(layout.dialect, whole.size() + 1), whole, 1, &written);
   std::size_t solved_rows = 0;
   std::string scratch_text;
-  for (const cli::RowRecord& row : written.rows) {
-    FUZZ_CHECK(row.kind == cli::RowRecord::Kind::kComplete);
+  for (const dorvel_internal::table::RowRecord& row : written.rows) {
+    FUZZ_CHECK(row.kind == dorvel_internal::table::RowRecord::Kind::kComplete);
     if (row.field_count == 1 && row.content_end == row.begin) continue;  // a blank line
     ++solved_rows;
     FUZZ_CHECK(row.field_count >= layout.width + 4);
     auto field = [&](std::size_t i) {
-      return std::string(cli::FieldText(whole, written.fields[row.first_field + i], &scratch_text));
+      return std::string(dorvel_internal::table::FieldText(
+          whole, written.fields[row.first_field + i], &scratch_text));
     };
     const std::size_t added = layout.width;
     const std::string x = field(added);
@@ -124,8 +130,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     double value;
     if (status == "0") {
       // Written with the decimal mark the table is read with.
-      FUZZ_CHECK(cli::ReadNumberText(x, {.decimal_comma = layout.decimal_comma}, &value) ==
-                 cli::NumberFault::kNone);
+      FUZZ_CHECK(dorvel_internal::text::ReadNumberText(x, {.decimal_comma = layout.decimal_comma},
+                                                       &value) ==
+                 dorvel_internal::text::NumberFault::kNone);
       FUZZ_CHECK(field(added + 3).empty());
     } else {
       FUZZ_CHECK(x.empty() && field(added + 1).empty());

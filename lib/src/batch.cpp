@@ -10,7 +10,7 @@
 #include "solve_one.h"
 #include "thread_context.h"
 
-namespace dorvel_library {
+namespace dorvel_internal::library {
 namespace {
 
 constexpr unsigned kKnownFlags = DORVEL_BATCH_COUNTS | DORVEL_BATCH_BOUND | DORVEL_BATCH_ESTIMATE |
@@ -150,10 +150,10 @@ size_t FailEveryRow(const dorvel_batch& batch, int32_t status) {
 }
 
 }  // namespace
-}  // namespace dorvel_library
+}  // namespace dorvel_internal::library
 
 extern "C" DORVEL_API size_t dorvel_batch_run(const dorvel_batch* batch) {
-  using namespace dorvel_library;
+  using namespace dorvel_internal::library;
   if (batch == nullptr) return 0;
   if (batch->status == nullptr || batch->rows == 0) return batch->rows;
   if (!WellFormed(*batch)) return FailEveryRow(*batch, DORVEL_STATUS_BAD_ARGUMENTS);

@@ -10,7 +10,7 @@
 #include "solve_one.h"
 #include "thread_context.h"
 
-namespace dorvel_library {
+namespace dorvel_internal::library {
 namespace {
 
 // More steps than there are binary exponents between the smallest
@@ -75,11 +75,11 @@ double Crossing(const Target& target, double below, double above) {
 }
 
 }  // namespace
-}  // namespace dorvel_library
+}  // namespace dorvel_internal::library
 
 extern "C" DORVEL_API int32_t dorvel_bound(double accuracy, double circles, double w300,
                                            double w100, double w50, double* deviation) {
-  using namespace dorvel_library;
+  using namespace dorvel_internal::library;
   if (deviation == nullptr) return DORVEL_STATUS_BAD_ARGUMENTS;
   const CallContext call;
   if (call.status() != DORVEL_OK) return call.status();

@@ -8,7 +8,7 @@
 #include "dorvel/dorvel.h"
 #include "float_state.h"
 
-namespace dorvel_library {
+namespace dorvel_internal::library {
 
 int32_t CheckCounts(const Counts& counts, double* circles) {
   const double each[] = {counts.n300, counts.n100, counts.n50, counts.nmiss};
@@ -30,15 +30,15 @@ int32_t CheckCounts(const Counts& counts, double* circles) {
   return DORVEL_OK;
 }
 
-}  // namespace dorvel_library
+}  // namespace dorvel_internal::library
 
 extern "C" DORVEL_API int32_t dorvel_counts_accuracy(double n300, double n100, double n50,
                                                      double nmiss, double* accuracy,
                                                      double* circles) {
   if (accuracy == nullptr || circles == nullptr) return DORVEL_STATUS_BAD_ARGUMENTS;
-  const dorvel_library::ConsoleFloatState float_state;
+  const dorvel_internal::library::ConsoleFloatState float_state;
   double total;
-  const int32_t status = dorvel_library::CheckCounts({n300, n100, n50, nmiss}, &total);
+  const int32_t status = dorvel_internal::library::CheckCounts({n300, n100, n50, nmiss}, &total);
   if (status != DORVEL_OK) return status;
   // Whole numbers up to 6 * total <= 2^53: exact. Counts of -0 are 0, and
   // so is their accuracy (not -0).

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace dorvel_library {
+namespace dorvel_internal::library {
 
 struct Counts {
   double n300, n100, n50, nmiss;
@@ -15,4 +15,4 @@ struct Counts {
 // Else the counts status that says why.
 int32_t CheckCounts(const Counts& counts, double* circles);
 
-}  // namespace dorvel_library
+}  // namespace dorvel_internal::library

@@ -8,7 +8,7 @@ extern "C" DORVEL_API int32_t dorvel_estimate(double n300, double n100, double n
                                               double w300, double w100, double w50,
                                               int count_misses, double* deviation, double* low,
                                               double* high) {
-  using namespace dorvel_library;
+  using namespace dorvel_internal::library;
   if (deviation == nullptr || low == nullptr || high == nullptr) {
     return DORVEL_STATUS_BAD_ARGUMENTS;
   }

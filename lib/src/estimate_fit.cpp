@@ -11,7 +11,7 @@ extern "C" DORVEL_API int32_t dorvel_estimate_fit(double n300, double n100, doub
                                                   double nmiss, double w300, double w100,
                                                   double w50, int count_misses,
                                                   dorvel_estimate_result* result) {
-  using namespace dorvel_library;
+  using namespace dorvel_internal::library;
   if (result == nullptr) return DORVEL_STATUS_BAD_ARGUMENTS;
   const ConsoleFloatState float_state;
   const PlayTerm play{{n300, n100, n50, nmiss}, w300, w100, w50};

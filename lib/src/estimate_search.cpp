@@ -25,7 +25,7 @@
 #include "likelihood.h"
 #include "windows.h"
 
-namespace dorvel_library {
+namespace dorvel_internal::library {
 namespace {
 
 // The 0.99 quantile of the chi-squared distribution with one degree of freedom.
@@ -225,4 +225,4 @@ int32_t CoreEstimateOver(const PlayTerm* terms, size_t count, EstimateRange* ran
   return Estimate(Terms(terms, count, true), false, range);
 }
 
-}  // namespace dorvel_library
+}  // namespace dorvel_internal::library

@@ -10,7 +10,7 @@
 
 #include "counts.h"
 
-namespace dorvel_library {
+namespace dorvel_internal::library {
 
 // Counts on their windows (CheckPlayTerm holds for each term). Plays on
 // the same windows may be one term with their counts added.
@@ -47,4 +47,4 @@ PlayTerm CoreTerm(const PlayTerm& term);
 // window wider than its 300 window (a term whose two are alike adds 0).
 int32_t CoreEstimateOver(const PlayTerm* terms, size_t count, EstimateRange* range);
 
-}  // namespace dorvel_library
+}  // namespace dorvel_internal::library

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace dorvel_library {
+namespace dorvel_internal::library {
 
 FitCheck CheckFit(const PlayTerm& play, bool count_misses, double fitted) {
   const Counts& c = play.counts;
@@ -40,4 +40,4 @@ FitCheck CheckFit(const PlayTerm& play, bool count_misses, double fitted) {
   return {df, statistic, p};
 }
 
-}  // namespace dorvel_library
+}  // namespace dorvel_internal::library

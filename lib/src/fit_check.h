@@ -7,7 +7,7 @@
 
 #include "estimate_search.h"
 
-namespace dorvel_library {
+namespace dorvel_internal::library {
 
 struct FitCheck {
   int32_t df;  // 0 where no check is possible; statistic and p are then NaN
@@ -23,4 +23,4 @@ struct FitCheck {
 // explains it.
 FitCheck CheckFit(const PlayTerm& play, bool count_misses, double fitted);
 
-}  // namespace dorvel_library
+}  // namespace dorvel_internal::library

@@ -19,7 +19,7 @@
 #endif
 #endif
 
-namespace dorvel_library {
+namespace dorvel_internal::library {
 
 class ConsoleFloatState {
  public:
@@ -69,4 +69,4 @@ class ConsoleFloatState {
 #endif
 };
 
-}  // namespace dorvel_library
+}  // namespace dorvel_internal::library

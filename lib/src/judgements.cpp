@@ -9,7 +9,7 @@
 #include <cfloat>
 #include <cmath>
 
-namespace dorvel_library {
+namespace dorvel_internal::library {
 namespace {
 
 constexpr double kErfcFrom = 0.5;
@@ -142,4 +142,4 @@ JudgementsAlong AllAlong(double z300, double z100, double z50) {
           BeyondAlongOf(p50), WithinAlongOf(p50)};
 }
 
-}  // namespace dorvel_library
+}  // namespace dorvel_internal::library

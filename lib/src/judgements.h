@@ -12,7 +12,7 @@
 // and curvatures below are taken along.
 #pragma once
 
-namespace dorvel_library {
+namespace dorvel_internal::library {
 
 // z for each window at t: exp(t + ScaledLog(w)), which neither overflows
 // nor underflows before erf does.
@@ -50,4 +50,4 @@ struct JudgementsAlong {
 };
 JudgementsAlong AllAlong(double z300, double z100, double z50);
 
-}  // namespace dorvel_library
+}  // namespace dorvel_internal::library

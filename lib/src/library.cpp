@@ -10,11 +10,11 @@
 #include "thread_context.h"
 #include "windows.h"
 
-using dorvel_library::CallContext;
-using dorvel_library::ConsoleFloatState;
-using dorvel_library::SolveOne;
+using dorvel_internal::library::CallContext;
+using dorvel_internal::library::ConsoleFloatState;
+using dorvel_internal::library::SolveOne;
 
-namespace dorvel_library {
+namespace dorvel_internal::library {
 
 int32_t SolveOne(RuntimeContext context, double accuracy, double circles, double w300, double w100,
                  double w50, double* x) {
@@ -31,7 +31,7 @@ int32_t SolveOne(RuntimeContext context, double accuracy, double circles, double
   return DORVEL_OK;
 }
 
-}  // namespace dorvel_library
+}  // namespace dorvel_internal::library
 
 extern "C" {
 
@@ -69,7 +69,7 @@ DORVEL_API size_t dorvel_solve_array(size_t n, const double* accuracy, const dou
 DORVEL_API int32_t dorvel_accuracy(double x, double circles, double w300, double w100, double w50,
                                    double* accuracy) {
   if (accuracy == nullptr) return DORVEL_STATUS_BAD_ARGUMENTS;
-  if (const int32_t status = dorvel_library::CheckWindowsOrder(w300, w100, w50);
+  if (const int32_t status = dorvel_internal::library::CheckWindowsOrder(w300, w100, w50);
       status != DORVEL_OK) {
     return status;
   }

@@ -6,7 +6,7 @@
 
 #include "judgements.h"
 
-namespace dorvel_library {
+namespace dorvel_internal::library {
 namespace {
 
 // count times a judgement's log-probability (less that of a hit where the
@@ -46,4 +46,4 @@ LikelihoodAt Likelihood::At(double t) const {
   return sum;
 }
 
-}  // namespace dorvel_library
+}  // namespace dorvel_internal::library

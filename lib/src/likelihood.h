@@ -8,7 +8,7 @@
 
 #include "estimate_search.h"
 
-namespace dorvel_library {
+namespace dorvel_internal::library {
 
 // The terms that a search runs over, without a copy: the plays as given, or
 // their CoreTerm, leaving out the plays whose 300s and 100s do not split
@@ -63,4 +63,4 @@ class Likelihood {
   bool count_misses_;
 };
 
-}  // namespace dorvel_library
+}  // namespace dorvel_internal::library

@@ -18,7 +18,7 @@
 #include "score_tail.h"
 #include "windows.h"
 
-namespace dorvel_library {
+namespace dorvel_internal::library {
 namespace {
 
 constexpr double kLogLevel = -4.605170185988091;        // log(0.01)
@@ -152,11 +152,11 @@ double Crossing(const Target& target, Figure figure, double t0, double first_ste
 }
 
 }  // namespace
-}  // namespace dorvel_library
+}  // namespace dorvel_internal::library
 
 extern "C" DORVEL_API int32_t dorvel_limit(double accuracy, double circles, double w300,
                                            double w100, double w50, double* deviation) {
-  using namespace dorvel_library;
+  using namespace dorvel_internal::library;
   if (deviation == nullptr) return DORVEL_STATUS_BAD_ARGUMENTS;
   const ConsoleFloatState float_state;
   if (std::isnan(accuracy) || accuracy > 1 || !(circles > 0)) return DORVEL_STATUS_NO_NUMBER;

@@ -9,13 +9,13 @@
 #include "pool_state.h"
 
 struct dorvel_pool {
-  dorvel_library::PoolState state;
+  dorvel_internal::library::PoolState state;
 };
 
 namespace {
 
-using dorvel_library::Counts;
-using dorvel_library::Windows;
+using dorvel_internal::library::Counts;
+using dorvel_internal::library::Windows;
 
 template <typename Step>
 int32_t Guarded(Step step) {
@@ -36,7 +36,8 @@ extern "C" {
 
 DORVEL_API int32_t dorvel_pool_new(int count_misses, dorvel_pool** pool) {
   if (pool == nullptr) return DORVEL_STATUS_BAD_ARGUMENTS;
-  dorvel_pool* made = new (std::nothrow) dorvel_pool{dorvel_library::PoolState(count_misses != 0)};
+  dorvel_pool* made =
+      new (std::nothrow) dorvel_pool{dorvel_internal::library::PoolState(count_misses != 0)};
   if (made == nullptr) return DORVEL_STATUS_OUT_OF_MEMORY;
   *pool = made;
   return DORVEL_OK;
@@ -71,18 +72,18 @@ DORVEL_API int32_t dorvel_pool_merge(dorvel_pool* into, const dorvel_pool* from)
 DORVEL_API int32_t dorvel_pool_save(const dorvel_pool* pool, void* bytes, size_t capacity,
                                     size_t* size) {
   if (pool == nullptr || size == nullptr) return DORVEL_STATUS_BAD_ARGUMENTS;
-  *size = dorvel_library::SavedSize(pool->state);
+  *size = dorvel_internal::library::SavedSize(pool->state);
   if (bytes == nullptr || capacity < *size) return DORVEL_STATUS_BAD_ARGUMENTS;
-  dorvel_library::Save(pool->state, static_cast<unsigned char*>(bytes));
+  dorvel_internal::library::Save(pool->state, static_cast<unsigned char*>(bytes));
   return DORVEL_OK;
 }
 
 DORVEL_API int32_t dorvel_pool_load(const void* bytes, size_t size, dorvel_pool** pool) {
   if (pool == nullptr || (bytes == nullptr && size != 0)) return DORVEL_STATUS_BAD_ARGUMENTS;
   return Guarded([&]() -> int32_t {
-    std::unique_ptr<dorvel_library::PoolState> state;
+    std::unique_ptr<dorvel_internal::library::PoolState> state;
     const int32_t status =
-        dorvel_library::Load(static_cast<const unsigned char*>(bytes), size, &state);
+        dorvel_internal::library::Load(static_cast<const unsigned char*>(bytes), size, &state);
     if (status != DORVEL_OK) return status;
     *pool = new dorvel_pool{std::move(*state)};
     return DORVEL_OK;
@@ -91,7 +92,8 @@ DORVEL_API int32_t dorvel_pool_load(const void* bytes, size_t size, dorvel_pool*
 
 DORVEL_API int32_t dorvel_pool_estimate(const dorvel_pool* pool, dorvel_pool_result* result) {
   if (pool == nullptr || result == nullptr) return DORVEL_STATUS_BAD_ARGUMENTS;
-  return Guarded([&]() -> int32_t { return dorvel_library::EstimatePool(pool->state, result); });
+  return Guarded(
+      [&]() -> int32_t { return dorvel_internal::library::EstimatePool(pool->state, result); });
 }
 
 DORVEL_API size_t dorvel_pool_add_columns(dorvel_pool* pool, size_t n, dorvel_column n300,

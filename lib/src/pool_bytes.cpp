@@ -11,7 +11,7 @@
 
 #include "dorvel/dorvel.h"
 
-namespace dorvel_library {
+namespace dorvel_internal::library {
 namespace {
 
 constexpr unsigned char kMagic[4] = {'D', 'V', 'P', 'L'};
@@ -165,4 +165,4 @@ int32_t Load(const unsigned char* bytes, size_t size, std::unique_ptr<PoolState>
   return DORVEL_OK;
 }
 
-}  // namespace dorvel_library
+}  // namespace dorvel_internal::library

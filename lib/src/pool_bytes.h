@@ -14,7 +14,7 @@
 
 #include "pool_state.h"
 
-namespace dorvel_library {
+namespace dorvel_internal::library {
 
 size_t SavedSize(const PoolState& state);
 // Writes SavedSize(state) bytes.
@@ -23,4 +23,4 @@ void Save(const PoolState& state, unsigned char* bytes);
 // DORVEL_STATUS_POOL_STATE_INVALID. May throw std::bad_alloc.
 int32_t Load(const unsigned char* bytes, size_t size, std::unique_ptr<PoolState>* state);
 
-}  // namespace dorvel_library
+}  // namespace dorvel_internal::library

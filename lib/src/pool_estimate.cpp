@@ -9,7 +9,7 @@
 #include "estimate_search.h"
 #include "float_state.h"
 
-namespace dorvel_library {
+namespace dorvel_internal::library {
 namespace {
 
 std::vector<PlayTerm> TermsOf(const PoolState& state) {
@@ -51,4 +51,4 @@ int32_t EstimatePool(const PoolState& state, dorvel_pool_result* result) {
   return DORVEL_OK;
 }
 
-}  // namespace dorvel_library
+}  // namespace dorvel_internal::library

@@ -5,7 +5,7 @@
 #include "dorvel/dorvel.h"
 #include "windows.h"
 
-namespace dorvel_library {
+namespace dorvel_internal::library {
 namespace {
 
 constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
@@ -130,4 +130,4 @@ void PoolState::Assign(std::map<Windows, Sums> entries, std::map<int32_t, uint64
   }
 }
 
-}  // namespace dorvel_library
+}  // namespace dorvel_internal::library

@@ -11,7 +11,7 @@
 
 #include "counts.h"
 
-namespace dorvel_library {
+namespace dorvel_internal::library {
 
 struct Windows {
   double w300, w100, w50;
@@ -65,4 +65,4 @@ class PoolState {
   uint64_t plays_ = 0, circles_ = 0;
 };
 
-}  // namespace dorvel_library
+}  // namespace dorvel_internal::library

@@ -11,16 +11,17 @@ extern "C" DORVEL_API int32_t dorvel_read_number(const char* text, size_t length
   if (value == nullptr || (text == nullptr && length != 0) || (flags & ~kKnownFlags) != 0) {
     return DORVEL_STATUS_BAD_ARGUMENTS;
   }
-  dorvel_text::NumberOptions options;
+  dorvel_internal::text::NumberOptions options;
   options.percent_sign = (flags & DORVEL_READ_PERCENT_SIGN) != 0;
   options.percent_scale = (flags & DORVEL_READ_PERCENT_SCALE) != 0;
   options.decimal_comma = (flags & DORVEL_READ_DECIMAL_COMMA) != 0;
   // strtod rounds in the caller's mode: the text reads to the same double
   // whatever mode the host has set.
-  const dorvel_library::ConsoleFloatState float_state;
+  const dorvel_internal::library::ConsoleFloatState float_state;
   const std::string_view view = length == 0 ? std::string_view() : std::string_view(text, length);
   double read = 0.0;
-  if (dorvel_text::ReadNumberText(view, options, &read) != dorvel_text::NumberFault::kNone) {
+  if (dorvel_internal::text::ReadNumberText(view, options, &read) !=
+      dorvel_internal::text::NumberFault::kNone) {
     return DORVEL_STATUS_UNREADABLE_FIELD;
   }
   *value = read;

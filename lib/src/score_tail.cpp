@@ -19,7 +19,7 @@
 #include <cmath>
 #include <vector>
 
-namespace dorvel_library {
+namespace dorvel_internal::library {
 namespace {
 
 // Up to this deficit the exact sum (at most some 5e4 multiply-adds) is
@@ -190,7 +190,7 @@ double ConditionedScoreTail(const CircleOdds& odds, double circles, double thres
   // The rare judgements' counts c, one loop a judgement; their joint chance
   // is [n]_C / prod c_j! * prod p_j^c_j * (1 - p_rare)^(n - C), C their sum.
   double tail = 0;
-  double c[4] = {0, 0, 0, 0};
+  double c[4] = {0, 0, 0, 0}, log_factorial[4] = {0, 0, 0, 0};
   bool failed = false;
   int terms = 0;
   auto visit = [&](auto&& self, int depth) -> void {
@@ -205,7 +205,7 @@ double ConditionedScoreTail(const CircleOdds& odds, double circles, double thres
         const int j = rares[r];
         for (double i = 0; i < c[j]; i += 1) log_chance += std::log(circles - taken - i);
         taken += c[j], score += kScore[j] * c[j];
-        log_chance += c[j] * logs[j] - std::lgamma(c[j] + 1);
+        log_chance += c[j] * logs[j] - log_factorial[j];
       }
       log_chance += (circles - taken) * log_common;
       const double rest_tail = CommonTail(rest, circles - taken, threshold - score);
@@ -215,15 +215,18 @@ double ConditionedScoreTail(const CircleOdds& odds, double circles, double thres
     }
     const int j = rares[depth];
     const double mean = circles * p[j];
+    // log c! by its steps (lgamma would write the C library's global signgam).
+    log_factorial[j] = 0;
     for (c[j] = 0; c[j] <= circles; c[j] += 1) {
-      const double log_poisson = c[j] * std::log(mean) - mean - std::lgamma(c[j] + 1);
+      if (c[j] > 1) log_factorial[j] += std::log(c[j]);
+      const double log_poisson = c[j] * std::log(mean) - mean - log_factorial[j];
       if (c[j] > mean && log_poisson < std::log(kNegligibleCount)) break;
       self(self, depth + 1);
     }
-    c[j] = 0;
+    c[j] = 0, log_factorial[j] = 0;
   };
   visit(visit, 0);
   return failed ? NAN : std::min(tail, 1.0);
 }
 
-}  // namespace dorvel_library
+}  // namespace dorvel_internal::library

@@ -8,7 +8,7 @@
 
 #include "judgements.h"
 
-namespace dorvel_library {
+namespace dorvel_internal::library {
 
 // One circle's judgements, with the complement of a 300 formed from erfc
 // (1 - P(300) would lose its digits where 300s are nearly certain).
@@ -41,4 +41,4 @@ double ExpandedScoreTail(const CircleOdds& odds, double circles, double threshol
 // error bounds do not reach 1e-10 of the tail (its terms cancelling).
 double InvertedScoreTail(const CircleOdds& odds, double circles, double threshold);
 
-}  // namespace dorvel_library
+}  // namespace dorvel_internal::library

@@ -24,7 +24,7 @@
 #include "score_tail.h"
 #include "score_tail_tilt.h"
 
-namespace dorvel_library {
+namespace dorvel_internal::library {
 namespace {
 
 // Below this the series' error approaches 1e-6 (9e-7 at 300 circles, 5e-7
@@ -261,4 +261,4 @@ double ExpandedScoreTail(const CircleOdds& odds, double circles, double threshol
   return 1 - lower;
 }
 
-}  // namespace dorvel_library
+}  // namespace dorvel_internal::library

@@ -18,7 +18,7 @@
 #include "score_tail.h"
 #include "score_tail_tilt.h"
 
-namespace dorvel_library {
+namespace dorvel_internal::library {
 namespace {
 
 constexpr double kPi = 3.141592653589793;
@@ -165,4 +165,4 @@ double InvertedScoreTail(const CircleOdds& odds, double circles, double threshol
   return 1 - InvertedUpper(mirrored, circles, high - below);
 }
 
-}  // namespace dorvel_library
+}  // namespace dorvel_internal::library

@@ -4,7 +4,7 @@
 
 #include "score_tail.h"
 
-namespace dorvel_library {
+namespace dorvel_internal::library {
 
 // The judgements that can happen in a play (their scores and log chances),
 // and the lattice low * n + span * j that their scores' sums lie on.
@@ -30,4 +30,4 @@ double TiltFor(const Support& support, double target);
 double TiltedExponent(const Support& support, const Tilted& tilted, double s, double circles,
                       double target);
 
-}  // namespace dorvel_library
+}  // namespace dorvel_internal::library

@@ -8,9 +8,9 @@
 
 #include "dorvel/runtime.h"
 
-namespace dorvel_library {
+namespace dorvel_internal::library {
 
 int32_t SolveOne(RuntimeContext context, double accuracy, double circles, double w300, double w100,
                  double w50, double* x);
 
-}  // namespace dorvel_library
+}  // namespace dorvel_internal::library

@@ -16,7 +16,7 @@
 #include "dorvel/runtime_host.h"
 #include "dorvel/solver.h"
 
-namespace dorvel_library {
+namespace dorvel_internal::library {
 
 constinit thread_local RuntimeContext tls_ready_context = nullptr;
 
@@ -122,4 +122,4 @@ int32_t PrepareThread(RuntimeContext* ready, bool* owned) {
   return kStatusSuccess;
 }
 
-}  // namespace dorvel_library
+}  // namespace dorvel_internal::library

@@ -7,7 +7,7 @@
 
 #include "dorvel/runtime.h"
 
-namespace dorvel_library {
+namespace dorvel_internal::library {
 
 // The calling thread's context once it is ready to solve: the module is
 // initialised and the context holds everything a solve needs, so that the
@@ -46,4 +46,4 @@ class CallContext {
   int32_t status_ = kStatusSuccess;
 };
 
-}  // namespace dorvel_library
+}  // namespace dorvel_internal::library

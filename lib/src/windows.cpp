@@ -4,7 +4,7 @@
 
 #include "dorvel/dorvel.h"
 
-namespace dorvel_library {
+namespace dorvel_internal::library {
 
 int32_t CheckWindowsOrder(double w300, double w100, double w50) {
   const bool out_of_order = w300 < 0 || w100 < w300 || w50 < w100;
@@ -22,4 +22,4 @@ int32_t CheckPlayWindows(const Counts& counts, double w300, double w100, double 
   return DORVEL_OK;
 }
 
-}  // namespace dorvel_library
+}  // namespace dorvel_internal::library

@@ -8,7 +8,7 @@
 
 #include "counts.h"
 
-namespace dorvel_library {
+namespace dorvel_internal::library {
 
 // For the solve, the bound and the model: 0, or the status where the
 // windows are out of order. A window that is not a number is left to the
@@ -20,4 +20,4 @@ int32_t CheckWindowsOrder(double w300, double w100, double w50);
 // only where its count is 0.
 int32_t CheckPlayWindows(const Counts& counts, double w300, double w100, double w50);
 
-}  // namespace dorvel_library
+}  // namespace dorvel_internal::library

@@ -19,7 +19,7 @@
 namespace estimate_search_test {
 namespace {
 
-using namespace dorvel_library;
+using namespace dorvel_internal::library;
 
 std::string SixDecimals(double value) {
   char text[64];

@@ -11,7 +11,7 @@
 namespace judgements_test {
 namespace {
 
-using namespace dorvel_library;
+using namespace dorvel_internal::library;
 
 long double LogBetweenReference(long double inner, long double outer) {
   return inner < 1 ? logl(erfl(outer) - erfl(inner)) : logl(erfcl(inner) - erfcl(outer));

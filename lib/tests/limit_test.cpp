@@ -19,9 +19,9 @@
 namespace limit_test {
 namespace {
 
-using dorvel_library::CircleOdds;
-using dorvel_library::CircleOddsAt;
-using dorvel_library::ScaledLog;
+using dorvel_internal::library::CircleOdds;
+using dorvel_internal::library::CircleOddsAt;
+using dorvel_internal::library::ScaledLog;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
@@ -127,10 +127,10 @@ TEST(Limit, TheExactTailAtTheLimitIsOnePercent) {
     double deviation = kUntouched;
     ASSERT_EQ(dorvel_limit(p.accuracy, p.circles, p.w300, p.w100, p.w50, &deviation), DORVEL_OK);
     const double k = Threshold(p);
-    const double at = dorvel_library::ExactScoreTail(OddsAt(deviation, p), p.circles, k);
+    const double at = dorvel_internal::library::ExactScoreTail(OddsAt(deviation, p), p.circles, k);
     EXPECT_NEAR(at / 0.01, 1, 1e-6);
     const double above =
-        dorvel_library::ExactScoreTail(OddsAt(deviation * (1 + 1e-5), p), p.circles, k);
+        dorvel_internal::library::ExactScoreTail(OddsAt(deviation * (1 + 1e-5), p), p.circles, k);
     EXPECT_LT(above, 0.01);
   }
 }
@@ -163,10 +163,11 @@ TEST(ScoreTail, TheExpansionAgreesWithTheExactSum) {
               std::sqrt(circles * (36 * p.p300 + 4 * p.p100 + p.p50 - mean * mean));
           const double k = std::ceil(circles * mean + z * spread);
           if (k >= 6 * circles) continue;
-          const double expanded = dorvel_library::ExpandedScoreTail(odds, circles, k);
+          const double expanded = dorvel_internal::library::ExpandedScoreTail(odds, circles, k);
           if (std::isnan(expanded)) continue;
           ++compared;
-          EXPECT_NEAR(expanded / dorvel_library::ExactScoreTail(odds, circles, k), 1, 1e-6)
+          EXPECT_NEAR(expanded / dorvel_internal::library::ExactScoreTail(odds, circles, k), 1,
+                      1e-6)
               << circles << " circles on " << w[0] << "/" << w[1] << "/" << w[2] << ", deviation "
               << deviation << ", z " << z;
         }
@@ -176,7 +177,7 @@ TEST(ScoreTail, TheExpansionAgreesWithTheExactSum) {
   EXPECT_GT(compared, 200);
   // 95% over 10,000 circles at 17.2 ms: about one 50 a play.
   const CircleOdds rare = OddsAt(17.2, {0, 10000, 30, 80, 130});
-  EXPECT_TRUE(std::isnan(dorvel_library::ExpandedScoreTail(rare, 10000, 57000)));
+  EXPECT_TRUE(std::isnan(dorvel_internal::library::ExpandedScoreTail(rare, 10000, 57000)));
 }
 
 // Where a judgement is rare (a lumpy lattice), the sum over its counts is
@@ -197,10 +198,11 @@ TEST(ScoreTail, TheConditionedSumAgreesWithTheExactSum) {
         const double mean = 6 * q.p300 + 2 * q.p100 + q.p50;
         const double spread = std::sqrt(circles * (36 * q.p300 + 4 * q.p100 + q.p50 - mean * mean));
         const double k = std::ceil(circles * mean + z * spread);
-        const double conditioned = dorvel_library::ConditionedScoreTail(odds, circles, k);
+        const double conditioned = dorvel_internal::library::ConditionedScoreTail(odds, circles, k);
         if (std::isnan(conditioned)) continue;
         ++compared;
-        EXPECT_NEAR(conditioned / dorvel_library::ExactScoreTail(odds, circles, k), 1, 1e-6)
+        EXPECT_NEAR(conditioned / dorvel_internal::library::ExactScoreTail(odds, circles, k), 1,
+                    1e-6)
             << circles << " circles on " << play.w300 << "/" << play.w100 << "/" << play.w50
             << ", deviation " << play.deviation << ", z " << z;
       }
@@ -230,9 +232,9 @@ TEST(ScoreTail, TheInversionAgreesWithTheExactSum) {
         const double spread = std::sqrt(circles * (36 * q.p300 + 4 * q.p100 + q.p50 - mean * mean));
         const double k = std::ceil(circles * mean + z * spread);
         if (k <= 0 || k >= 6 * circles) continue;
-        const double inverted = dorvel_library::InvertedScoreTail(odds, circles, k);
+        const double inverted = dorvel_internal::library::InvertedScoreTail(odds, circles, k);
         if (std::isnan(inverted)) continue;
-        const double exact = dorvel_library::ExactScoreTail(odds, circles, k);
+        const double exact = dorvel_internal::library::ExactScoreTail(odds, circles, k);
         if (exact < 1e-20) continue;
         ++compared;
         EXPECT_NEAR(inverted / exact, 1, 1e-6)
@@ -265,8 +267,9 @@ TEST(ScoreTail, TheInversionMeetsTheConditionedSumOverLongPlays) {
       const double spread =
           std::sqrt(play.circles * (36 * q.p300 + 4 * q.p100 + q.p50 - mean * mean));
       const double k = std::ceil(play.circles * mean + z * spread);
-      const double conditioned = dorvel_library::ConditionedScoreTail(odds, play.circles, k);
-      const double inverted = dorvel_library::InvertedScoreTail(odds, play.circles, k);
+      const double conditioned =
+          dorvel_internal::library::ConditionedScoreTail(odds, play.circles, k);
+      const double inverted = dorvel_internal::library::InvertedScoreTail(odds, play.circles, k);
       ASSERT_FALSE(std::isnan(inverted)) << play.circles << " circles, z " << z;
       if (std::isnan(conditioned)) continue;
       ++compared;

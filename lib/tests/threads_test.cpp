@@ -81,5 +81,48 @@ TEST(LibraryThreads, EightThreadsAnswerAsOneThreadAlone) {
   EXPECT_GT(successes, 1000);
 }
 
+// The limit from four threads at once: each of its ways to the tail (the
+// exact sum, the series, the sum over rare judgements' counts) bit for bit
+// as from one thread alone.
+TEST(LibraryThreads, FourThreadsFindTheLimitsOfOneThread) {
+  struct Question {
+    double accuracy, circles, w300, w100, w50;
+  };
+  std::vector<Question> questions;
+  for (const double circles : {10.0, 300.0, 1000.0, 4000.0, 30000.0, 1e6}) {
+    for (const double accuracy : {0.5, 0.8, 0.95, 0.99}) {
+      questions.push_back({accuracy, circles, 30, 80, 130});
+      questions.push_back({accuracy, circles, 14, 52, 90});
+    }
+  }
+  auto solve_all = [&](size_t first) {
+    std::vector<Result> results(questions.size());
+    for (size_t j = 0; j < questions.size(); ++j) {
+      const size_t i = (first + j) % questions.size();
+      const Question& q = questions[i];
+      double deviation = 0;
+      const int32_t status = dorvel_limit(q.accuracy, q.circles, q.w300, q.w100, q.w50, &deviation);
+      results[i] = {status, status == DORVEL_OK ? BitsOf(deviation) : 0};
+    }
+    return results;
+  };
+  constexpr int kThreads = 4;
+  std::vector<std::vector<Result>> results(kThreads);
+  std::latch start(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      start.arrive_and_wait();
+      results[t] = solve_all(static_cast<size_t>(t) * 11);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  const std::vector<Result> alone = solve_all(0);
+  for (size_t i = 0; i < questions.size(); ++i) {
+    ASSERT_EQ(alone[i].status, DORVEL_OK) << i;
+    for (int t = 0; t < kThreads; ++t) ASSERT_EQ(results[t][i], alone[i]) << t << " " << i;
+  }
+}
+
 }  // namespace
 }  // namespace library_test

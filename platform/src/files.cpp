@@ -7,7 +7,7 @@
 
 #include "platform.h"
 
-namespace cli {
+namespace dorvel_internal::platform {
 namespace {
 
 std::string OpenFailure(int error) {
@@ -67,4 +67,4 @@ bool FileSink::Write(const char* data, std::size_t size) {
   return std::fwrite(data, 1, size, file_) == size;
 }
 
-}  // namespace cli
+}  // namespace dorvel_internal::platform

@@ -15,7 +15,7 @@
 
 #include "platform.h"
 
-namespace cli {
+namespace dorvel_internal::platform {
 namespace {
 
 constexpr int kMaxLinks = 40;  // as the kernel follows them
@@ -334,4 +334,4 @@ OutputFile::~OutputFile() {
   Abandon();
 }
 
-}  // namespace cli
+}  // namespace dorvel_internal::platform

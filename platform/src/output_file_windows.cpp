@@ -13,7 +13,7 @@
 
 #include "platform.h"
 
-namespace cli {
+namespace dorvel_internal::platform {
 namespace {
 
 std::string FolderOf(const std::string& path) {
@@ -156,4 +156,4 @@ OutputFile::~OutputFile() {
   Abandon();
 }
 
-}  // namespace cli
+}  // namespace dorvel_internal::platform

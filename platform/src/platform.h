@@ -13,7 +13,11 @@
 
 #include "byte_io.h"
 
-namespace cli {
+namespace dorvel_internal::platform {
+
+// The one part of the table engine that the system's files serve.
+using table::ByteSink;
+using table::ByteSource;
 
 // Files as the table reads and writes them: bytes unchanged (no newline
 // translation on Windows) and sizes for the progress bar.
@@ -50,6 +54,10 @@ std::unique_ptr<ByteSource> OpenInputFile(const std::string& path, std::string* 
 void UseBinaryMode(std::FILE* file);
 
 bool IsTerminal(std::FILE* file);
+
+// The width in columns of the terminal (or console window) that `file`
+// writes to; nothing when it is not one or does not say.
+std::optional<int> TerminalColumns(std::FILE* file);
 
 // The size of a regular file; nothing for a pipe or a terminal.
 std::optional<std::uint64_t> RegularFileSize(std::FILE* file);
@@ -121,4 +129,4 @@ void RemoveOnSignal(const std::string& path);
 // a closed descriptor. Nothing on Windows.
 void ReserveClosedStandardDescriptors();
 
-}  // namespace cli
+}  // namespace dorvel_internal::platform

@@ -4,7 +4,7 @@
 #include "platform.h"
 #include "signal_handlers.h"
 
-namespace cli {
+namespace dorvel_internal::platform {
 namespace {
 
 // A fixed buffer: the handler may not allocate.
@@ -29,4 +29,4 @@ void RemoveOnSignal(const std::string& path) {
   handlers_installed = true;
 }
 
-}  // namespace cli
+}  // namespace dorvel_internal::platform

@@ -5,7 +5,7 @@
 
 #include "signal_handlers.h"
 
-namespace cli {
+namespace dorvel_internal::platform {
 namespace {
 
 // Every signal with a name whose default action ends the process, but
@@ -61,4 +61,4 @@ void InstallEndingHandlers(void (*handler)(int)) {
 #endif
 }
 
-}  // namespace cli
+}  // namespace dorvel_internal::platform

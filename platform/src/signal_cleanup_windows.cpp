@@ -4,7 +4,7 @@
 
 #include "signal_handlers.h"
 
-namespace cli {
+namespace dorvel_internal::platform {
 
 void RemoveFromHandler(const char* path) {
   std::remove(path);
@@ -16,4 +16,4 @@ void InstallEndingHandlers(void (*handler)(int)) {
   }
 }
 
-}  // namespace cli
+}  // namespace dorvel_internal::platform

@@ -1,7 +1,7 @@
 // The systems' part of RemoveOnSignal (signal_cleanup.cpp).
 #pragma once
 
-namespace cli {
+namespace dorvel_internal::platform {
 
 // Removes the file at `path` from within a signal handler.
 void RemoveFromHandler(const char* path);
@@ -10,4 +10,4 @@ void RemoveFromHandler(const char* path);
 // but of those the process ignores.
 void InstallEndingHandlers(void (*handler)(int));
 
-}  // namespace cli
+}  // namespace dorvel_internal::platform

@@ -5,7 +5,7 @@
 
 #include "platform.h"
 
-namespace cli {
+namespace dorvel_internal::platform {
 
 void ReserveClosedStandardDescriptors() {
   for (int descriptor = 0; descriptor <= 2; ++descriptor) {
@@ -16,4 +16,4 @@ void ReserveClosedStandardDescriptors() {
   }
 }
 
-}  // namespace cli
+}  // namespace dorvel_internal::platform

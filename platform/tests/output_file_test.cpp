@@ -1,7 +1,5 @@
 // What -o does to what its name points at: each case in a folder of its
 // own under the test's temporary folder, never on the system's own paths.
-#include "platform.h"
-
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -16,6 +14,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+
+#include "platform.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ struct Outcome {
 // Open, one write and Commit, as the table and the picture do.
 Outcome WriteOutput(const std::string& path, const std::string& text) {
   Outcome outcome;
-  cli::OutputFile file;
+  dorvel_internal::platform::OutputFile file;
   if (!file.Open(path, &outcome.error, &outcome.note)) return outcome;
   file.Write(text.data(), text.size());
   outcome.ok = file.Commit(&outcome.error);
@@ -224,7 +224,7 @@ TEST_F(OutputFileTest, AnotherUsersFileInAStickyFolderIsRefusedAtOnce) {
   const int status = AsUnprivilegedUser([&] {
     if (access(folder_.c_str(), W_OK | X_OK) != 0) return 91;
     std::string error, note;
-    cli::OutputFile file;
+    dorvel_internal::platform::OutputFile file;
     if (file.Open(theirs, &error, &note)) return 1;
     const std::string expected =
         theirs +
@@ -315,7 +315,7 @@ TEST_F(OutputFileTest, EachRefusalSaysWhy) {
 TEST_F(OutputFileTest, OutputNotCommittedLeavesTheOldFile) {
   WriteFile(At("plays.csv"), "old");
   {
-    cli::OutputFile file;
+    dorvel_internal::platform::OutputFile file;
     std::string error, note;
     ASSERT_TRUE(file.Open(At("plays.csv"), &error, &note)) << error;
     ASSERT_TRUE(file.Write("half", 4));

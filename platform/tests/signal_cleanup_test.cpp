@@ -2,8 +2,6 @@
 // that ends the process removes it first, and one the caller ignored
 // stays ignored. Each case runs in a child of its own, which the signal
 // ends.
-#include "platform.h"
-
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -13,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "platform.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ class SignalCleanupTest : public ::testing::Test {
       setrlimit(RLIMIT_CORE, &no_core);
       std::ofstream(partial_) << "half a table";
       if (ignored != 0) std::signal(ignored, SIG_IGN);
-      if (marked) cli::RemoveOnSignal(partial_);
+      if (marked) dorvel_internal::platform::RemoveOnSignal(partial_);
       std::raise(signal_number);
       _exit(0);
     }

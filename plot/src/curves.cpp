@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "dorvel/dorvel.h"
 
-namespace dorvel_plot {
+namespace dorvel_internal::plot {
 namespace {
 
 // Accuracies evenly spaced over the score axis; then, up to kBudget more,
@@ -50,13 +51,13 @@ double Bend(const Sampler& s, const std::vector<Point>& curve, std::size_t i) {
   auto turn = [&](const Point& p, const Point& q) {
     if (!Drawn(p) || !Drawn(q)) return 0.0;
     const double other = std::atan2(s.Y(q) - s.Y(p), s.X(q) - s.X(p));
-    return std::fabs(std::remainder(heading - other, 2 * M_PI));
+    return std::fabs(std::remainder(heading - other, 2 * std::numbers::pi));
   };
   const double before = i > 0 ? turn(curve[i - 1], a) : 0;
   const double after = i + 2 < curve.size() ? turn(b, curve[i + 2]) : 0;
   // A jump between the samples (over few circles the score is a lattice:
   // the curve a staircase) is a bend too.
-  const double jump = i == 0 || i + 2 >= curve.size() ? M_PI / 2 : 0;
+  const double jump = i == 0 || i + 2 >= curve.size() ? std::numbers::pi / 2 : 0;
   return length * std::max({before, after, jump});
 }
 
@@ -100,4 +101,4 @@ std::vector<Point> ScoreCurve(double circles, double w300, double w100, double w
   return curve;
 }
 
-}  // namespace dorvel_plot
+}  // namespace dorvel_internal::plot

@@ -11,7 +11,7 @@
 
 #include "frame.h"
 
-namespace dorvel_plot {
+namespace dorvel_internal::plot {
 
 struct Point {
   double deviation;  // ms
@@ -23,4 +23,4 @@ struct Point {
 std::vector<Point> ScoreCurve(double circles, double w300, double w100, double w50,
                               const Frame& frame);
 
-}  // namespace dorvel_plot
+}  // namespace dorvel_internal::plot

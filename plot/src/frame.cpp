@@ -6,7 +6,7 @@
 
 #include "svg_text.h"
 
-namespace dorvel_plot {
+namespace dorvel_internal::plot {
 
 Axis NiceAxis(double low, double high, int wanted) {
   if (!(high > low)) {
@@ -49,4 +49,4 @@ Axis ScoreAxis(double lowest) {
   return y;
 }
 
-}  // namespace dorvel_plot
+}  // namespace dorvel_internal::plot

@@ -1,7 +1,7 @@
 // The picture's axes and where the plot lies in its pixels.
 #pragma once
 
-namespace dorvel_plot {
+namespace dorvel_internal::plot {
 
 // Tick positions: a step of 1, 2 or 5 times a power of ten that gives
 // about `wanted` ticks over [low, high], the ends on whole steps.
@@ -32,4 +32,4 @@ Axis DeviationAxis(double end, double pixels);
 // to a round value at or below `lowest` (a fraction).
 Axis ScoreAxis(double lowest);
 
-}  // namespace dorvel_plot
+}  // namespace dorvel_internal::plot

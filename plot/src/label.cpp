@@ -7,7 +7,7 @@
 
 #include "svg_text.h"
 
-namespace dorvel_plot {
+namespace dorvel_internal::plot {
 namespace {
 
 void AddStretch(Pixel a, Pixel b, std::vector<Pixel>& pixels) {
@@ -127,4 +127,4 @@ std::string LabelSvg(const Box& box, Pixel point, const LabelLines& lines) {
   return svg + "</g>\n";
 }
 
-}  // namespace dorvel_plot
+}  // namespace dorvel_internal::plot

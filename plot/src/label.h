@@ -8,7 +8,7 @@
 #include "curves.h"
 #include "frame.h"
 
-namespace dorvel_plot {
+namespace dorvel_internal::plot {
 
 struct Pixel {
   double x, y;
@@ -47,4 +47,4 @@ LabelLines LayOutLabel(const std::string& title, const std::string& detail, doub
 // line to it.
 std::string LabelSvg(const Box& box, Pixel point, const LabelLines& lines);
 
-}  // namespace dorvel_plot
+}  // namespace dorvel_internal::plot

@@ -8,7 +8,7 @@
 #include "parts.h"
 #include "svg_text.h"
 
-namespace dorvel_plot {
+namespace dorvel_internal::plot {
 namespace {
 
 // The label's words: the same sentence as the answer's headline.
@@ -100,4 +100,4 @@ std::string FailureNote(const Inputs& in, const Frame& frame) {
   return svg + "</g>\n";
 }
 
-}  // namespace dorvel_plot
+}  // namespace dorvel_internal::plot

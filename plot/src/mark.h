@@ -9,7 +9,7 @@
 #include "frame.h"
 #include "plot.h"
 
-namespace dorvel_plot {
+namespace dorvel_internal::plot {
 
 // The figure, on the accuracy's line where that is drawn (the limit lies on
 // the upper curve there), with its label placed clear of the curves.
@@ -20,4 +20,4 @@ std::string MarkSvg(const Inputs& in, const Frame& frame, const std::vector<Poin
 // a failure.
 std::string FailureNote(const Inputs& in, const Frame& frame);
 
-}  // namespace dorvel_plot
+}  // namespace dorvel_internal::plot

@@ -4,7 +4,7 @@
 
 #include "svg_text.h"
 
-namespace dorvel_plot {
+namespace dorvel_internal::plot {
 
 bool TargetDrawn(const Inputs& in) {
   return std::isfinite(in.target) && in.target > 0 && in.target <= 1;
@@ -23,4 +23,4 @@ std::string Percent(double fraction) {
   return Short(fraction * 100) + "%";
 }
 
-}  // namespace dorvel_plot
+}  // namespace dorvel_internal::plot

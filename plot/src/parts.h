@@ -6,7 +6,7 @@
 
 #include "plot.h"
 
-namespace dorvel_plot {
+namespace dorvel_internal::plot {
 
 // Each part's class (which the page styles) and its own colours (which a
 // stand-alone file shows).
@@ -26,4 +26,4 @@ bool RangeDrawn(const Inputs& in);
 // A fraction as a percentage of up to six digits ("95%").
 std::string Percent(double fraction);
 
-}  // namespace dorvel_plot
+}  // namespace dorvel_internal::plot

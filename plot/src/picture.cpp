@@ -11,7 +11,7 @@
 #include "plot.h"
 #include "svg_text.h"
 
-namespace dorvel_plot {
+namespace dorvel_internal::plot {
 namespace {
 
 constexpr double kMargin = 16;      // between the picture's edge and its texts
@@ -230,4 +230,4 @@ std::string Picture(const Inputs& in, const Layout& layout) {
   return svg + FailureNote(in, frame) + "</svg>\n";
 }
 
-}  // namespace dorvel_plot
+}  // namespace dorvel_internal::plot

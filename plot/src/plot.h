@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-namespace dorvel_plot {
+namespace dorvel_internal::plot {
 
 // What the picture marks: the figure the answer's headline gives.
 enum class Mark {
@@ -42,4 +42,4 @@ std::string Picture(const Inputs& inputs, const Layout& layout);
 // A failed status as the picture words it: "status 22, <its text>".
 std::string StatusWords(int32_t status);
 
-}  // namespace dorvel_plot
+}  // namespace dorvel_internal::plot

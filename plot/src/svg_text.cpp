@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace dorvel_plot {
+namespace dorvel_internal::plot {
 
 std::string Fixed(double value, int decimals) {
   char text[400];
@@ -100,4 +100,4 @@ std::vector<std::string> WrappedText(const std::string& text, double width, doub
   return lines;
 }
 
-}  // namespace dorvel_plot
+}  // namespace dorvel_internal::plot

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace dorvel_plot {
+namespace dorvel_internal::plot {
 
 std::string Fixed(double value, int decimals);
 // A number in the picture's coordinates.
@@ -28,4 +28,4 @@ double TextWidth(const std::string& text, double font_size);
 // word longer than the width keeps a line of its own).
 std::vector<std::string> WrappedText(const std::string& text, double width, double font_size);
 
-}  // namespace dorvel_plot
+}  // namespace dorvel_internal::plot

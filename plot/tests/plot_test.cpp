@@ -18,10 +18,10 @@
 
 namespace {
 
-using dorvel_plot::Inputs;
-using dorvel_plot::Layout;
-using dorvel_plot::Mark;
-using dorvel_plot::Picture;
+using dorvel_internal::plot::Inputs;
+using dorvel_internal::plot::Layout;
+using dorvel_internal::plot::Mark;
+using dorvel_internal::plot::Picture;
 
 // Every text's words, one blank between texts: a label's wrapped lines
 // read as one sentence.
@@ -81,7 +81,7 @@ std::vector<TextBox> Texts(const std::string& svg) {
     const double y = std::stod(tag.substr(tag.find(" y=\"") + 4));
     const std::size_t size_at = tag.find("font-size=\"");
     const double size = size_at == std::string::npos ? 12 : std::stod(tag.substr(size_at + 11));
-    const double width = dorvel_plot::TextWidth(text, size);
+    const double width = dorvel_internal::plot::TextWidth(text, size);
     const bool middle = tag.find("text-anchor=\"middle\"") != std::string::npos;
     const bool end = tag.find("text-anchor=\"end\"") != std::string::npos;
     const double left = middle ? x - width / 2 : end ? x - width : x;
@@ -274,7 +274,7 @@ TEST(Picture, MarksSayWhatTheHeadlineSays) {
   }
   // The limit's: with the console program's answer beside it.
   const std::string svg = Picture(LimitInputs(0.95, 1000), {});
-  const std::string figure = dorvel_plot::Fixed(Limit(0.95, 1000), 2);
+  const std::string figure = dorvel_internal::plot::Fixed(Limit(0.95, 1000), 2);
   EXPECT_NE(Words(svg).find("at most " + figure + " ms for 95%, 99% confidence"),
             std::string::npos);
   EXPECT_NE(Words(svg).find("classic formula: x = 0.055840, 1/x = 17.908436 ms"),

@@ -84,13 +84,7 @@ def bound(accuracy, circles, w300, w100, w50):
     """The deviation (ms) at which the model meets the target exactly,
     beside solve()'s answer, which is the search's own last point. Raises
     SolveError."""
-    values = _numbers("bound", ("accuracy", "circles") + _WINDOWS,
-                      (accuracy, circles, w300, w100, w50))
-    deviation = ctypes.c_double()
-    status = _library.need("dorvel_bound").dorvel_bound(*values, ctypes.byref(deviation))
-    if status != 0:
-        raise solve_error(status, values[0])
-    return deviation.value
+    return _deviation("bound", accuracy, circles, w300, w100, w50)
 
 
 def limit(accuracy, circles, w300, w100, w50):
@@ -99,13 +93,7 @@ def limit(accuracy, circles, w300, w100, w50):
     limit lies at or above it in at least 99% of plays. circles=inf gives
     the deviation whose mean score is the accuracy (what a player
     averages). Raises SolveError."""
-    values = _numbers("limit", ("accuracy", "circles") + _WINDOWS,
-                      (accuracy, circles, w300, w100, w50))
-    deviation = ctypes.c_double()
-    status = _library.need("dorvel_limit").dorvel_limit(*values, ctypes.byref(deviation))
-    if status != 0:
-        raise solve_error(status, values[0])
-    return deviation.value
+    return _deviation("limit", accuracy, circles, w300, w100, w50)
 
 
 def limit_many(accuracy, circles, w300, w100, w50, threads=1):
@@ -143,3 +131,15 @@ def estimate_many(n300, n100, n50, nmiss, w300, w100, w50, count_misses=False, f
              | (_library.BATCH_COUNT_MISSES if count_misses else 0)
              | (_library.BATCH_FIT if fit else 0))
     return _batch.run_columns(read, flags, dict(zip(_COUNTS + _WINDOWS, read.values)), names, threads)
+
+
+def _deviation(name, accuracy, circles, w300, w100, w50):
+    """dorvel_NAME's deviation for an accuracy, circles and windows, or its
+    SolveError (bound and limit take the same arguments)."""
+    values = _numbers(name, ("accuracy", "circles") + _WINDOWS,
+                      (accuracy, circles, w300, w100, w50))
+    deviation = ctypes.c_double()
+    function = getattr(_library.need("dorvel_" + name), "dorvel_" + name)
+    if (status := function(*values, ctypes.byref(deviation))) != 0:
+        raise solve_error(status, values[0])
+    return deviation.value

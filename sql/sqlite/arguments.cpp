@@ -5,7 +5,7 @@ SQLITE_EXTENSION_INIT3
 
 #include <cstring>
 
-namespace dorvel_sqlite {
+namespace dorvel_internal::sqlite {
 
 void result_error(sqlite3_context* context, const Signature& f, int i, const char* what) {
   char* message =
@@ -45,4 +45,4 @@ Read read_arguments(sqlite3_context* context, const Signature& f, int argc, sqli
   return null_seen ? Read::kNull : Read::kNumbers;
 }
 
-}  // namespace dorvel_sqlite
+}  // namespace dorvel_internal::sqlite

@@ -4,7 +4,7 @@
 
 #include <sqlite3ext.h>
 
-namespace dorvel_sqlite {
+namespace dorvel_internal::sqlite {
 
 // A function's SQL name and its arguments' names, for the error messages;
 // the user data of its registration.
@@ -28,4 +28,4 @@ void result_error(sqlite3_context* context, const Signature& f, int i, const cha
 Read read_arguments(sqlite3_context* context, const Signature& f, int argc, sqlite3_value** argv,
                     double* values);
 
-}  // namespace dorvel_sqlite
+}  // namespace dorvel_internal::sqlite

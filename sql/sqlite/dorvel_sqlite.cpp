@@ -40,10 +40,10 @@ SQLITE_EXTENSION_INIT1
 
 namespace {
 
-using dorvel_sqlite::Read;
-using dorvel_sqlite::read_arguments;
-using dorvel_sqlite::result_error;
-using dorvel_sqlite::Signature;
+using dorvel_internal::sqlite::Read;
+using dorvel_internal::sqlite::read_arguments;
+using dorvel_internal::sqlite::result_error;
+using dorvel_internal::sqlite::Signature;
 
 using Call = void (*)(sqlite3_context*, const double* values, int count);
 
@@ -224,7 +224,7 @@ constexpr int kFlags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
 }  // namespace
 
 // The entry point that SQLite derives from the file name libdorvel_sqlite
-// (or dorvel_sqlite.dll), so that `.load ./libdorvel_sqlite` needs no second
+// (or dorvel_internal::sqlite.dll), so that `.load ./libdorvel_sqlite` needs no second
 // argument.
 extern "C"
 #ifdef _WIN32
@@ -244,5 +244,5 @@ extern "C"
       return rc;
     }
   }
-  return dorvel_sqlite::register_pool_functions(db, error);
+  return dorvel_internal::sqlite::register_pool_functions(db, error);
 }

@@ -34,7 +34,7 @@ SQLITE_EXTENSION_INIT3
 
 #include "arguments.h"
 
-namespace dorvel_sqlite {
+namespace dorvel_internal::sqlite {
 namespace {
 
 // The aggregate context: the pool, made at the group's first play.
@@ -163,4 +163,4 @@ int register_pool_functions(sqlite3* db, char** error) {
   return SQLITE_OK;
 }
 
-}  // namespace dorvel_sqlite
+}  // namespace dorvel_internal::sqlite

@@ -14,8 +14,7 @@ import subprocess
 import unittest
 
 import dorvel
-from expected import answer, estimate_status
-from library_pool import fit, limit, pooled
+from expected import answer, estimate_status, fit, limit, pooled
 from plays import counts_plays, plays
 
 PLAYS = plays()

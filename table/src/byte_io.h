@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace cli {
+namespace dorvel_internal::table {
 
 // Where input bytes come from.
 class ByteSource {
@@ -26,4 +26,4 @@ class ByteSink {
   virtual bool Write(const char* data, std::size_t size) = 0;
 };
 
-}  // namespace cli
+}  // namespace dorvel_internal::table

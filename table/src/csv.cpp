@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace cli {
+namespace dorvel_internal::table {
 
 // The state of one row's scan. The scan stops at `bound`, one byte past the
 // limit: a row that has not ended there is too long (or its quote unclosed).
@@ -311,4 +311,4 @@ void AppendField(std::string& out, std::string_view text, Dialect dialect) {
   out.push_back('"');
 }
 
-}  // namespace cli
+}  // namespace dorvel_internal::table

@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-namespace cli {
+namespace dorvel_internal::table {
 
 struct Dialect {
   char separator = ',';
@@ -144,4 +144,4 @@ inline std::string_view FieldText(std::string_view text, Field field, std::strin
 // or line break in it).
 void AppendField(std::string& out, std::string_view text, Dialect dialect);
 
-}  // namespace cli
+}  // namespace dorvel_internal::table

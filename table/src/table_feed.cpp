@@ -1,6 +1,6 @@
 #include "table_feed.h"
 
-namespace cli {
+namespace dorvel_internal::table {
 
 bool StretchFeed::Start(Stretch* stretch) {
   started_ = true;
@@ -56,4 +56,4 @@ bool StretchFeed::Next(Stretch* stretch) {
   return false;
 }
 
-}  // namespace cli
+}  // namespace dorvel_internal::table

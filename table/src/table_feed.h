@@ -8,7 +8,7 @@
 #include "table_inputs.h"
 #include "table_stream.h"
 
-namespace cli {
+namespace dorvel_internal::table {
 
 // Hands out the stretches: a byte-order mark when the input had one, then
 // each input's rows in turn, the first one's header among them (after the
@@ -46,4 +46,4 @@ class StretchFeed {
   std::string read_error_;
 };
 
-}  // namespace cli
+}  // namespace dorvel_internal::table

@@ -1,6 +1,6 @@
 #include "table_inputs.h"
 
-namespace cli {
+namespace dorvel_internal::table {
 namespace {
 
 std::string LineEnding(const Input& input) {
@@ -13,11 +13,33 @@ std::string LineEnding(const Input& input) {
   return ending.empty() ? "\n" : ending;
 }
 
-// The estimate is made from judgement counts only.
+// The estimate, the fit check, the groups and the rolling windows are
+// made from judgement counts only: the message names the option that asked.
 InputsFault CheckEstimate(const TableLayout& layout, const std::string& name, std::string* error) {
   if (!layout.estimate || layout.counts) return InputsFault::kNone;
-  *error = name + ": --estimate needs the columns n300, n100, n50 and nmiss (see --columns)";
+  const char* option = layout.rolling != 0             ? "--rolling"
+                       : !layout.group_columns.empty() ? "--group-by"
+                       : layout.fit                    ? "--fit"
+                                                       : "--estimate";
+  *error = name + ": " + option + " needs the columns n300, n100, n50 and nmiss (see --columns)";
   return InputsFault::kUsage;
+}
+
+// The layout's own faults: an input on another's column, an estimate
+// without counts.
+InputsFault CheckLayout(const TableReading& options, Input* input, std::string* error) {
+  TableLayout& layout = input->layout;
+  const std::string& name = input->name;
+  const Tokens* header = layout.has_header ? &input->first_tokens : nullptr;
+  if (const std::string shared = SharedColumn(layout, input->first_text, header); !shared.empty()) {
+    *error = name + ": " + shared;
+    return InputsFault::kUsage;
+  }
+  if (!FindGroupColumns(options.group_by, input->first_text, header, &layout, error)) {
+    *error = name + ": " + *error;
+    return InputsFault::kUsage;
+  }
+  return CheckEstimate(layout, name, error);
 }
 
 // Reads the row that gives the input its layout (the header, or with
@@ -71,7 +93,8 @@ InputsFault ReadFirstRow(const TableReading& options, const ColumnChoice& choice
       *error = input->name + ": read error";
       return InputsFault::kUnreadable;
     }
-    separator = GuessSeparator(line);
+    separator = input->chunker->declared_separator() != 0 ? input->chunker->declared_separator()
+                                                          : GuessSeparator(line);
   }
   input->chunker->SetTokenizer(Tokenizer(DialectOf(separator), options.max_row_bytes));
   if (!ReadLayoutRow(options, separator, input)) {
@@ -87,13 +110,17 @@ InputsFault ReadFirstRow(const TableReading& options, const ColumnChoice& choice
   layout.percent = options.percent;
   layout.max_row_bytes = options.max_row_bytes;
   layout.line_ending = LineEnding(*input);
-  layout.estimate = options.estimate;
+  layout.estimate =
+      options.estimate || options.fit || !options.group_by.empty() || options.rolling != 0;
+  layout.rolling = options.rolling;
+  layout.fit = options.fit;
+  layout.limit = options.limit;
   layout.count_misses = options.count_misses;
   layout.bound = options.bound;
   if (options.no_header) {
     LayoutByPosition(input->empty ? 0 : input->first_tokens.rows.front().field_count, choice,
                      &layout);
-    return CheckEstimate(layout, input->name, error);
+    return CheckLayout(options, input, error);
   }
   if (input->empty) return InputsFault::kNone;
   if (input->first_tokens.rows.front().kind == RowRecord::Kind::kTooLong) {
@@ -105,7 +132,7 @@ InputsFault ReadFirstRow(const TableReading& options, const ColumnChoice& choice
     *error = input->name + ": " + *error;
     return InputsFault::kUsage;
   }
-  return CheckEstimate(layout, input->name, error);
+  return CheckLayout(options, input, error);
 }
 
 }  // namespace
@@ -125,23 +152,28 @@ InputsFault PrepareInputs(const std::vector<std::string>& files, const TableRead
     if (fault != InputsFault::kNone) return fault;
     const Input& first = inputs->front();
     if (paths.size() > 1) input.layout.message_prefix = input.name + ": ";
-    if (&input == &first) {
-      if (input.empty && !options.no_header) {
-        *error = input.name + (input.leading.empty() ? ": empty" : ": only blank lines") +
-                 ", so there is no header";
-        return InputsFault::kUnreadable;
-      }
-      continue;
+    // Each file of a batch as one on its own: a table has a header.
+    if (input.empty && !options.no_header) {
+      *error = input.name + (input.leading.empty() ? ": empty" : ": only blank lines") +
+               ", so there is no header";
+      return InputsFault::kUnreadable;
     }
+    if (&input == &first) continue;
     // One table: every input is written as the first one is.
     input.layout.line_ending = first.layout.line_ending;
+    const char separator = input.layout.dialect.separator;
+    if (!input.empty && separator != first.layout.dialect.separator) {
+      *error = input.name + ": its separator is " + SeparatorName(separator) + " where " +
+               first.name + "'s is " + SeparatorName(first.layout.dialect.separator) +
+               ": one table has one separator (read them one at a time)";
+      return InputsFault::kUsage;
+    }
     const bool same_columns =
         options.no_header ||
         (input.layout.columns == first.layout.columns && input.layout.width == first.layout.width &&
          input.layout.counts == first.layout.counts &&
          input.layout.count_columns == first.layout.count_columns);
-    if (!input.empty &&
-        (!same_columns || input.layout.dialect.separator != first.layout.dialect.separator)) {
+    if (!input.empty && !same_columns) {
       *error = input.name + ": its columns are not those of " + first.name;
       return InputsFault::kUsage;
     }
@@ -163,4 +195,4 @@ std::optional<std::uint64_t> TotalInputBytes(const std::deque<Input>& inputs) {
   return total;
 }
 
-}  // namespace cli
+}  // namespace dorvel_internal::table

@@ -14,7 +14,7 @@
 #include "table_layout.h"
 #include "table_source.h"
 
-namespace cli {
+namespace dorvel_internal::table {
 
 // How the inputs are read and their rows answered: the table command's
 // options that the engine itself needs.
@@ -25,9 +25,13 @@ struct TableReading {
   bool decimal_point = false;  // a point even with ';'
   bool percent = false;        // the accuracy from 0 to 100
   bool exact = false;
-  bool estimate = false;      // estimate, low, high from the counts
-  bool count_misses = false;  // for the estimate
-  bool bound = false;         // the model's crossing with the target
+  bool estimate = false;              // estimate, low, high from the counts
+  bool count_misses = false;          // for the estimate
+  bool bound = false;                 // the model's crossing with the target
+  bool limit = false;                 // the 99% upper limit of the deviation
+  bool fit = false;                   // the core estimate and the fit check (with the estimate)
+  std::vector<std::string> group_by;  // one estimate a group of these columns
+  std::size_t rolling = 0;            // each row's group's last this many plays pooled
   // The input is cut into stretches of about this many bytes for the
   // workers. 64 KB rather than 256 KB: on 15 cores, 1,000,000 rows took
   // 0.16 s against 0.19 s (the last stretches keep fewer workers waiting).
@@ -84,4 +88,4 @@ void CloseInputs(std::deque<Input>* inputs);
 // The sum of the inputs' sizes, when every one is a regular file.
 std::optional<std::uint64_t> TotalInputBytes(const std::deque<Input>& inputs);
 
-}  // namespace cli
+}  // namespace dorvel_internal::table

@@ -4,7 +4,9 @@
 
 #include "numbers.h"
 
-namespace cli {
+namespace dorvel_internal::table {
+
+using text::TrimBlanks;
 namespace {
 
 constexpr char kSeparators[] = {',', ';', '\t', '|'};
@@ -238,11 +240,74 @@ void LayoutByPosition(std::size_t first_width, const ColumnChoice& choice, Table
   }
 }
 
+bool FindGroupColumns(const std::vector<std::string>& names, std::string_view text,
+                      const Tokens* header, TableLayout* layout, std::string* error) {
+  layout->group_columns.clear();
+  const std::vector<std::string> header_names =
+      header != nullptr ? HeaderNames(text, *header, layout->width) : std::vector<std::string>();
+  for (const std::string& name : names) {
+    std::size_t column = 0;
+    if (header == nullptr) {
+      if (!ReadPosition(TrimBlanks(name), &column)) {
+        *error = "--group-by: \"" + name + "\": with --no-header a column is a position from 1";
+        return false;
+      }
+      --column;
+    } else {
+      const auto found =
+          std::find(header_names.begin(), header_names.end(), Lowercase(TrimBlanks(name)));
+      if (found == header_names.end()) {
+        *error = "--group-by: the header has no column \"" + name + "\"";
+        return false;
+      }
+      column = static_cast<std::size_t>(found - header_names.begin());
+    }
+    layout->group_columns.push_back(column);
+  }
+  return true;
+}
+
+std::string SharedColumn(const TableLayout& layout, std::string_view text, const Tokens* header) {
+  struct Read {
+    const char* input;
+    std::size_t column;  // from 0
+  };
+  std::vector<Read> read;
+  for (int k = 0; layout.counts && k < kCountCount; ++k) {
+    const auto at = static_cast<std::size_t>(k);
+    read.push_back({kCountNames[at], layout.count_columns[at]});
+  }
+  for (int i = layout.counts ? 2 : 0; i < kInputCount; ++i) {
+    const auto at = static_cast<std::size_t>(i);
+    read.push_back({kInputNames[at], layout.columns[at]});
+  }
+  for (std::size_t a = 0; a < read.size(); ++a) {
+    for (std::size_t b = a + 1; b < read.size(); ++b) {
+      if (read[a].column != read[b].column) continue;
+      std::string column = std::to_string(read[a].column + 1);
+      if (header != nullptr) {
+        std::string scratch;
+        const Field& field = header->fields[header->rows.front().first_field + read[a].column];
+        column = "\"" + std::string(TrimBlanks(FieldText(text, field, &scratch))) + "\"";
+      }
+      return std::string("--columns: ") + read[a].input + " and " + read[b].input +
+             " would both be read from column " + column;
+    }
+  }
+  return "";
+}
+
 std::vector<std::string> AddedNames(const TableLayout& layout) {
   std::vector<std::string> added = {"x", "deviation"};
   if (layout.bound) added.push_back("bound");
+  if (layout.limit) added.push_back("limit");
   if (layout.estimate) added.insert(added.end(), {"estimate", "low", "high"});
+  if (layout.fit) added.insert(added.end(), {"core", "core_low", "core_high", "fit_p"});
   added.insert(added.end(), {"status", "message"});
+  if (layout.rolling != 0) {
+    added.insert(added.end(), {"rolling_plays", "rolling_estimate", "rolling_low", "rolling_high",
+                               "rolling_status"});
+  }
   return added;
 }
 
@@ -262,4 +327,4 @@ std::string OutputHeader(const TableLayout& layout, std::string_view text, const
   return header + layout.line_ending;
 }
 
-}  // namespace cli
+}  // namespace dorvel_internal::table

@@ -11,7 +11,7 @@
 #include "csv.h"
 #include "table_rows.h"
 
-namespace cli {
+namespace dorvel_internal::table {
 
 // The column each input is found by: a header name, or with --no-header a
 // position from 1.
@@ -46,8 +46,22 @@ bool LayoutFromHeader(std::string_view text, const Tokens& tokens, const ColumnC
 // from the positions when there is none (0).
 void LayoutByPosition(std::size_t first_width, const ColumnChoice& choice, TableLayout* layout);
 
+// The columns that --group-by names (header names, or with --no-header
+// positions from 1) as field indexes into layout->group_columns; false
+// with the message for a name the header lacks. `header` is the header
+// row (nullptr with --no-header).
+bool FindGroupColumns(const std::vector<std::string>& names, std::string_view text,
+                      const Tokens* header, TableLayout* layout, std::string* error);
+
+// Two inputs that the layout reads from one column (--columns w300=w50,
+// or accuracy=Acc,circles=Acc) would answer from the wrong field: the
+// message naming both and the column (by its name in the header, when
+// there is one), or "" when each has its own.
+std::string SharedColumn(const TableLayout& layout, std::string_view text, const Tokens* header);
+
 // The names of the columns added to each row: x, deviation, then bound
-// (--bound) and estimate, low, high (--estimate), then status, message.
+// (--bound), limit (--limit), estimate, low, high (--estimate) and core,
+// core_low, core_high, fit_p (--fit), then status, message.
 std::vector<std::string> AddedNames(const TableLayout& layout);
 
 // The header as written: its own columns, then the added ones (named
@@ -55,4 +69,4 @@ std::vector<std::string> AddedNames(const TableLayout& layout);
 // line ending.
 std::string OutputHeader(const TableLayout& layout, std::string_view text, const Tokens& tokens);
 
-}  // namespace cli
+}  // namespace dorvel_internal::table

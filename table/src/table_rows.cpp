@@ -8,7 +8,14 @@
 #include "hints.h"
 #include "numbers.h"
 
-namespace cli {
+namespace dorvel_internal::table {
+
+using text::AppendNumber;
+using text::AppendProbability;
+using text::NumberFault;
+using text::NumberOptions;
+using text::ReadNumberText;
+using text::TrimBlanks;
 namespace {
 
 struct Fault {
@@ -28,21 +35,24 @@ Fault ReadInput(const TableLayout& layout, int i, std::string_view text, double*
   const NumberFault read = ReadNumberText(text, options, value);
   if (read == NumberFault::kNone) {
     if (i == 0 && !layout.percent && TrimBlanks(text).back() != '%' &&
-        dorvel_text::LooksLikePercentage(*value)) {
+        dorvel_internal::text::LooksLikePercentage(*value)) {
       fault.what = "looks like a percentage";
-      fault.detail = dorvel_text::PercentScaleHint(*value);
+      fault.detail = dorvel_internal::text::PercentScaleHint(*value);
       // Its numbers as this table writes them: 95,5% where 95.5% would fail.
       if (layout.decimal_comma) std::replace(fault.detail.begin(), fault.detail.end(), '.', ',');
     }
     return fault;
   }
   fault.what = read == NumberFault::kEmpty ? "empty" : "not a number";
-  if (read == NumberFault::kComma) {
-    fault.detail =
-        "not a number: " + dorvel_text::DecimalMarkHint(read, text) + ", or --decimal-comma";
-  } else if (read == NumberFault::kPoint) {
-    fault.detail =
-        "not a number: " + dorvel_text::DecimalMarkHint(read, text) + ", or --decimal-point";
+  if (read == NumberFault::kComma || read == NumberFault::kPoint) {
+    // An accuracy of 95,5 is told its fraction, and that the other mark
+    // alone would give a percentage, which the column takes with --percent.
+    const bool accuracy = i == 0 && !layout.percent;
+    const bool percentage =
+        accuracy && dorvel_internal::text::MarkFixLooksLikePercentage(read, text);
+    fault.detail = "not a number: " + dorvel_internal::text::DecimalMarkHint(read, text, accuracy) +
+                   (read == NumberFault::kComma ? ", or --decimal-comma" : ", or --decimal-point") +
+                   (percentage ? " with --percent" : "");
   }
   return fault;
 }
@@ -147,11 +157,17 @@ void AppendFaultMessage(const TableLayout& layout, const RowRecord& row, const F
 // console program's digits, its point made a comma), so that the
 // spreadsheet that wrote it reads them as numbers; quoted where the comma
 // is the separator.
-void AppendIfNumber(double value, const TableLayout& layout, std::string* out) {
+}  // namespace
+
+void AppendFigure(double value, const TableLayout& layout, std::string* out, bool probability) {
   out->push_back(layout.dialect.separator);
   if (std::isnan(value)) return;
   const std::size_t begin = out->size();
-  AppendNumber(*out, value, layout.exact);
+  if (probability) {
+    AppendProbability(*out, value, layout.exact);
+  } else {
+    AppendNumber(*out, value, layout.exact);
+  }
   if (!layout.decimal_comma) return;
   const std::size_t point = out->find('.', begin);
   if (point == std::string::npos) return;
@@ -162,18 +178,27 @@ void AppendIfNumber(double value, const TableLayout& layout, std::string* out) {
   }
 }
 
+namespace {
+
 // The added columns of a row that was read: x and deviation where the
 // solve succeeded, the bound and the estimate where asked for and found,
 // then the status and message of the first step that failed.
 void AppendAnswers(const TableLayout& layout, const RowScratch& s, std::size_t k,
                    std::string* out) {
-  AppendIfNumber(s.x[k], layout, out);
-  AppendIfNumber(1.0 / s.x[k], layout, out);
-  if (layout.bound) AppendIfNumber(s.bound[k], layout, out);
+  AppendFigure(s.x[k], layout, out);
+  AppendFigure(1.0 / s.x[k], layout, out);
+  if (layout.bound) AppendFigure(s.bound[k], layout, out);
+  if (layout.limit) AppendFigure(s.limit[k], layout, out);
   if (layout.estimate) {
-    AppendIfNumber(s.estimate[k], layout, out);
-    AppendIfNumber(s.low[k], layout, out);
-    AppendIfNumber(s.high[k], layout, out);
+    AppendFigure(s.estimate[k], layout, out);
+    AppendFigure(s.low[k], layout, out);
+    AppendFigure(s.high[k], layout, out);
+  }
+  if (layout.fit) {
+    AppendFigure(s.core[k], layout, out);
+    AppendFigure(s.core_low[k], layout, out);
+    AppendFigure(s.core_high[k], layout, out);
+    AppendFigure(s.fit_p[k], layout, out, true);
   }
   out->push_back(layout.dialect.separator);
   out->append(std::to_string(s.status[k]));
@@ -183,7 +208,8 @@ void AppendAnswers(const TableLayout& layout, const RowScratch& s, std::size_t k
 
 // The added columns of a row whose inputs could not be read.
 void AppendUnreadable(const TableLayout& layout, std::string_view message, std::string* out) {
-  const int numbers = 2 + (layout.bound ? 1 : 0) + (layout.estimate ? 3 : 0);
+  const int numbers = 2 + (layout.bound ? 1 : 0) + (layout.limit ? 1 : 0) +
+                      (layout.estimate ? 3 : 0) + (layout.fit ? 4 : 0);
   out->append(static_cast<std::size_t>(numbers) + 1, layout.dialect.separator);
   out->append(std::to_string(kStatusUnreadableRow));
   out->push_back(layout.dialect.separator);
@@ -220,9 +246,26 @@ bool IsBlankRow(std::string_view text, const RowRecord& row, char separator) {
   // Every field empty or blanks: nothing but separators and blanks (a
   // quote makes a field that is not).
   for (const char c : text.substr(row.begin, row.content_end - row.begin)) {
-    if (c != separator && !dorvel_text::IsBlank(c)) return false;
+    if (c != separator && !dorvel_internal::text::IsBlank(c)) return false;
   }
   return true;
+}
+
+bool ReadRowInputs(const TableLayout& layout, std::string_view text, const Tokens& tokens,
+                   const RowRecord& row, double values[kInputCount], double counts[kCountCount],
+                   std::string* scratch, std::string* message, std::size_t* fields) {
+  *fields = 0;
+  if (row.kind == RowRecord::Kind::kTooLong) {
+    *message += layout.message_prefix + "line " + std::to_string(row.line) + ": longer than " +
+                std::to_string(layout.max_row_bytes) + " bytes, not read";
+    return false;
+  }
+  *fields = row.kind == RowRecord::Kind::kComplete ? CountedFields(layout, text, tokens, row)
+                                                   : row.field_count;
+  const Fault fault = FindFault(layout, text, tokens, row, *fields, values, counts, scratch);
+  if (fault.what.empty()) return true;
+  AppendFaultMessage(layout, row, fault, message);
+  return false;
 }
 
 namespace {
@@ -233,40 +276,30 @@ void ReadRows(const TableLayout& layout, std::string_view text, const Tokens& to
               RowScratch* s) {
   for (const RowRecord& row : tokens.rows) {
     RowScratch::Verdict verdict;
-    if (row.kind == RowRecord::Kind::kTooLong) {
-      verdict.kind = RowScratch::Verdict::kUnreadable;
-      verdict.message_begin = s->messages.size();
-      s->messages += layout.message_prefix + "line " + std::to_string(row.line) + ": longer than " +
-                     std::to_string(layout.max_row_bytes) + " bytes, not read";
-    } else if (IsBlankRow(text, row, layout.dialect.separator)) {
+    verdict.message_begin = s->messages.size();
+    double values[kInputCount], counts[kCountCount];
+    if (IsBlankRow(text, row, layout.dialect.separator)) {
       verdict.kind = RowScratch::Verdict::kBlank;
+    } else if (ReadRowInputs(layout, text, tokens, row, values, counts, &s->text, &s->messages,
+                             &verdict.fields)) {
+      // With counts, the accuracy and circles are made from them later.
+      for (int i = layout.counts ? 2 : 0; i < kInputCount; ++i) s->inputs[i].push_back(values[i]);
+      for (int k = 0; layout.counts && k < kCountCount; ++k) s->counts[k].push_back(counts[k]);
     } else {
-      double values[kInputCount], counts[kCountCount];
-      verdict.fields = row.kind == RowRecord::Kind::kComplete
-                           ? CountedFields(layout, text, tokens, row)
-                           : row.field_count;
-      const Fault fault =
-          FindFault(layout, text, tokens, row, verdict.fields, values, counts, &s->text);
-      if (fault.what.empty()) {
-        // With counts, the accuracy and circles are made from them later.
-        for (int i = layout.counts ? 2 : 0; i < kInputCount; ++i) s->inputs[i].push_back(values[i]);
-        for (int k = 0; layout.counts && k < kCountCount; ++k) s->counts[k].push_back(counts[k]);
-      } else {
-        verdict.kind = RowScratch::Verdict::kUnreadable;
-        verdict.message_begin = s->messages.size();
-        AppendFaultMessage(layout, row, fault, &s->messages);
-      }
+      verdict.kind = RowScratch::Verdict::kUnreadable;
     }
     verdict.message_end = s->messages.size();
     s->verdicts.push_back(verdict);
   }
 }
 
-// Writes every row back, in order, with its answer or its fault.
+// Writes every row back, in order, with its answer or its fault; with
+// rolling windows, each row's play to *plays.
 RowCounts WriteRows(const TableLayout& layout, std::string_view text, const Tokens& tokens,
-                    const RowScratch& s, std::string* out) {
+                    RowScratch& s, std::string* out, std::vector<RowPlay>* plays) {
   RowCounts counts;
   std::size_t solved = 0;
+  const std::size_t begin = out->size();
   for (std::size_t r = 0; r < tokens.rows.size(); ++r) {
     const RowRecord& row = tokens.rows[r];
     const RowScratch::Verdict& verdict = s.verdicts[r];
@@ -286,8 +319,17 @@ RowCounts WriteRows(const TableLayout& layout, std::string_view text, const Toke
           out);
     } else {
       if (s.status[solved] != DORVEL_OK) ++counts.failed;
-      AppendAnswers(layout, s, solved++, out);
+      AppendAnswers(layout, s, solved, out);
     }
+    if (plays != nullptr) {
+      RowPlay& play = plays->emplace_back();
+      play.key = GroupKey(layout, text, tokens, row, &s.text);
+      play.end = out->size() - begin;
+      play.readable = verdict.kind != RowScratch::Verdict::kUnreadable;
+      for (int k = 0; play.readable && k < kCountCount; ++k) play.counts[k] = s.counts[k][solved];
+      for (int w = 0; play.readable && w < 3; ++w) play.windows[w] = s.inputs[2 + w][solved];
+    }
+    if (verdict.kind != RowScratch::Verdict::kUnreadable) ++solved;
     AppendExtraFields(layout, text, tokens, row, verdict.fields, out);
     out->append(layout.line_ending);
   }
@@ -300,6 +342,8 @@ unsigned BatchFlags(const TableLayout& layout) {
   if (layout.bound) flags |= DORVEL_BATCH_BOUND;
   if (layout.estimate) flags |= DORVEL_BATCH_ESTIMATE;
   if (layout.count_misses) flags |= DORVEL_BATCH_COUNT_MISSES;
+  if (layout.limit) flags |= DORVEL_BATCH_LIMIT;
+  if (layout.fit) flags |= DORVEL_BATCH_FIT;
   return flags;
 }
 
@@ -311,8 +355,12 @@ void RunBatch(const TableLayout& layout, RowScratch* s) {
   s->status.resize(rows);
   s->x.resize(rows);
   s->bound.resize(layout.bound ? rows : 0);
+  s->limit.resize(layout.limit ? rows : 0);
   for (std::vector<double>* column : {&s->estimate, &s->low, &s->high}) {
     column->resize(layout.estimate ? rows : 0);
+  }
+  for (std::vector<double>* column : {&s->core, &s->core_low, &s->core_high, &s->fit_p}) {
+    column->resize(layout.fit ? rows : 0);
   }
   const auto in = [](const std::vector<double>& column) { return dorvel_column{column.data(), 1}; };
   const auto out = [](std::vector<double>& column) {
@@ -330,7 +378,10 @@ void RunBatch(const TableLayout& layout, RowScratch* s) {
   batch.w300 = in(s->inputs[2]), batch.w100 = in(s->inputs[3]), batch.w50 = in(s->inputs[4]);
   batch.x = out(s->x);
   batch.bound = out(s->bound);
+  batch.limit = out(s->limit);
   batch.estimate = out(s->estimate), batch.low = out(s->low), batch.high = out(s->high);
+  batch.core = out(s->core), batch.core_low = out(s->core_low);
+  batch.core_high = out(s->core_high), batch.fit_p = out(s->fit_p);
   batch.status = s->status.data();
   batch.status_stride = 1;
   dorvel_batch_run(&batch);
@@ -338,8 +389,25 @@ void RunBatch(const TableLayout& layout, RowScratch* s) {
 
 }  // namespace
 
+std::string GroupKey(const TableLayout& layout, std::string_view text, const Tokens& tokens,
+                     const RowRecord& row, std::string* scratch, std::vector<std::string>* fields) {
+  std::string key;
+  for (std::size_t i = 0; i < layout.group_columns.size(); ++i) {
+    const std::size_t column = layout.group_columns[i];
+    const std::string_view field =
+        column < row.field_count && row.kind != RowRecord::Kind::kTooLong
+            ? FieldText(text, tokens.fields[row.first_field + column], scratch)
+            : std::string_view();
+    key += std::to_string(field.size());
+    key += ':';
+    key += field;
+    if (fields != nullptr) (*fields)[i] = field;
+  }
+  return key;
+}
+
 RowCounts ProcessRows(const TableLayout& layout, std::string_view text, const Tokens& tokens,
-                      RowScratch* scratch, std::string* out) {
+                      RowScratch* scratch, std::string* out, std::vector<RowPlay>* plays) {
   RowScratch& s = *scratch;
   s.verdicts.clear();
   s.messages.clear();
@@ -347,7 +415,7 @@ RowCounts ProcessRows(const TableLayout& layout, std::string_view text, const To
   for (auto& column : s.counts) column.clear();
   ReadRows(layout, text, tokens, &s);
   RunBatch(layout, &s);
-  return WriteRows(layout, text, tokens, s, out);
+  return WriteRows(layout, text, tokens, s, out, layout.rolling != 0 ? plays : nullptr);
 }
 
-}  // namespace cli
+}  // namespace dorvel_internal::table

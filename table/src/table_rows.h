@@ -11,7 +11,7 @@
 
 #include "csv.h"
 
-namespace cli {
+namespace dorvel_internal::table {
 
 // The status of a row whose inputs could not be read.
 inline constexpr int32_t kStatusUnreadableRow = 30;
@@ -47,6 +47,14 @@ struct TableLayout {
   bool estimate = false;  // --estimate: estimate, low, high
   bool count_misses = false;
   bool bound = false;  // --bound: bound
+  bool limit = false;  // --limit: limit
+  bool fit = false;    // --fit (with the estimate): core, core_low, core_high, fit_p
+  // --group-by: the key columns' field indexes (the groups' output, not
+  // the rows', is written: table_groups.h).
+  std::vector<std::size_t> group_columns;
+  // --rolling N: each row also gets the pooled estimate of its group's last
+  // N plays (0: none); its columns come after message.
+  std::size_t rolling = 0;
 };
 
 struct RowCounts {
@@ -58,6 +66,21 @@ struct RowCounts {
 // True when every field of the row is empty or blanks: not a row.
 bool IsBlankRow(std::string_view text, const RowRecord& row, char separator);
 
+// Reads one row's inputs as ProcessRows does: the five inputs into
+// values[], or with counts the counts into counts[] and the windows into
+// values[2..4]. False for a row that cannot be read, with the message that
+// the table writes for it appended to *message. *fields: the row's fields
+// that count (a trailing separator's empty ones left out).
+bool ReadRowInputs(const TableLayout& layout, std::string_view text, const Tokens& tokens,
+                   const RowRecord& row, double values[kInputCount], double counts[kCountCount],
+                   std::string* scratch, std::string* message, std::size_t* fields);
+
+// Appends the separator and a figure as the table writes it: nothing for
+// NaN, the console program's digits (AppendNumber) or for a probability
+// AppendProbability's, with the table's decimal comma.
+void AppendFigure(double value, const TableLayout& layout, std::string* out,
+                  bool probability = false);
+
 // Reusable storage of ProcessRows.
 struct RowScratch {
   std::string text;
@@ -66,7 +89,7 @@ struct RowScratch {
   // Per readable row, from the library's batch: the status of the first
   // step that failed, and each figure (NaN where not found).
   std::vector<int32_t> status;
-  std::vector<double> x, bound, estimate, low, high;
+  std::vector<double> x, bound, limit, estimate, low, high, core, core_low, core_high, fit_p;
   struct Verdict {
     enum Kind : std::uint8_t { kSolve, kUnreadable, kBlank } kind = kSolve;
     std::size_t fields = 0;         // the row's fields that count
@@ -77,8 +100,27 @@ struct RowScratch {
   std::string messages;
 };
 
-// Processes the rows of `tokens` (read from `text`) and appends them to *out.
-RowCounts ProcessRows(const TableLayout& layout, std::string_view text, const Tokens& tokens,
-                      RowScratch* scratch, std::string* out);
+// A row as the rolling windows take it (--rolling): its group's key, its
+// play where it could be read, and where in the output its rolling columns
+// go (after its message, before the fields past the header's).
+struct RowPlay {
+  std::string key;
+  bool readable = false;
+  double counts[kCountCount] = {};
+  double windows[3] = {};
+  std::size_t end = 0;
+};
 
-}  // namespace cli
+// The key of a row's group: each --group-by field's length and text, so
+// that no two keys run together; a field the row lacks is empty. The
+// fields' texts go to *fields when it is given.
+std::string GroupKey(const TableLayout& layout, std::string_view text, const Tokens& tokens,
+                     const RowRecord& row, std::string* scratch,
+                     std::vector<std::string>* fields = nullptr);
+
+// Processes the rows of `tokens` (read from `text`) and appends them to
+// *out; with layout.rolling, each written row's RowPlay to *plays.
+RowCounts ProcessRows(const TableLayout& layout, std::string_view text, const Tokens& tokens,
+                      RowScratch* scratch, std::string* out, std::vector<RowPlay>* plays = nullptr);
+
+}  // namespace dorvel_internal::table

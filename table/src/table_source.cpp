@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace cli {
+namespace dorvel_internal::table {
 namespace {
 
 constexpr std::size_t kMinRead = 64 * 1024;
@@ -65,6 +65,17 @@ std::ptrdiff_t TextSource::Read(char* data, std::size_t size) {
   return static_cast<std::ptrdiff_t>(n);
 }
 
+void TextSource::Replace() {
+  if (replaced_++ == 0) first_replaced_line_ = line_;
+  Decoded(kReplacement);
+}
+
+void TextSource::Decoded(std::uint32_t code) {
+  if (code == '\r' || (code == '\n' && !after_cr_)) ++line_;
+  after_cr_ = code == '\r';
+  AppendUtf8(code, &decoded_);
+}
+
 std::ptrdiff_t TextSource::ReadUtf16(char* data, std::size_t size) {
   const bool little = encoding_ == Encoding::kUtf16Le;
   std::string raw;
@@ -77,7 +88,7 @@ std::ptrdiff_t TextSource::ReadUtf16(char* data, std::size_t size) {
     held_.clear();
     if (got == 0) {
       // The end: what is left over cannot be a character.
-      if (high_surrogate_ != 0 || !raw.empty()) AppendUtf8(kReplacement, &decoded_);
+      if (high_surrogate_ != 0 || !raw.empty()) Replace();
       high_surrogate_ = 0;
       if (decoded_.empty()) return 0;
       break;
@@ -88,16 +99,18 @@ std::ptrdiff_t TextSource::ReadUtf16(char* data, std::size_t size) {
       const auto b1 = static_cast<unsigned char>(raw[i + 1]);
       const std::uint32_t unit = little ? (b0 | (b1 << 8)) : ((b0 << 8) | b1);
       if (unit >= 0xDC00 && unit <= 0xDFFF && high_surrogate_ != 0) {
-        AppendUtf8(0x10000 + ((high_surrogate_ - 0xD800) << 10) + (unit - 0xDC00), &decoded_);
+        Decoded(0x10000 + ((high_surrogate_ - 0xD800) << 10) + (unit - 0xDC00));
         high_surrogate_ = 0;
         continue;
       }
-      if (high_surrogate_ != 0) AppendUtf8(kReplacement, &decoded_);
+      if (high_surrogate_ != 0) Replace();
       high_surrogate_ = 0;
       if (unit >= 0xD800 && unit <= 0xDBFF) {
         high_surrogate_ = unit;
+      } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+        Replace();
       } else {
-        AppendUtf8(unit >= 0xDC00 && unit <= 0xDFFF ? kReplacement : unit, &decoded_);
+        Decoded(unit);
       }
     }
     held_.assign(raw, i, std::string::npos);
@@ -131,6 +144,26 @@ bool RowChunker::Start() {
     pending_.erase(0, 3);
     had_mark_ = true;
   }
+  return TakeSeparatorLine();
+}
+
+// Excel's "sep=;" line names the separator and is not the header. Only
+// the separators a table may have count: any other line is the table's.
+bool RowChunker::TakeSeparatorLine() {
+  constexpr std::size_t kLine = 7;  // "sep=;\r\n"
+  while (!end_ && pending_.size() < kLine) {
+    if (!ReadMore(kLine - pending_.size())) return false;
+  }
+  if (pending_.size() < 5 || pending_.compare(0, 4, "sep=") != 0) return true;
+  const char separator = pending_[4];
+  if (std::strchr(",;\t|", separator) == nullptr || separator == '\0') return true;
+  std::size_t end = 5;
+  if (end < pending_.size() && pending_[end] == '\r') ++end;
+  if (end < pending_.size() && pending_[end] == '\n') ++end;
+  if (end == 5 && pending_.size() > 5) return true;  // more on the line
+  pending_.erase(0, end);
+  declared_separator_ = separator;
+  line_ = 2;
   return true;
 }
 
@@ -239,4 +272,4 @@ void ReadStretchRows(const Tokenizer& tokenizer, std::string_view text, std::uin
   }
 }
 
-}  // namespace cli
+}  // namespace dorvel_internal::table

@@ -11,7 +11,7 @@
 #include "byte_io.h"
 #include "csv.h"
 
-namespace cli {
+namespace dorvel_internal::table {
 
 // Text with a byte-order mark, as UTF-8: UTF-16 (LE or BE) is decoded
 // (its mark becoming UTF-8's), anything else handed on as it is.
@@ -21,6 +21,10 @@ class TextSource : public ByteSource {
   std::ptrdiff_t Read(char* data, std::size_t size) override;
   // The bytes read from the raw source (before decoding), for the progress.
   std::uint64_t raw_bytes_read() const { return raw_bytes_read_; }
+  // UTF-16 that is no character (a lone surrogate, an odd last byte),
+  // read as U+FFFD: how many, and the line of the first (from 1).
+  std::uint64_t replaced() const { return replaced_; }
+  std::uint64_t first_replaced_line() const { return first_replaced_line_; }
 
  private:
   enum class Encoding { kUnknown, kBytes, kUtf16Le, kUtf16Be };
@@ -28,13 +32,19 @@ class TextSource : public ByteSource {
   std::ptrdiff_t ReadUtf16(char* data, std::size_t size);
 
   std::ptrdiff_t ReadRaw(char* data, std::size_t size);
+  void Decoded(std::uint32_t code);  // appends it, counting lines
+  void Replace();                    // a U+FFFD for what is no character
 
   ByteSource* raw_;
   std::uint64_t raw_bytes_read_ = 0;
   Encoding encoding_ = Encoding::kUnknown;
   std::string held_;  // read, not yet handed on (the first bytes; an odd byte)
   std::uint32_t high_surrogate_ = 0;
-  std::string decoded_;  // decoded, not yet handed on
+  std::string decoded_;     // decoded, not yet handed on
+  std::uint64_t line_ = 1;  // of the next character decoded
+  bool after_cr_ = false;   // a \n after a \r ends no line of its own
+  std::uint64_t replaced_ = 0;
+  std::uint64_t first_replaced_line_ = 0;
 };
 
 // Cuts one input into stretches of whole rows of about `stretch_bytes`,
@@ -51,6 +61,10 @@ class RowChunker {
   // Reads no further than it needs.
   Next FirstLine(std::size_t limit, std::string* line);
   bool had_byte_order_mark() const { return had_mark_; }
+  // The separator that a first line "sep=;" (Excel's) names, or 0; that
+  // line is then skipped, and the table starts on line 2. Known once the
+  // first line or rows are read.
+  char declared_separator() const { return declared_separator_; }
 
   void SetTokenizer(const Tokenizer& tokenizer) { tokenizer_.emplace(tokenizer); }
   const Tokenizer& tokenizer() const { return *tokenizer_; }
@@ -66,6 +80,7 @@ class RowChunker {
  private:
   bool ReadMore(std::size_t size);  // false on a read error
   bool Start();
+  bool TakeSeparatorLine();                                     // false on a read error
   bool SkipRestOfLine(bool cr_pending, LineBreak* line_break);  // false on a read error
   void HandOut(std::size_t cut, std::size_t resume, std::string* text);
 
@@ -77,6 +92,7 @@ class RowChunker {
   std::uint64_t line_ = 1;  // line number of pending_'s first byte
   bool started_ = false;
   bool had_mark_ = false;
+  char declared_separator_ = 0;
   bool end_ = false;
 };
 
@@ -85,4 +101,4 @@ class RowChunker {
 void ReadStretchRows(const Tokenizer& tokenizer, std::string_view text, std::uint64_t first_line,
                      const std::optional<RowRecord>& too_long, Tokens* tokens);
 
-}  // namespace cli
+}  // namespace dorvel_internal::table

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-namespace cli {
+namespace dorvel_internal::table {
 
 void ProcessStretch(Stretch* stretch, RowScratch* scratch) {
   stretch->output.clear();
@@ -20,8 +20,9 @@ void ProcessStretch(Stretch* stretch, RowScratch* scratch) {
     case Stretch::Kind::kRows:
       ReadStretchRows(*stretch->tokenizer, stretch->input, stretch->first_line, stretch->too_long,
                       &stretch->tokens);
-      stretch->counts =
-          ProcessRows(*stretch->layout, stretch->input, stretch->tokens, scratch, &stretch->output);
+      stretch->plays.clear();
+      stretch->counts = ProcessRows(*stretch->layout, stretch->input, stretch->tokens, scratch,
+                                    &stretch->output, &stretch->plays);
       break;
   }
 }
@@ -35,12 +36,14 @@ void Account(const Stretch& stretch, TableTotals* totals) {
 }
 
 TableTotals RunOnOneThread(const StretchSource& next, ByteSink* sink,
-                           const std::function<void(const TableTotals&)>& written) {
+                           const std::function<void(const TableTotals&)>& written,
+                           const StretchProcessor& process, const StretchFinisher& finish) {
   TableTotals totals;
   Stretch stretch;
   RowScratch scratch;
   while (next(&stretch)) {
-    ProcessStretch(&stretch, &scratch);
+    process(&stretch, &scratch);
+    if (finish) finish(&stretch);
     Account(stretch, &totals);
     if (!sink->Write(stretch.output.data(), stretch.output.size())) {
       totals.write_failed = true;
@@ -55,7 +58,7 @@ TableTotals RunOnOneThread(const StretchSource& next, ByteSink* sink,
 // and writes the finished ones in the order it filled them.
 class WorkerPool {
  public:
-  explicit WorkerPool(unsigned threads) {
+  WorkerPool(unsigned threads, const StretchProcessor& process) : process_(process) {
     // As many as the system gives, when it gives fewer.
     try {
       for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
@@ -98,13 +101,14 @@ class WorkerPool {
       Stretch* stretch = todo_.front();
       todo_.pop_front();
       lock.unlock();
-      ProcessStretch(stretch, &scratch);
+      process_(stretch, &scratch);
       lock.lock();
       stretch->done = true;
       finished_.notify_all();
     }
   }
 
+  const StretchProcessor& process_;
   std::mutex mutex_;
   std::condition_variable work_ready_;
   std::condition_variable finished_;
@@ -116,10 +120,12 @@ class WorkerPool {
 }  // namespace
 
 TableTotals RunTable(const StretchSource& next, ByteSink* sink, unsigned threads,
-                     const std::function<void(const TableTotals&)>& written) {
-  if (threads <= 1) return RunOnOneThread(next, sink, written);
-  WorkerPool pool(threads);
-  if (pool.size() <= 1) return RunOnOneThread(next, sink, written);
+                     const std::function<void(const TableTotals&)>& written,
+                     const StretchProcessor& given, const StretchFinisher& finish) {
+  const StretchProcessor process = given ? given : StretchProcessor(ProcessStretch);
+  if (threads <= 1) return RunOnOneThread(next, sink, written, process, finish);
+  WorkerPool pool(threads, process);
+  if (pool.size() <= 1) return RunOnOneThread(next, sink, written, process, finish);
 
   // Two stretches per worker keep every worker busy while the finished
   // ones wait for their turn to be written.
@@ -153,6 +159,7 @@ TableTotals RunTable(const StretchSource& next, ByteSink* sink, unsigned threads
     in_order.pop_front();
     free.push_back(oldest);
     if (totals.write_failed) continue;  // nothing more can be written: only drain
+    if (finish) finish(oldest);
     Account(*oldest, &totals);
     if (!sink->Write(oldest->output.data(), oldest->output.size())) {
       totals.write_failed = true;
@@ -164,4 +171,4 @@ TableTotals RunTable(const StretchSource& next, ByteSink* sink, unsigned threads
   return totals;
 }
 
-}  // namespace cli
+}  // namespace dorvel_internal::table

@@ -12,7 +12,7 @@
 #include "short_reads.h"
 #include "table_source.h"
 
-namespace cli {
+namespace dorvel_internal::table {
 namespace {
 
 struct ReadRowView {
@@ -191,4 +191,4 @@ TEST(TextSource, DecodesUtf16WithAByteOrderMark) {
 }
 
 }  // namespace
-}  // namespace cli
+}  // namespace dorvel_internal::table

@@ -14,7 +14,7 @@
 #include "table_inputs.h"
 #include "table_stream.h"
 
-namespace cli {
+namespace dorvel_internal::table {
 namespace {
 
 // Hands out its text, then ends, or fails every read where `fails`.
@@ -128,4 +128,4 @@ TEST(TableInputs, ReadErrorEndsTheFeedWithTheRowsBeforeIt) {
 }
 
 }  // namespace
-}  // namespace cli
+}  // namespace dorvel_internal::table

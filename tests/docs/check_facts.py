@@ -9,6 +9,8 @@ source:
 - the SQL functions: those that the SQLite extension registers and the
   PostgreSQL scripts create, the list at the head of each extension's
   source and the table of docs/sql.md;
+- the library's exported functions (lib/dorvel.map), each shown with its
+  arguments in docs/library.md;
 - the version that a page gives as the current one, the library's;
 - the pages themselves: every page of docs/ is linked from README.md,
   every link between the pages reaches a file and a heading that exist,
@@ -182,6 +184,14 @@ class LinksTest(unittest.TestCase):
                     if fragment not in {anchor(h) for h in headings}:
                         broken.append(f"{page}: {target} (no such heading)")
         self.assertEqual(broken, [])
+
+
+class LibraryApiTest(unittest.TestCase):
+    def test_every_exported_function_is_on_the_library_page(self):
+        exported = set(re.findall(r"^\s+(dorvel_\w+);", read("lib", "dorvel.map"), re.M))
+        self.assertIn("dorvel_solve", exported)
+        named = set(re.findall(r"\b(dorvel_\w+)\(", read("docs", "library.md")))
+        self.assertEqual(exported - named, set(), "functions docs/library.md does not show")
 
 
 class VersionTest(unittest.TestCase):

@@ -14,7 +14,8 @@ blocks). The kinds of example:
   psql    a session of psql ("db=#" prompts); needs DORVEL_PSQL, the psql
           command line of a running server
   js      a ```js block, saved as a module and run by node beside the npm
-          package (DORVEL_NPM_PACKAGE)
+          package (DORVEL_NPM_PACKAGE); a statement's comment that shows
+          an object is what it returns, where its values are literals
   c       a ```c block that is a whole program, compiled against the library
           (DORVEL_INCLUDE, DORVEL_LIBRARY) and run; the comments on its
           printf lines, where it has them, are what it prints
@@ -281,12 +282,50 @@ def run_pyfile(example, folder, _):
     return run_file(example, folder, ".py", lambda path: [sys.executable, path])
 
 
+# A statement whose comment shows its value: `dorvel.solve(...);  // {status: 0, x: 0.05}`.
+JS_SHOWN = re.compile(r"^(?P<code>[^/]*\S);\s*// (?P<shown>\{.*\}|\".*\")\s*$")
+# A number shown by its first digits: 0.92631... is any number written so,
+# or rounded so.
+JS_DIGITS = re.compile(r"(-?\d+\.\d+)\.\.\.")
+# The check that the module runs for such a statement: a string shown is
+# what it returns; in an object, every key shown with a number, its first
+# digits, a string or null holds just that. A comment that is not such a
+# literal ({status, deviation}, words) is left alone.
+JS_CHECK = """
+function digitsOf(number, digits) {  // its first digits, or it rounded to them
+  const decimals = digits.split(".")[1].length;
+  return String(number).startsWith(digits) || Number(number).toFixed(decimals) === digits;
+}
+function shows(got, text, line, page) {
+  let shown;
+  try { shown = Function(`return (${text});`)(); } catch { return; }
+  const entries = typeof shown === "object" ? Object.entries(shown) : [["", shown]];
+  for (const [key, value] of entries) {
+    const have = key === "" ? got : got?.[key];
+    const same = value?.digits !== undefined ? digitsOf(have, value.digits)
+               : value === null || ["number", "string"].includes(typeof value) ? Object.is(have, value)
+               : true;
+    if (!same) throw new Error(`line ${line}: ${key || "it"} is ${have}, the page shows ${page}`);
+  }
+}
+"""
+
+
 def run_js(example, folder, _):
     modules = os.path.join(folder, "node_modules")
     if not os.path.exists(modules):
         os.mkdir(modules)
         os.symlink(os.path.abspath(os.environ["DORVEL_NPM_PACKAGE"]), os.path.join(modules, "dorvel"))
-    return run_file(example, folder, ".mjs", lambda path: ["node", path])
+    lines = []
+    for offset, line in enumerate(example.text, 1):
+        found = JS_SHOWN.match(line)
+        if found and not found.group("code").lstrip().startswith(("import", "await")):
+            shown = JS_DIGITS.sub(r'{digits: "\1"}', found.group("shown"))
+            line = (f"shows({found.group('code')}, {shown!r}, {example.line + offset}, "
+                    f"{found.group('shown')!r});")
+        lines.append(line)
+    checked = Example(example.kind, example.line, lines + [JS_CHECK])
+    return run_file(checked, folder, ".mjs", lambda path: ["node", path])
 
 
 def run_c(example, folder, _):

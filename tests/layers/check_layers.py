@@ -23,6 +23,7 @@ LAYERS = {
     "solver": 1,
     "lib": 2,
     "table": 3,
+    "plot": 3,
     "platform": 4,
     "console": 5,
     "cli": 5,

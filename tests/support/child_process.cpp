@@ -14,7 +14,7 @@
 
 extern char** environ;
 
-namespace e2e {
+namespace dorvel_internal::e2e {
 namespace {
 
 // Only a guard against a program that hangs; no test measures time.
@@ -223,4 +223,4 @@ std::string FoldCrLf(const std::string& text) {
   return folded;
 }
 
-}  // namespace e2e
+}  // namespace dorvel_internal::e2e

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace e2e {
+namespace dorvel_internal::e2e {
 
 struct Finished {
   std::string out;  // standard output (on a terminal: everything the terminal shows)
@@ -51,6 +51,6 @@ class Conversation {
   std::size_t seen_ = 0;  // end of the text matched by the last WaitFor
 };
 
-}  // namespace e2e
+}  // namespace dorvel_internal::e2e
 
 #endif  // DORVEL_DRIVER_TESTS_CHILD_PROCESS_H

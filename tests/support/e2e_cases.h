@@ -23,7 +23,7 @@
 #ifndef DORVEL_DRIVER_TESTS_E2E_CASES_H
 #define DORVEL_DRIVER_TESTS_E2E_CASES_H
 
-namespace e2e {
+namespace dorvel_internal::e2e {
 
 struct Case {
   const char* name;
@@ -78,6 +78,6 @@ inline constexpr Case kCases[] = {
      "dorvel: could not read the 50 window (MS50): end of input\n", 65},
 };
 
-}  // namespace e2e
+}  // namespace dorvel_internal::e2e
 
 #endif  // DORVEL_DRIVER_TESTS_E2E_CASES_H

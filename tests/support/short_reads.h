@@ -9,7 +9,7 @@
 
 #include "table_source.h"
 
-namespace cli {
+namespace dorvel_internal::table {
 
 class ShortReads : public ByteSource {
  public:
@@ -26,4 +26,4 @@ class ShortReads : public ByteSource {
   std::size_t step_;
 };
 
-}  // namespace cli
+}  // namespace dorvel_internal::table

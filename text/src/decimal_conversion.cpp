@@ -8,7 +8,7 @@
 #include <system_error>
 #endif
 
-namespace dorvel_text {
+namespace dorvel_internal::text {
 
 bool ConvertWithStrtod(std::string_view text, double* value) {
   if (text.empty() || text.find('\0') != std::string_view::npos) return false;
@@ -40,4 +40,4 @@ bool ConvertDecimal(std::string_view text, double* value) {
   return ConvertWithStrtod(text, value);
 }
 
-}  // namespace dorvel_text
+}  // namespace dorvel_internal::text

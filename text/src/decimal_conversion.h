@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-namespace dorvel_text {
+namespace dorvel_internal::text {
 
 // A decimal number already checked to be one: [+|-] digits [. digits]
 // [e [+|-] digits]. std::from_chars where the C++ library has a correct
@@ -15,4 +15,4 @@ bool ConvertDecimal(std::string_view text, double* value);
 // holds a NUL.
 bool ConvertWithStrtod(std::string_view text, double* value);
 
-}  // namespace dorvel_text
+}  // namespace dorvel_internal::text

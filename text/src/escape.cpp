@@ -1,6 +1,6 @@
 #include "escape.h"
 
-namespace dorvel_text {
+namespace dorvel_internal::text {
 
 void AppendEscaped(std::string* out, std::string_view text, char quote, bool ascii_only) {
   static constexpr char kHex[] = "0123456789abcdef";
@@ -34,4 +34,4 @@ std::string Shown(std::string_view text) {
   return shown;
 }
 
-}  // namespace dorvel_text
+}  // namespace dorvel_internal::text

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace dorvel_text {
+namespace dorvel_internal::text {
 
 // Appends the text with the backslash and `quote` escaped, a tab, line
 // feed and carriage return as \t, \n and \r, other control bytes and DEL
@@ -22,4 +22,4 @@ std::string Quoted(std::string_view text);
 // backslashes kept.
 std::string Shown(std::string_view text);
 
-}  // namespace dorvel_text
+}  // namespace dorvel_internal::text

@@ -11,7 +11,7 @@
 #include <system_error>
 #endif
 
-namespace dorvel_text {
+namespace dorvel_internal::text {
 namespace {
 
 constexpr const char* kFraction = "the target accuracy is a fraction between 0 and 1: ";
@@ -152,4 +152,4 @@ std::string DecimalMarkHint(NumberFault fault, std::string_view text, bool accur
   return "thousands take no separator (" + whole + "), " + mark_hint;
 }
 
-}  // namespace dorvel_text
+}  // namespace dorvel_internal::text

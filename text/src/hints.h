@@ -7,7 +7,7 @@
 
 #include "number_text.h"
 
-namespace dorvel_text {
+namespace dorvel_internal::text {
 
 // A double in the fewest digits that read back as the same value.
 std::string ShownNumber(double value);
@@ -44,4 +44,4 @@ bool MarkFixLooksLikePercentage(NumberFault fault, std::string_view text);
 // 95.5%)".
 std::string DecimalMarkHint(NumberFault fault, std::string_view text, bool accuracy = false);
 
-}  // namespace dorvel_text
+}  // namespace dorvel_internal::text

@@ -4,7 +4,7 @@
 
 #include "decimal_conversion.h"
 
-namespace dorvel_text {
+namespace dorvel_internal::text {
 namespace {
 
 bool IsDigit(char c) {
@@ -192,4 +192,4 @@ NumberFault ReadNumberText(std::string_view text, const NumberOptions& options, 
   return WhyNotANumber(text, options);
 }
 
-}  // namespace dorvel_text
+}  // namespace dorvel_internal::text

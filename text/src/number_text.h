@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-namespace dorvel_text {
+namespace dorvel_internal::text {
 
 // How a text is read.
 struct NumberOptions {
@@ -40,4 +40,4 @@ std::string_view TrimBlanks(std::string_view text);
 // *value is written only when the result is kNone.
 NumberFault ReadNumberText(std::string_view text, const NumberOptions& options, double* value);
 
-}  // namespace dorvel_text
+}  // namespace dorvel_internal::text

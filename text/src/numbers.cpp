@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace cli {
+namespace dorvel_internal::text {
 
 bool ReadNumber(std::string_view text, double* value) {
   return ReadNumberText(text, {}, value) == NumberFault::kNone;
@@ -33,4 +33,11 @@ void AppendNumber(std::string& out, double value, bool exact) {
   out.append(text, static_cast<std::size_t>(length));
 }
 
-}  // namespace cli
+void AppendProbability(std::string& out, double value, bool exact) {
+  if (exact || !std::isfinite(value)) return AppendNumber(out, value, exact);
+  char text[32];
+  const int length = std::snprintf(text, sizeof text, "%.6g", value);
+  out.append(text, static_cast<std::size_t>(length));
+}
+
+}  // namespace dorvel_internal::text

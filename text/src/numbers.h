@@ -8,12 +8,7 @@
 
 #include "number_text.h"
 
-namespace cli {
-
-using dorvel_text::NumberFault;
-using dorvel_text::NumberOptions;
-using dorvel_text::ReadNumberText;
-using dorvel_text::TrimBlanks;
+namespace dorvel_internal::text {
 
 // A whole field as one number (see ReadNumberText), with no percentage
 // and no decimal comma.
@@ -27,4 +22,9 @@ bool ReadAccuracy(std::string_view text, double* value);
 // `exact` as the shortest text that reads back to the same double.
 void AppendNumber(std::string& out, double value, bool exact);
 
-}  // namespace cli
+// Appends a probability (the fit check's p) in six significant digits,
+// where six decimals would make 7.4e-21 a bare 0.000000; with `exact`, or
+// for a value that is not finite, as AppendNumber.
+void AppendProbability(std::string& out, double value, bool exact);
+
+}  // namespace dorvel_internal::text

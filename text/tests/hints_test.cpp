@@ -5,7 +5,7 @@
 
 #include "escape.h"
 
-namespace dorvel_text {
+namespace dorvel_internal::text {
 namespace {
 
 TEST(Hints, ATargetFromAbove1To100ReadsAsAPercentage) {
@@ -107,4 +107,4 @@ TEST(Escape, ShowsEveryByteATerminalWouldHide) {
 }
 
 }  // namespace
-}  // namespace dorvel_text
+}  // namespace dorvel_internal::text

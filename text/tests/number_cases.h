@@ -9,7 +9,7 @@
 
 namespace number_cases {
 
-enum Fault { kNone, kEmpty, kNotANumber, kComma, kPoint };  // as dorvel_text::NumberFault
+enum Fault { kNone, kEmpty, kNotANumber, kComma, kPoint };  // as dorvel_internal::text::NumberFault
 
 struct Case {
   std::string_view text;

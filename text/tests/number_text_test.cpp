@@ -13,7 +13,7 @@
 #include "decimal_texts.h"
 #include "number_cases.h"
 
-namespace dorvel_text {
+namespace dorvel_internal::text {
 namespace {
 
 uint64_t Bits(double value) {
@@ -59,4 +59,4 @@ TEST(ReadNumberText, DecimalTextsGiveStrtodsBits) {
 }
 
 }  // namespace
-}  // namespace dorvel_text
+}  // namespace dorvel_internal::text

@@ -15,7 +15,7 @@
 
 #include "number_cases.h"
 
-namespace cli {
+namespace dorvel_internal::text {
 namespace {
 
 uint64_t Bits(double value) {
@@ -133,4 +133,4 @@ TEST(AppendNumber, SixDecimalsAreThoseOfPrintf) {
 }
 
 }  // namespace
-}  // namespace cli
+}  // namespace dorvel_internal::text

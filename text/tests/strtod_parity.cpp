@@ -25,9 +25,10 @@ int main() {
     const std::string fraction = decimal_texts::AsFraction(text);
     double plain = 0.0, as_percent = 0.0;
     const bool read =
-        dorvel_text::ReadNumberText(text, {}, &plain) == dorvel_text::NumberFault::kNone &&
-        dorvel_text::ReadNumberText(percent, {.percent_sign = true}, &as_percent) ==
-            dorvel_text::NumberFault::kNone;
+        dorvel_internal::text::ReadNumberText(text, {}, &plain) ==
+            dorvel_internal::text::NumberFault::kNone &&
+        dorvel_internal::text::ReadNumberText(percent, {.percent_sign = true}, &as_percent) ==
+            dorvel_internal::text::NumberFault::kNone;
     ++total;
     if (read && SameDouble(plain, std::strtod(text.c_str(), nullptr)) &&
         SameDouble(as_percent, std::strtod(fraction.c_str(), nullptr))) {

@@ -296,14 +296,15 @@
 
   // The fit check as a finding: where normal errors do not explain the
   // split, what that means for the figure (a few hits far off widen it),
-  // with the core estimate; else that they do.
+  // with the core estimate; else that the split does not speak against
+  // them (which is not proof that they hold).
   function fitText(fit) {
     if (!(fit.fitDf > 0) || fit.coreStatus !== 0 || !Number.isFinite(fit.deviation)) return '';
     if (fit.fitP < FIT_LEVEL) {
       return `A few hits far off: the bulk of the hits is timed at ${fixed(fit.core, 1)} ms; ` +
           `those few widen the overall figure to ${fixed(fit.deviation, 1)}.`;
     }
-    return 'Normal hit errors explain how these hits split (fit check ' +
+    return 'Nothing in how these hits split speaks against normal hit errors (fit check ' +
         `p = ${Number(fit.fitP.toPrecision(2))}).`;
   }
 

@@ -50,25 +50,25 @@ PAGE_API int32_t dorvel_text_capacity(void) {
 }
 
 // Reads the `length` bytes in the text buffer as one number, as every
-// front end reads one (dorvel_text::ReadNumberText). With allow_percent, a
+// front end reads one (dorvel_internal::text::ReadNumberText). With allow_percent, a
 // trailing "%" makes it a percentage (95% is 0.95).
 PAGE_API int32_t dorvel_parse_field(int32_t length, int32_t allow_percent) {
   parsed_hint.clear();
   if (length < 0 || static_cast<std::size_t>(length) >= kTextBytes) return kFieldTooLong;
   const std::string_view text(text_buffer, static_cast<std::size_t>(length));
   double value = 0.0;
-  const dorvel_text::NumberFault fault =
-      dorvel_text::ReadNumberText(text, {.percent_sign = allow_percent != 0}, &value);
+  const dorvel_internal::text::NumberFault fault =
+      dorvel_internal::text::ReadNumberText(text, {.percent_sign = allow_percent != 0}, &value);
   switch (fault) {
-    case dorvel_text::NumberFault::kNone:
+    case dorvel_internal::text::NumberFault::kNone:
       parsed_value = value;
       return kFieldNumber;
-    case dorvel_text::NumberFault::kEmpty:
+    case dorvel_internal::text::NumberFault::kEmpty:
       return kFieldEmpty;
-    case dorvel_text::NumberFault::kComma:
+    case dorvel_internal::text::NumberFault::kComma:
       // The accuracy field (the one that takes a "%") is told the value
       // that works: "95,5" is 0.955, not 95.5, which is above 1.
-      parsed_hint = dorvel_text::DecimalMarkHint(fault, text, allow_percent != 0);
+      parsed_hint = dorvel_internal::text::DecimalMarkHint(fault, text, allow_percent != 0);
       return kFieldComma;
     default:
       return kFieldNotANumber;
@@ -84,7 +84,7 @@ PAGE_API const char* dorvel_parsed_hint(void) {
 // The hint for a target above 1, as the console program and dorvel-cli
 // give it: "the target accuracy is a fraction between 0 and 1: 95% is 0.95".
 PAGE_API const char* dorvel_target_hint(double target) {
-  target_hint = dorvel_text::TargetAboveOneHint(target);
+  target_hint = dorvel_internal::text::TargetAboveOneHint(target);
   return target_hint.c_str();
 }
 

@@ -648,6 +648,7 @@ test('judgement counts: their accuracy, the estimate with its range, the bound',
     ['950', '40', '5', '5', '30', '80', '130', 0],
     ['950', '40', '5', '5', '30', '80', '130', 1],
     ['300', '20', '0', '1', '20.5', '60.5', '100.5', 0],
+    ['954', '46', '0', '0', '30', '80', '130', 0],  // as normal errors of 15 ms split them
     ['1000', '0', '0', '0', '30', '80', '130', 0],  // all 300s
     ['0', '0', '0', '10', '30', '80', '130', 0],    // no hits
     ['0', '0', '0', '10', '30', '80', '130', 1],
@@ -723,7 +724,7 @@ test('judgement counts: their accuracy, the estimate with its range, the bound',
                 want.core1} ms; those few widen the overall figure to ${want.estimate1}\\.$`),
             where);
       } else {
-        assert.match(got.fit, /^Normal hit errors explain how these hits split/, where);
+        assert.match(got.fit, /^Nothing in how these hits split speaks against normal hit errors/, where);
       }
       assert.ok(got.core.includes(`: ${want.core} ms, 99% range `), where);
     }

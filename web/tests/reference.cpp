@@ -51,7 +51,7 @@ void PrintJsonString(std::string_view text) {
 void PrintCases() {
   std::putchar('[');
   bool first = true;
-  for (const e2e::Case& c : e2e::kCases) {
+  for (const dorvel_internal::e2e::Case& c : dorvel_internal::e2e::kCases) {
     std::printf("%s\n{\"name\":", first ? "" : ",");
     first = false;
     PrintJsonString(c.name);
