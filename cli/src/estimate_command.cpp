@@ -28,7 +28,13 @@ void SayFit(const dorvel_estimate_result& r, std::FILE* err) {
   }
   if (!(r.fit_p < kFitLevel)) return;
   std::fprintf(err, "dorvel-cli: the counts do not fit normal hit errors (p = %.2g)", r.fit_p);
-  if (r.core_status == DORVEL_OK && r.core < r.deviation) {
+  if (r.core_status == DORVEL_OK && r.core == 0) {
+    // No 100s: the split says only how small the bulk's deviation is.
+    std::fprintf(err,
+                 ": a few hits far off: the bulk of the hits is timed at most %.2f ms; those few "
+                 "widen the overall figure to %.2f ms\n",
+                 r.core_high, r.deviation);
+  } else if (r.core_status == DORVEL_OK && r.core < r.deviation) {
     std::fprintf(err,
                  ": a few hits far off: the bulk of the hits is timed at %.2f ms; those few "
                  "widen the overall figure to %.2f ms\n",

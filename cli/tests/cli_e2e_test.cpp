@@ -179,6 +179,12 @@ TEST(Counts, EstimateWithItsFitCheck) {
        "core_high:15.863631\nfit_p:7.37753e-21\n",
        "dorvel-cli: the counts do not fit normal hit errors (p = 7.4e-21): a few hits far off: the "
        "bulk of the hits is timed at 14.64 ms; those few widen the overall figure to 16.50 ms\n"},
+      // No 100s: the core estimate is 0 and only its upper end says something.
+      {{"950", "0", "5", "0", "30", "80", "130"},
+       "deviation:13.986315\nlow:12.866928\nhigh:15.191862\ncore:0.000000\ncore_low:0.000000\n"
+       "core_high:10.269470\nfit_p:1.19812e-41\n",
+       "dorvel-cli: the counts do not fit normal hit errors (p = 1.2e-41): a few hits far off: the "
+       "bulk of the hits is timed at most 10.27 ms; those few widen the overall figure to 13.99 ms\n"},
       {{"960", "40", "0", "0", "30", "80", "130", "--format", "json"},
        "{\"deviation\": 14.607417, \"low\": 13.478252, \"high\": 15.826999, \"core\": 14.607436, "
        "\"core_low\": 13.478258, \"core_high\": 15.827074, \"fit_p\": 0.992572, \"status\": 0}\n",

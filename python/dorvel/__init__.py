@@ -91,10 +91,10 @@ def accuracy(x, circles, w300, w100, w50):
 _SOLVE_ARGUMENTS = ("accuracy", "circles", "w300", "w100", "w50")
 
 
-def solve_error(status, target):
+def solve_error(status, target, what="the solve failed"):
     """The SolveError of a failed solve (or bound, or limit) of this
     target, with the other front ends' hint where the target is above 1."""
-    return SolveError(status, status_text(status), _target_hint(target))
+    return SolveError(status, status_text(status), _target_hint(target), what)
 
 
 def solve_many(accuracy, circles, w300, w100, w50, threads=1):

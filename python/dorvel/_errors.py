@@ -11,10 +11,11 @@ class SolveError(Exception):
 
     status is the library's status code, text what it means (the words of
     the console program's message); hint, where there is one, what the
-    arguments were likely meant to be."""
+    arguments were likely meant to be; what, the words that open the
+    message (a bound or a limit says it is one)."""
 
-    def __init__(self, status, text, hint=None):
-        message = f"dorvel: the solve failed: status {status} ({text})"
+    def __init__(self, status, text, hint=None, what="the solve failed"):
+        message = f"dorvel: {what}: status {status} ({text})"
         super().__init__(message + (f"; {hint}" if hint else ""))
         self.status = status
         self.text = text

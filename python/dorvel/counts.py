@@ -141,5 +141,5 @@ def _deviation(name, accuracy, circles, w300, w100, w50):
     deviation = ctypes.c_double()
     function = getattr(_library.need("dorvel_" + name), "dorvel_" + name)
     if (status := function(*values, ctypes.byref(deviation))) != 0:
-        raise solve_error(status, values[0])
+        raise solve_error(status, values[0], "no " + name)
     return deviation.value

@@ -163,6 +163,16 @@ class BoundTest(unittest.TestCase):
             dorvel.bound(0, 1000, 30, 80, 130)
         self.assertEqual(caught.exception.status, 24)
 
+    def test_a_failed_bound_or_limit_says_which_it_is(self):
+        cases = [(dorvel.bound, (0, 1000, 30, 80, 130), "dorvel: no bound: status 24 ("),
+                 (dorvel.limit, (0.95, 1000.5, 30, 80, 130), "dorvel: no limit: status 31 ("),
+                 (dorvel.limit, (95, 1000, 30, 80, 130), "dorvel: no limit: status 23 (")]
+        for function, args, opening in cases:
+            with self.assertRaises(dorvel.SolveError) as caught:
+                function(*args)
+            self.assertTrue(str(caught.exception).startswith(opening), str(caught.exception))
+        self.assertIn("95% is 0.95", str(caught.exception))
+
 
 if __name__ == "__main__":
     unittest.main()
