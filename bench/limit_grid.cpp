@@ -7,9 +7,14 @@
 // pairs of windows, a band of zero width and plays of mostly misses among
 // them) the median, the slowest cell and how many cells pass 0.3 ms.
 // Each cell is the least of three calls' times (the first fills the caches).
+// Last, 20,000 random questions (seed 7; accuracies weighted to the low and
+// the high ends, circles 1 to 10^9 and unbounded, windows with zeros and
+// bands of zero width): the slowest, how many pass 1 ms, how many fail.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <random>
 #include <vector>
 
 #include "dorvel/dorvel.h"
@@ -40,6 +45,31 @@ double TypicalSolveMs() {
   }
   const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   return ms / kCalls;
+}
+
+void RandomQuestions() {
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> u(0, 1);
+  double worst = 0;
+  int slow = 0, failed = 0;
+  for (int i = 0; i < 20000; ++i) {
+    double a = u(rng) < 0.3 ? std::pow(10, -3 * u(rng)) * (u(rng) < 0.5 ? 1 : 0.5) : u(rng);
+    if (u(rng) < 0.2) a = 1 - std::pow(10, -5 * u(rng));
+    double n = std::floor(std::pow(10, 9 * u(rng)));
+    if (u(rng) < 0.03) n = INFINITY;
+    const double w300 = u(rng) < 0.1 ? 0 : 5 + 100 * u(rng);
+    const double w100 = w300 + (u(rng) < 0.1 ? 0 : 150 * u(rng));
+    const double w50 = w100 + (u(rng) < 0.15 ? 0 : 150 * u(rng));
+    double deviation;
+    const auto start = Clock::now();
+    const int status = dorvel_limit(a, n, w300, w100, w50, &deviation);
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    failed += status == DORVEL_STATUS_NO_NUMBER;
+    slow += ms > 1;
+    worst = std::max(worst, ms);
+  }
+  std::printf("20000 random questions: slowest %.2f ms, %d over 1 ms, %d with status 23\n", worst,
+              slow, failed);
 }
 
 }  // namespace
@@ -83,4 +113,5 @@ int main() {
       "%g/%g/%g); %td cells over 0.3 ms\n",
       all.size(), all[all.size() / 2] / solve, all[all.size() / 2], worst / solve, worst, worst_a,
       worst_n, worst_w[0], worst_w[1], worst_w[2], over);
+  RandomQuestions();
 }

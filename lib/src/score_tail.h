@@ -38,7 +38,8 @@ double ConditionedScoreTail(const CircleOdds& odds, double circles, double thres
 double ExpandedScoreTail(const CircleOdds& odds, double circles, double threshold);
 
 // The inversion of the score's generating function, or NaN where its
-// error bounds do not reach 1e-10 of the tail (its terms cancelling).
+// aliases' bounds do not come under 1e-10 of the tail, or its rounding's
+// under 1e-8 (its terms cancelling).
 double InvertedScoreTail(const CircleOdds& odds, double circles, double threshold);
 
 }  // namespace dorvel_internal::library

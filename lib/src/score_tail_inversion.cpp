@@ -10,8 +10,9 @@
 // Both bounds are checked against the sum itself, and M doubles until
 // they are below 1e-10 of it. Unlike the expansion this needs no smooth
 // lattice and no small skewness: it is what takes a play of mostly misses,
-// or one with a rare judgement, over a few thousand circles, at a cost of
-// some 16 tilted deviations' worth of nodes.
+// or one with a rare judgement, over a few thousand circles; only the
+// nodes near the few angles where |phi|^n is not negligible are summed, a
+// few dozen to a few hundred whatever n is.
 #include <cmath>
 #include <complex>
 
@@ -26,6 +27,9 @@ constexpr double kPi = 3.141592653589793;
 // times i stays below 2^53.
 constexpr double kMostNodes = 0x1p26;
 constexpr double kAliasShare = 1e-10;
+// The terms' rounding, which more nodes do not lessen, may reach this share
+// of the tail (over 10^9 circles a term's phase is some 1e-7 off).
+constexpr double kRoundingShare = 1e-8;
 constexpr double kAliasExponent = 27.6;  // e^-27.6 = 1e-12
 // Nodes where |phi|^n is below e^-kSkipped are not summed.
 constexpr double kSkipped = 80;
@@ -38,9 +42,11 @@ double BernsteinTail(double x, double variance, double reach) {
 }
 
 // One node's term, the real part of G(z) z^-k / (1 - 1/z) over the tilt's
-// factor at z = e^(s + i theta), theta = 2 pi i / nodes.
+// factor at z = e^(s + i theta), theta = 2 pi i / nodes, and a bound on
+// its rounding: its phase is n arg(phi) less k theta, each rounded to some
+// 1e-16 of itself.
 double NodeTerm(const Support& support, const Tilted& tilted, double shrink, double circles,
-                double k_mod, double i, double nodes) {
+                double k_mod, double i, double nodes, double* rounding) {
   const double theta = 2 * kPi * i / nodes;
   // Powers of e^(i theta / 2): each judgement's e^(i v theta), and the
   // half-angle sines of their differences.
@@ -64,6 +70,8 @@ double NodeTerm(const Support& support, const Tilted& tilted, double shrink, dou
   const double phase = circles * std::arg(phi) - 2 * kPi * turn / nodes;
   const double size = std::exp(circles * (std::log1p(-loss) / 2));
   const std::complex<double> pole = 1.0 - shrink * std::conj(half_turns[2]);
+  const double phase_error = 2.3e-16 * (circles * std::fabs(std::arg(phi)) + k_mod * theta);
+  *rounding = size / std::abs(pole) * (1e-15 + phase_error);
   return (std::polar(size, phase) / pole).real();
 }
 
@@ -72,8 +80,9 @@ double NodeTerm(const Support& support, const Tilted& tilted, double shrink, dou
 // pair of judgements a, b whose scores differ by d: with the likeliest
 // pair, only the nodes near the d angles 2 pi j / d are above e^-kSkipped,
 // and only those are summed (the rest, `skipped`, is bounded by the caller).
+// `rounding`: a bound on the sum's rounding, over the tilt's factor.
 double TrapezoidalSum(const Support& support, const Tilted& tilted, double s, double circles,
-                      double target, double nodes) {
+                      double target, double nodes, double* rounding) {
   int pair_d = 0;
   double pair_w = 0;
   for (int a = 0; a < support.count; ++a) {
@@ -89,16 +98,20 @@ double TrapezoidalSum(const Support& support, const Tilted& tilted, double s, do
   // Each angle's nodes, a node wider on each side against rounding.
   const double width = reach >= 1 ? half : std::asin(reach) / pair_d * nodes / kPi + 1;
   double sum = 0, next = 0;  // next: the first node not yet summed
+  *rounding = 0;
   for (int j = 0; 2 * j <= pair_d && next <= half; ++j) {
     const double centre = j * nodes / pair_d;
     const double from = std::fmax(next, std::ceil(centre - width));
     const double to = std::fmin(half, std::floor(centre + width));
     for (double i = from; i <= to; i += 1) {
-      const double value = NodeTerm(support, tilted, shrink, circles, k_mod, i, nodes);
-      sum += (i == 0 || i == half) ? value : 2 * value;
+      double error;
+      const double value = NodeTerm(support, tilted, shrink, circles, k_mod, i, nodes, &error);
+      const double weight = (i == 0 || i == half) ? 1 : 2;
+      sum += weight * value, *rounding += weight * error;
     }
     next = std::fmax(next, to + 1);
   }
+  *rounding /= nodes;
   return sum / nodes;
 }
 
@@ -127,17 +140,17 @@ double InvertedUpper(const Support& support, double circles, double target) {
   double nodes = std::ceil(std::fmax(std::fmax(wanted_below, (mean - target) + past), 64.0));
   nodes += std::fmod(nodes, 2);
   for (int tries = 0; tries < 4 && nodes <= kMostNodes; ++tries, nodes *= 2) {
+    double rounding;
     const double tail =
-        std::exp(log_scale) * TrapezoidalSum(support, tilted, s, circles, target, nodes);
+        std::exp(log_scale) * TrapezoidalSum(support, tilted, s, circles, target, nodes, &rounding);
     if (!(tail > 0)) return NAN;
     const double below = std::exp(-s * nodes) / -std::expm1(-s * nodes);
     const double above =
         2 * std::exp(log_scale) * BernsteinTail(target + nodes - mean, variance, reach);
     const double skipped = std::exp(log_scale - kSkipped) / -std::expm1(-s);
-    // Each term is at most e^log_scale / (1 - e^-s), and rounds to some
-    // 1e-15 of that (its phase is a difference of two numbers of about k theta).
-    const double rounding = 1e-15 * std::exp(log_scale) / -std::expm1(-s);
-    if (below + above + skipped + rounding <= kAliasShare * tail) return std::fmin(tail, 1.0);
+    rounding *= std::exp(log_scale);
+    if (rounding > kRoundingShare * tail) return NAN;  // more nodes would not help
+    if (below + above + skipped <= kAliasShare * tail) return std::fmin(tail, 1.0);
   }
   return NAN;
 }
