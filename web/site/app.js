@@ -300,9 +300,19 @@
   // them (which is not proof that they hold).
   function fitText(fit) {
     if (!(fit.fitDf > 0) || fit.coreStatus !== 0 || !Number.isFinite(fit.deviation)) return '';
-    if (fit.fitP < FIT_LEVEL) {
+    if (fit.fitP < FIT_LEVEL && fit.core === 0) {
+      // No 100s: the split says only how small the bulk's deviation is.
+      return `A few hits far off: the bulk of the hits is timed at most ${
+          fixed(fit.coreHigh, 1)} ms; those few widen the overall figure to ${
+          fixed(fit.deviation, 1)}.`;
+    }
+    if (fit.fitP < FIT_LEVEL && fit.core < fit.deviation) {
       return `A few hits far off: the bulk of the hits is timed at ${fixed(fit.core, 1)} ms; ` +
           `those few widen the overall figure to ${fixed(fit.deviation, 1)}.`;
+    }
+    if (fit.fitP < FIT_LEVEL) {
+      return 'Normal hit errors do not explain how these hits split (fit check ' +
+          `p = ${Number(fit.fitP.toPrecision(2))}).`;
     }
     return 'Nothing in how these hits split speaks against normal hit errors (fit check ' +
         `p = ${Number(fit.fitP.toPrecision(2))}).`;
