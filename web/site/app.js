@@ -418,7 +418,9 @@
         const one = dorvel.estimate(...values, {countMisses});
         const figure = one.status !== 0 ? `status ${one.status}, ${api.statusText(one.status)}` :
             one.deviation === Infinity ? `no finite figure; ${rangeText(one.low, one.high)}` :
-                                         `${fixed(one.deviation, 2)} ms, ${rangeText(one.low, one.high)}`;
+            // A full combo's figure is the top of its range, as the counts mode says.
+            one.deviation === 0 ? `at most ${fixed(one.high, 2)} ms, every hit a 300` :
+                                  `${fixed(one.deviation, 2)} ms, ${rangeText(one.low, one.high)}`;
         return [String(line), values.slice(0, 4).join('/'), values.slice(4).join('/'), figure];
       });
       const pooled = pool.estimate();

@@ -853,6 +853,10 @@ test('several plays: each play\'s estimate and the pooled one, as the library po
            ['5', '970/25/3/2', '30/80/130']
          ]);
        }
+       // A full combo among the plays is "at most" its range's top, never 0.00.
+       const combo = await typeIn('1000 0 0 0\n950 40 5 5');
+       assert.match(combo.rows[0][3], /^at most \d+\.\d\d ms, every hit a 300$/, combo.rows[0][3]);
+       assert.match(combo.rows[1][3], /^16\.50 ms, 99% range /, combo.rows[1][3]);
        // A line that is not a play names itself; a play the library refuses
        // makes the pooled estimate say its status.
        assert.equal((await typeIn('950 40 5 5\n950 40 5')).message,
