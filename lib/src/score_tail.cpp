@@ -1,4 +1,8 @@
-// The exact tail, and the choice between it and the expansion.
+// The exact tail, and the choice of method by the play: the exact sum for
+// a small deficit; else the expansion where it holds (a smooth lattice, a
+// small skewness); else the inversion (a lumpy lattice or a skewed score,
+// exact but for aliases it bounds); the sum over the rare judgements'
+// counts and the exact sum remain behind them for what neither takes.
 //
 // The exact sum counts the deficit D = 6n - K: a circle that is not a 300
 // costs 4 + E, where E is 0 (a 100), 1 (a 50) or 2 (a miss). With T the
@@ -29,6 +33,14 @@ constexpr double kNegligible = 1e-40;
 // Beyond this deficit the exact sum would take seconds: no number rather
 // than a slow one (the conditioned sum below takes those plays).
 constexpr double kLargestExactDeficit = 2e5;
+
+// Below this deficit the exact sum (at most some 1.3e5 multiply-adds, fewer
+// where its distribution is trimmed to its bulk) is about as cheap as the
+// inversion or cheaper: 95% over 3,000 circles on 14/52/90, a deficit of
+// 900, took 0.07 ms by the sum and 0.12 by the inversion; 0.1% over 300
+// circles, a deficit of 1,800 of mostly misses, 1.4 ms by the sum and 0.11
+// by the inversion.
+constexpr double kInvertFrom = 1000;
 
 // From this deficit on (some 8e6 steps of the exact sum, a few ms) a play
 // whose lattice is lumpy is summed over its rare judgements' counts.
@@ -117,8 +129,10 @@ double ScoreTail(const CircleOdds& odds, double circles, double threshold) {
   if (deficit > kExactDeficit) {
     const double expanded = ExpandedScoreTail(odds, circles, threshold);
     if (!std::isnan(expanded)) return expanded;
-    const double inverted = InvertedScoreTail(odds, circles, threshold);
-    if (!std::isnan(inverted)) return inverted;
+    if (deficit > kInvertFrom) {
+      const double inverted = InvertedScoreTail(odds, circles, threshold);
+      if (!std::isnan(inverted)) return inverted;
+    }
   }
   if (deficit > kConditionFrom) {
     const double conditioned = ConditionedScoreTail(odds, circles, threshold);

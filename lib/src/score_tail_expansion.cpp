@@ -152,17 +152,13 @@ bool Smooth(const Support& support, const Tilted& tilted, double circles, double
   // log |phi(theta)| from 1 - |phi|^2 = 4 sum over pairs of w_i w_j
   // sin^2(d_ij theta / 2): over a huge play the grid starts so near the
   // peak that |phi| itself rounds to 1 and would look lumpy.
-  // The sines from powers of e^(i theta / 2): one sincos a point, not one
-  // sine a pair (the check was half the expansion's time).
   auto lumpy = [&](double theta) {
-    std::complex<double> powers[7];
-    powers[0] = 1;
-    powers[1] = std::polar(1.0, theta / 2);
-    for (int p = 2; p <= 6; ++p) powers[p] = powers[p - 1] * powers[1];
     double loss = 0;
     for (int i = 0; i < support.count; ++i) {
       for (int j = i + 1; j < support.count; ++j) {
-        const double half = powers[(support.value[i] - support.value[j]) / support.span].imag();
+        const double steps =
+            static_cast<double>((support.value[i] - support.value[j]) / support.span);
+        const double half = std::sin(steps * theta / 2);
         loss += 4 * (tilted.weight[i] * tilted.weight[j]) * (half * half);
       }
     }

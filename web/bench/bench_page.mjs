@@ -45,13 +45,17 @@ async function pageSolveNs(page) {
   }, SOLVES);
 }
 
-// Each edit changes the target a little, as typing a digit does.
+// Each edit changes the target a little, as typing a digit does: from
+// 90% in steps of 0.1%, or from EDIT_FROM in steps of EDIT_STEP
+// (EDIT_FROM=0.01 EDIT_STEP=0.0001: a 1% target, where the limit is slowest).
+const EDIT_FROM = Number(process.env.EDIT_FROM || 0.9);
+const EDIT_STEP = Number(process.env.EDIT_STEP || 0.001);
 async function updateMs(page) {
-  return page.evaluate(() => {
+  return page.evaluate((from, step) => {
     const input = document.getElementById('accuracy');
     const times = [];
     for (let i = 0; i < 200; ++i) {
-      input.value = (0.9 + (i % 90) / 1000).toFixed(3);
+      input.value = (from + (i % 90) * step).toFixed(4);
       const start = performance.now();
       input.dispatchEvent(new Event('input', {bubbles: true}));
       document.getElementById('plot').getBoundingClientRect();  // style and layout
@@ -59,7 +63,7 @@ async function updateMs(page) {
     }
     times.sort((a, b) => a - b);
     return {median: times[100], slowest: times[199]};
-  });
+  }, EDIT_FROM, EDIT_STEP);
 }
 
 const puppeteer = await loadPuppeteer();
