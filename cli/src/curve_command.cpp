@@ -209,7 +209,7 @@ int RunCurveCommand(const CurveOptions& options, std::FILE* out, std::FILE* err)
     const dorvel_internal::plot::Inputs picture = PictureInputs(in, axis_end, &status);
     if (!WritePicture(options.svg, dorvel_internal::plot::Picture(picture, {}), err))
       return kExitInputOutput;
-    if (status != DORVEL_OK) return Failed("the limit failed", status, in.target, err);
+    if (status != DORVEL_OK) return Failed("no limit", status, in.target, err);
     return kExitSuccess;
   }
   if (options.points < 2 || options.points > 1000000) {

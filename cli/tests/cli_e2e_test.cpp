@@ -184,7 +184,8 @@ TEST(Counts, EstimateWithItsFitCheck) {
        "deviation:13.986315\nlow:12.866928\nhigh:15.191862\ncore:0.000000\ncore_low:0.000000\n"
        "core_high:10.269470\nfit_p:1.19812e-41\n",
        "dorvel-cli: the counts do not fit normal hit errors (p = 1.2e-41): a few hits far off: the "
-       "bulk of the hits is timed at most 10.27 ms; those few widen the overall figure to 13.99 ms\n"},
+       "bulk of the hits is timed at most 10.27 ms; those few widen the overall figure to 13.99 "
+       "ms\n"},
       {{"960", "40", "0", "0", "30", "80", "130", "--format", "json"},
        "{\"deviation\": 14.607417, \"low\": 13.478252, \"high\": 15.826999, \"core\": 14.607436, "
        "\"core_low\": 13.478258, \"core_high\": 15.827074, \"fit_p\": 0.992572, \"status\": 0}\n",
@@ -337,6 +338,7 @@ TEST(Curve, PictureFailuresSaid) {
     const dorvel_internal::e2e::Finished run = RunCli(
         {"curve", "1000", "30", "80", "130", "--accuracy", target, "--svg", "cli_e2e_failed.svg"});
     EXPECT_EQ(run.status, 1) << target;
+    EXPECT_TRUE(run.err.starts_with("dorvel-cli: no limit: status ")) << run.err;  // as limit says
     EXPECT_EQ(run.err.ends_with(hint), true) << run.err;
     EXPECT_EQ(run.err.find("is a fraction") == std::string::npos, hint.empty()) << run.err;
     const std::string svg = ReadFile("cli_e2e_failed.svg");

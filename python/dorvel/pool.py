@@ -29,7 +29,10 @@ import threading
 import zlib
 from collections import namedtuple, deque
 
-import numpy
+try:
+    import numpy
+except ImportError:  # one play at a time needs only ctypes; columns need numpy
+    numpy = None
 
 from . import _library, status_text
 
@@ -126,6 +129,8 @@ class Pool:
         """Adds a play for each row of the arrays (or scalars, one value for
         every row); returns the number of rows the estimate refuses
         (remembered, as add() remembers them)."""
+        if numpy is None:
+            raise ImportError("dorvel: Pool.add_columns needs numpy")
         arrays = [numpy.ascontiguousarray(a, dtype=numpy.float64)
                   for a in numpy.broadcast_arrays(n300, n100, n50, nmiss, w300, w100, w50)]
         rows = arrays[0].size

@@ -2,6 +2,8 @@
 range and its edge cases, whole columns, the bound, and wrong types."""
 
 import math
+import subprocess
+import sys
 import unittest
 
 import dorvel
@@ -172,6 +174,24 @@ class BoundTest(unittest.TestCase):
                 function(*args)
             self.assertTrue(str(caught.exception).startswith(opening), str(caught.exception))
         self.assertIn("95% is 0.95", str(caught.exception))
+
+
+class PoolWithoutNumpyTest(unittest.TestCase):
+    def test_one_play_at_a_time_needs_no_numpy(self):
+        code = ("import sys; sys.modules['numpy'] = None\n"
+                "from dorvel.pool import Pool\n"
+                "pool = Pool()\n"
+                "pool.add(950, 40, 5, 5, 30, 80, 130)\n"
+                "pool.add(900, 80, 15, 5, 30, 80, 130)\n"
+                "print(f'{pool.estimate().deviation:.6f}')\n"
+                "try:\n"
+                "    pool.add_columns([1], 0, 0, 0, 30, 80, 130)\n"
+                "except ImportError as error:\n"
+                "    print(error)\n")
+        run = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
+                             check=False)
+        self.assertEqual((run.stdout, run.stderr),
+                         ("18.972035\ndorvel: Pool.add_columns needs numpy\n", ""))
 
 
 if __name__ == "__main__":

@@ -300,9 +300,19 @@
   // them (which is not proof that they hold).
   function fitText(fit) {
     if (!(fit.fitDf > 0) || fit.coreStatus !== 0 || !Number.isFinite(fit.deviation)) return '';
-    if (fit.fitP < FIT_LEVEL) {
+    if (fit.fitP < FIT_LEVEL && fit.core === 0) {
+      // No 100s: the split says only how small the bulk's deviation is.
+      return `A few hits far off: the bulk of the hits is timed at most ${
+          fixed(fit.coreHigh, 1)} ms; those few widen the overall figure to ${
+          fixed(fit.deviation, 1)}.`;
+    }
+    if (fit.fitP < FIT_LEVEL && fit.core < fit.deviation) {
       return `A few hits far off: the bulk of the hits is timed at ${fixed(fit.core, 1)} ms; ` +
           `those few widen the overall figure to ${fixed(fit.deviation, 1)}.`;
+    }
+    if (fit.fitP < FIT_LEVEL) {
+      return 'Normal hit errors do not explain how these hits split (fit check ' +
+          `p = ${Number(fit.fitP.toPrecision(2))}).`;
     }
     return 'Nothing in how these hits split speaks against normal hit errors (fit check ' +
         `p = ${Number(fit.fitP.toPrecision(2))}).`;
@@ -408,7 +418,9 @@
         const one = dorvel.estimate(...values, {countMisses});
         const figure = one.status !== 0 ? `status ${one.status}, ${api.statusText(one.status)}` :
             one.deviation === Infinity ? `no finite figure; ${rangeText(one.low, one.high)}` :
-                                         `${fixed(one.deviation, 2)} ms, ${rangeText(one.low, one.high)}`;
+            // A full combo's figure is the top of its range, as the counts mode says.
+            one.deviation === 0 ? `at most ${fixed(one.high, 2)} ms, every hit a 300` :
+                                  `${fixed(one.deviation, 2)} ms, ${rangeText(one.low, one.high)}`;
         return [String(line), values.slice(0, 4).join('/'), values.slice(4).join('/'), figure];
       });
       const pooled = pool.estimate();

@@ -649,6 +649,8 @@ test('judgement counts: their accuracy, the estimate with its range, the bound',
     ['950', '40', '5', '5', '30', '80', '130', 1],
     ['300', '20', '0', '1', '20.5', '60.5', '100.5', 0],
     ['954', '46', '0', '0', '30', '80', '130', 0],  // as normal errors of 15 ms split them
+    ['950', '0', '5', '0', '30', '80', '130', 0],   // no 100s: a core of 0, at most its high end
+    ['0', '40', '5', '0', '30', '80', '130', 0],    // no 300s: no core below the whole figure
     ['1000', '0', '0', '0', '30', '80', '130', 0],  // all 300s
     ['0', '0', '0', '10', '30', '80', '130', 0],    // no hits
     ['0', '0', '0', '10', '30', '80', '130', 1],
@@ -717,7 +719,18 @@ test('judgement counts: their accuracy, the estimate with its range, the bound',
     // The fit check as a finding: where normal errors do not explain the
     // split, the core estimate times the bulk of the hits.
     if (!fullCombo && want.fitP !== '-' && want.coreStatus === '0' && want.estimate !== 'inf') {
-      if (Number(want.fitP) < 0.01) {
+      const coreHigh = /up to (\d+\.\d+) ms/.exec(got.core);
+      if (Number(want.fitP) < 0.01 && want.core === '0.00') {
+        assert.ok(coreHigh, where);
+        assert.equal(
+            got.fit,
+            `A few hits far off: the bulk of the hits is timed at most ${
+                Number(coreHigh[1]).toFixed(1)} ms; those few widen the overall figure to ${
+                want.estimate1}.`,
+            where);
+      } else if (Number(want.fitP) < 0.01 && !(Number(want.core) < Number(want.estimate))) {
+        assert.match(got.fit, /^Normal hit errors do not explain how these hits split/, where);
+      } else if (Number(want.fitP) < 0.01) {
         assert.match(
             got.fit,
             new RegExp(`^A few hits far off: the bulk of the hits is timed at ${
@@ -726,7 +739,7 @@ test('judgement counts: their accuracy, the estimate with its range, the bound',
       } else {
         assert.match(got.fit, /^Nothing in how these hits split speaks against normal hit errors/, where);
       }
-      assert.ok(got.core.includes(`: ${want.core} ms, 99% range `), where);
+      if (want.core !== 'inf') assert.ok(got.core.includes(`: ${want.core} ms, 99% range `), where);
     }
   }
 
@@ -840,6 +853,10 @@ test('several plays: each play\'s estimate and the pooled one, as the library po
            ['5', '970/25/3/2', '30/80/130']
          ]);
        }
+       // A full combo among the plays is "at most" its range's top, never 0.00.
+       const combo = await typeIn('1000 0 0 0\n950 40 5 5');
+       assert.match(combo.rows[0][3], /^at most \d+\.\d\d ms, every hit a 300$/, combo.rows[0][3]);
+       assert.match(combo.rows[1][3], /^16\.50 ms, 99% range /, combo.rows[1][3]);
        // A line that is not a play names itself; a play the library refuses
        // makes the pooled estimate say its status.
        assert.equal((await typeIn('950 40 5 5\n950 40 5')).message,
