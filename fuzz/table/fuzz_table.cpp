@@ -19,6 +19,7 @@
 #include "numbers.h"
 #include "short_reads.h"
 #include "table_rows.h"
+#include "table_source.h"
 #include "table_stream.h"
 
 namespace {
@@ -67,8 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   layout.columns = {0, 1, 2, 3, 4};
   std::string body = Decoded(text);
   if (body.compare(0, 3, "\xEF\xBB\xBF") == 0) body.erase(0, 3);
+  // Excel's "sep=;" line is not the table's, which then starts on line 2.
+  char declared = 0;
+  const std::size_t separator_line = dorvel_internal::table::SeparatorLineLength(body, &declared);
+  body.erase(0, separator_line);
   dorvel_internal::table::Tokens tokens;
-  dorvel_internal::table::TokenizeAll(tokenizer, body, 1, &tokens);
+  dorvel_internal::table::TokenizeAll(tokenizer, body, separator_line > 0 ? 2 : 1, &tokens);
   layout.width = tokens.rows.empty() ? 5 : std::max<std::size_t>(tokens.rows[0].field_count, 5);
 
   // The whole text at once.

@@ -160,6 +160,9 @@ double RangeEnd(const Likelihood& likelihood, const Span& span, const Peak& peak
   if (inside == end) return direction * INFINITY;
   // The quadratic guess from the curvature at the top, else a stride of 1.
   double stride = peak.curvature < 0 ? std::sqrt(kChiSquared99 / -peak.curvature) : 1.0;
+  // A curvature that is infinite (or not a number) gives no guess, and a
+  // stride of 0 would never move.
+  if (!(stride > 0 && stride < INFINITY)) stride = 1.0;
   for (;;) {
     const double t =
         direction > 0 ? std::min(inside + stride, end) : std::max(inside - stride, end);

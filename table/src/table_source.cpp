@@ -147,23 +147,27 @@ bool RowChunker::Start() {
   return TakeSeparatorLine();
 }
 
-// Excel's "sep=;" line names the separator and is not the header. Only
-// the separators a table may have count: any other line is the table's.
+std::size_t SeparatorLineLength(std::string_view text, char* separator) {
+  if (text.size() < 5 || text.compare(0, 4, "sep=") != 0) return 0;
+  if (text[4] == '\0' || std::strchr(",;\t|", text[4]) == nullptr) return 0;
+  std::size_t end = 5;
+  if (end < text.size() && text[end] == '\r') ++end;
+  if (end < text.size() && text[end] == '\n') ++end;
+  if (end == 5 && text.size() > 5) return 0;  // more on the line
+  *separator = text[4];
+  return end;
+}
+
+// Excel's "sep=;" line, when the first line is one, is skipped.
 bool RowChunker::TakeSeparatorLine() {
   constexpr std::size_t kLine = 7;  // "sep=;\r\n"
   while (!end_ && pending_.size() < kLine) {
     if (!ReadMore(kLine - pending_.size())) return false;
   }
-  if (pending_.size() < 5 || pending_.compare(0, 4, "sep=") != 0) return true;
-  const char separator = pending_[4];
-  if (std::strchr(",;\t|", separator) == nullptr || separator == '\0') return true;
-  std::size_t end = 5;
-  if (end < pending_.size() && pending_[end] == '\r') ++end;
-  if (end < pending_.size() && pending_[end] == '\n') ++end;
-  if (end == 5 && pending_.size() > 5) return true;  // more on the line
-  pending_.erase(0, end);
-  declared_separator_ = separator;
-  line_ = 2;
+  if (const std::size_t length = SeparatorLineLength(pending_, &declared_separator_)) {
+    pending_.erase(0, length);
+    line_ = 2;
+  }
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "byte_io.h"
 #include "csv.h"
@@ -46,6 +47,12 @@ class TextSource : public ByteSource {
   std::uint64_t replaced_ = 0;
   std::uint64_t first_replaced_line_ = 0;
 };
+
+// The length of Excel's first line "sep=;" (with its line break) at the
+// start of a table's text, which names the separator (one of , ; tab |)
+// in *separator and is not the header; 0 where the text starts otherwise.
+// Decided by the first 7 bytes, or by the whole text where it is shorter.
+std::size_t SeparatorLineLength(std::string_view text, char* separator);
 
 // Cuts one input into stretches of whole rows of about `stretch_bytes`,
 // with each stretch's rows read by the tokenizer.
