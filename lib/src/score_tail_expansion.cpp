@@ -18,7 +18,6 @@
 // The scores that can happen lie on a lattice low*n + span*j: with no 50s
 // possible (a band of zero width) every score is even, for instance.
 #include <cmath>
-#include <complex>
 #include <numeric>
 
 #include "score_tail.h"
@@ -70,6 +69,16 @@ Support SupportOf(const CircleOdds& odds, double circles) {
     support.span = std::gcd(support.span, support.value[i] - support.low);
   }
   return support;
+}
+
+double TailAtTheEnds(const Support& support, double circles, double threshold, double* first) {
+  const double low = support.low * circles, high = support.high * circles;
+  *first = low + support.span * std::ceil((threshold - low) / support.span);
+  if (*first > high) return 0;
+  if (*first <= low) return 1;
+  // Each end of the lattice is one judgement on every circle.
+  if (*first == high) return std::exp(circles * support.log_p[0]);
+  return NAN;
 }
 
 Tilted TiltAt(const Support& support, double s) {
@@ -246,13 +255,12 @@ double ExpandedScoreTail(const CircleOdds& odds, double circles, double threshol
   if (circles < kFewestCircles) return NAN;
   const Support support = SupportOf(odds, circles);
   if (support.count < 2) return NAN;
-  const double low = support.low * circles, high = support.high * circles;
-  // The first score at or above the threshold that the lattice holds.
-  const double first = low + support.span * std::ceil((threshold - low) / support.span);
-  if (first > high) return 0;
-  if (first <= low) return 1;
-  // Each end of the lattice is one judgement on every circle.
-  if (first == high) return std::exp(circles * support.log_p[0]);
+  double first;
+  if (const double settled = TailAtTheEnds(support, circles, threshold, &first);
+      !std::isnan(settled)) {
+    return settled;
+  }
+  const double low = support.low * circles;
   const double mean = circles * TiltAt(support, 0).mean;
   if (first > mean) return ExpandedSide(support, circles, first, +1);
   const double below = first - support.span;

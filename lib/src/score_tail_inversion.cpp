@@ -160,11 +160,12 @@ double InvertedUpper(const Support& support, double circles, double target) {
 double InvertedScoreTail(const CircleOdds& odds, double circles, double threshold) {
   const Support support = SupportOf(odds, circles);
   if (support.count < 2) return NAN;
+  double first;
+  if (const double settled = TailAtTheEnds(support, circles, threshold, &first);
+      !std::isnan(settled)) {
+    return settled;
+  }
   const double low = support.low * circles, high = support.high * circles;
-  const double first = low + support.span * std::ceil((threshold - low) / support.span);
-  if (first > high) return 0;
-  if (first <= low) return 1;
-  if (first == high) return std::exp(circles * support.log_p[0]);
   if (first > circles * TiltAt(support, 0).mean) return InvertedUpper(support, circles, first);
   // Below the mean: one less the lower tail, that of the mirrored scores.
   Support mirrored = support;

@@ -23,6 +23,11 @@ struct Tilted {
 };
 
 Support SupportOf(const CircleOdds& odds, double circles);
+// The first score of the lattice at or above the threshold, in *first, and
+// the tail where the lattice's ends alone settle it (0 past the top, 1 at
+// or below the bottom, every circle's best judgement at the top); NaN
+// where a method must sum it.
+double TailAtTheEnds(const Support& support, double circles, double threshold, double* first);
 Tilted TiltAt(const Support& support, double s);
 // The s at which the tilted mean is `target`, or NaN.
 double TiltFor(const Support& support, double target);
