@@ -17,6 +17,7 @@
 //
 // The scores that can happen lie on a lattice low*n + span*j: with no 50s
 // possible (a band of zero width) every score is even, for instance.
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 
